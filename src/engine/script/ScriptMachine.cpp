@@ -1,0 +1,407 @@
+#include "engine/script/ScriptMachine.h"
+
+#include <lualib.h>
+
+#include <map>
+#include <set>
+
+#include "engine/reflect/ClassBuilder.h"
+
+namespace Tessel {
+
+struct MachineState {
+    Lua::Context context;
+    std::vector<ScriptMachine::Loader> loaders;
+    ScriptMachine* machine = nullptr;
+};
+
+namespace {
+
+using Lua::Context;
+using Lua::GetContext;
+
+Context*& ExtraSpace(lua_State* L) { return *static_cast<Context**>(lua_getextraspace(L)); }
+
+bool IsMetamethod(const std::string& name) { return name.size() > 2 && name[0] == '_' && name[1] == '_'; }
+
+[[noreturn]] void Raise(lua_State* L, const std::string& message) {
+    lua_pushlstring(L, message.data(), message.size());
+    lua_error(L);
+    std::abort();  // lua_error does not return
+}
+
+const ClassInfo& ClassOfUpvalue(lua_State* L, int upvalue) {
+    return *static_cast<const ClassInfo*>(lua_touserdata(L, lua_upvalueindex(upvalue)));
+}
+
+// Instances: upvalues (1) getters by name -> member, (2) methods by name -> function, (3) the class.
+int InstanceIndex(lua_State* L) {
+    lua_pushvalue(L, 2);
+    if (lua_rawget(L, lua_upvalueindex(2)) != LUA_TNIL) return 1;
+    lua_pop(L, 1);
+    lua_pushvalue(L, 2);
+    if (lua_rawget(L, lua_upvalueindex(1)) == LUA_TLIGHTUSERDATA) {
+        auto* m = static_cast<const MemberInfo*>(lua_touserdata(L, -1));
+        lua_pop(L, 1);
+        return m->get(L);
+    }
+    const char* key = lua_tostring(L, 2);
+    Raise(L, "'" + ClassOfUpvalue(L, 3).fullName() + "' has no member '" + (key ? key : luaL_typename(L, 2)) + "'");
+}
+
+// Upvalues (1) setters by name -> member, (2) getters by name, (3) the class.
+int InstanceNewIndex(lua_State* L) {
+    lua_pushvalue(L, 2);
+    if (lua_rawget(L, lua_upvalueindex(1)) == LUA_TLIGHTUSERDATA) {
+        auto* m = static_cast<const MemberInfo*>(lua_touserdata(L, -1));
+        lua_settop(L, 3);
+        return m->set(L);
+    }
+    const char* key = lua_tostring(L, 2);
+    std::string name = ClassOfUpvalue(L, 3).fullName() + "." + (key ? key : "?");
+    lua_pushvalue(L, 2);
+    if (lua_rawget(L, lua_upvalueindex(2)) != LUA_TNIL) Raise(L, "'" + name + "' is read-only");
+    Raise(L, "'" + ClassOfUpvalue(L, 3).fullName() + "' has no member '" + (key ? key : "?") + "'");
+}
+
+// Class tables: the same with class-wide members; (1) getters, (2) setters, (3) the class.
+int StaticIndex(lua_State* L) {
+    lua_pushvalue(L, 2);
+    if (lua_rawget(L, lua_upvalueindex(1)) == LUA_TLIGHTUSERDATA) {
+        auto* m = static_cast<const MemberInfo*>(lua_touserdata(L, -1));
+        lua_pop(L, 1);
+        return m->get(L);
+    }
+    const char* key = lua_tostring(L, 2);
+    Raise(L, "'" + ClassOfUpvalue(L, 3).fullName() + "' has no member '" + (key ? key : luaL_typename(L, 2)) + "'");
+}
+
+int StaticNewIndex(lua_State* L) {
+    lua_pushvalue(L, 2);
+    if (lua_rawget(L, lua_upvalueindex(2)) == LUA_TLIGHTUSERDATA) {
+        auto* m = static_cast<const MemberInfo*>(lua_touserdata(L, -1));
+        lua_settop(L, 3);
+        return m->set(L);
+    }
+    const char* key = lua_tostring(L, 2);
+    std::string name = ClassOfUpvalue(L, 3).fullName() + "." + (key ? key : "?");
+    lua_pushvalue(L, 2);
+    if (lua_rawget(L, lua_upvalueindex(1)) != LUA_TNIL) Raise(L, "'" + name + "' is read-only");
+    Raise(L, "'" + ClassOfUpvalue(L, 3).fullName() + "' has no member '" + (key ? key : "?") + "'");
+}
+
+// Overloads: upvalue (1) the first candidate (for messages), (2) their count, then the candidates.
+int Dispatch(lua_State* L) {
+    auto count = static_cast<int>(lua_tointeger(L, lua_upvalueindex(2)));
+    for (int i = 0; i < count; ++i) {
+        auto* m = static_cast<const MemberInfo*>(lua_touserdata(L, lua_upvalueindex(3 + i)));
+        if (m->matches(L)) return m->call(L);
+    }
+    auto* first = static_cast<const MemberInfo*>(lua_touserdata(L, lua_upvalueindex(1)));
+    std::string given;
+    for (int i = 1; i <= lua_gettop(L); ++i) given += (i > 1 ? ", " : "") + Lua::TypeNameAt(L, i);
+    Raise(L, "no overload of '" + first->owner->fullName() + "." + first->name + "' takes (" + given + ")");
+}
+
+/// Pushes the function that calls one member or chooses among several.
+void PushCallable(lua_State* L, const std::vector<const MemberInfo*>& candidates) {
+    if (candidates.size() == 1) {
+        lua_pushlightuserdata(L, const_cast<MemberInfo*>(candidates[0]));
+        lua_pushcclosure(L, candidates[0]->call, 1);
+        return;
+    }
+    lua_pushlightuserdata(L, const_cast<MemberInfo*>(candidates[0]));
+    lua_pushinteger(L, static_cast<lua_Integer>(candidates.size()));
+    for (const MemberInfo* m : candidates) lua_pushlightuserdata(L, const_cast<MemberInfo*>(m));
+    lua_pushcclosure(L, &Dispatch, static_cast<int>(candidates.size()) + 2);
+}
+
+int DefaultToString(lua_State* L) {
+    Lua::Handle* h = Lua::HandleAt(L, 1);
+    if (!h) return luaL_tolstring(L, 1, nullptr), 1;
+    if (h->kind == Lua::HandleKind::Engine) {
+        if (!h->shell->object) {
+            lua_pushfstring(L, "%s (destroyed)", h->type->fullName().c_str());
+            return 1;
+        }
+        lua_pushfstring(L, "%s (%s)", h->shell->object->name().c_str(), h->type->fullName().c_str());
+        return 1;
+    }
+    lua_pushfstring(L, "%s: %p", h->type->fullName().c_str(), h->ptr);
+    return 1;
+}
+
+/// The members of a class and its bases by name, the class's own first, each kind in its place.
+struct Flattened {
+    std::map<std::string, std::vector<const MemberInfo*>> methods, functions, constructors;
+    std::map<std::string, const MemberInfo*> getters, setters, staticGetters, staticSetters;
+};
+
+Flattened Flatten(const ClassInfo& cls) {
+    Flattened f;
+    std::set<std::string> shadowed;  // a name the derived class defines hides the base's
+    for (const ClassInfo* c = &cls; c; c = c->base()) {
+        std::set<std::string> here;
+        for (const MemberInfo& m : c->members()) {
+            if (!m.published || shadowed.count(m.name)) continue;
+            here.insert(m.name);
+            switch (m.kind) {
+                case MemberKind::Method: f.methods[m.name].push_back(&m); break;
+                case MemberKind::Function: f.functions[m.name].push_back(&m); break;
+                case MemberKind::Constructor:
+                    if (c == &cls) f.constructors[m.name].push_back(&m);
+                    break;
+                case MemberKind::Property:
+                case MemberKind::Field:
+                    f.getters.emplace(m.name, &m);
+                    if (m.set) f.setters.emplace(m.name, &m);
+                    break;
+                case MemberKind::StaticProperty:
+                case MemberKind::StaticField:
+                    f.staticGetters.emplace(m.name, &m);
+                    if (m.set) f.staticSetters.emplace(m.name, &m);
+                    break;
+            }
+        }
+        shadowed.insert(here.begin(), here.end());
+    }
+    return f;
+}
+
+void PushMemberTable(lua_State* L, const std::map<std::string, const MemberInfo*>& members) {
+    lua_createtable(L, 0, static_cast<int>(members.size()));
+    for (const auto& [name, m] : members) {
+        lua_pushlightuserdata(L, const_cast<MemberInfo*>(m));
+        lua_setfield(L, -2, name.c_str());
+    }
+}
+
+/// Makes the metatable of the class's values and returns its registry reference.
+int MakeInstanceMetatable(lua_State* L, const ClassInfo& cls, const Flattened& f) {
+    lua_createtable(L, 0, 8);
+    auto* self = const_cast<ClassInfo*>(&cls);
+
+    PushMemberTable(L, f.getters);
+    lua_createtable(L, 0, static_cast<int>(f.methods.size()));
+    for (const auto& [name, candidates] : f.methods) {
+        PushCallable(L, candidates);
+        lua_setfield(L, -2, name.c_str());
+    }
+    lua_pushlightuserdata(L, self);
+    lua_pushcclosure(L, &InstanceIndex, 3);
+    lua_setfield(L, -2, "__index");
+
+    PushMemberTable(L, f.setters);
+    PushMemberTable(L, f.getters);
+    lua_pushlightuserdata(L, self);
+    lua_pushcclosure(L, &InstanceNewIndex, 3);
+    lua_setfield(L, -2, "__newindex");
+
+    lua_pushcfunction(L, &DefaultToString);
+    lua_setfield(L, -2, "__tostring");
+    for (const auto& [name, candidates] : f.functions) {
+        if (!IsMetamethod(name)) continue;
+        PushCallable(L, candidates);
+        lua_setfield(L, -2, name.c_str());
+    }
+    lua_pushcfunction(L, &Lua::CollectHandle);
+    lua_setfield(L, -2, "__gc");
+    lua_pushstring(L, cls.fullName().c_str());
+    lua_setfield(L, -2, "__name");
+    lua_pushliteral(L, "locked");
+    lua_setfield(L, -2, "__metatable");
+    return luaL_ref(L, LUA_REGISTRYINDEX);
+}
+
+/// Pushes the table at a dotted path of the globals, making the missing ones.
+void PushNamespace(lua_State* L, const std::string& path) {
+    lua_pushglobaltable(L);
+    std::size_t start = 0;
+    while (start < path.size()) {
+        std::size_t dot = path.find('.', start);
+        std::string part = path.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+        if (lua_getfield(L, -1, part.c_str()) != LUA_TTABLE) {
+            lua_pop(L, 1);
+            lua_newtable(L);
+            lua_pushvalue(L, -1);
+            lua_setfield(L, -3, part.c_str());
+        }
+        lua_remove(L, -2);
+        if (dot == std::string::npos) break;
+        start = dot + 1;
+    }
+}
+
+void PublishClassTable(lua_State* L, const ClassInfo& cls, const Flattened& f) {
+    PushNamespace(L, cls.fullName());
+    for (const auto& [name, value] : cls.constants) {
+        lua_pushinteger(L, value);
+        lua_setfield(L, -2, name.c_str());
+    }
+    for (const auto& [name, candidates] : f.functions) {
+        if (IsMetamethod(name)) continue;
+        PushCallable(L, candidates);
+        lua_setfield(L, -2, name.c_str());
+    }
+    if (!f.staticGetters.empty() || !f.staticSetters.empty() || !f.constructors.empty()) {
+        auto* self = const_cast<ClassInfo*>(&cls);
+        lua_createtable(L, 0, 4);
+        PushMemberTable(L, f.staticGetters);
+        PushMemberTable(L, f.staticSetters);
+        lua_pushlightuserdata(L, self);
+        lua_pushcclosure(L, &StaticIndex, 3);
+        lua_setfield(L, -2, "__index");
+        PushMemberTable(L, f.staticGetters);
+        PushMemberTable(L, f.staticSetters);
+        lua_pushlightuserdata(L, self);
+        lua_pushcclosure(L, &StaticNewIndex, 3);
+        lua_setfield(L, -2, "__newindex");
+        if (auto it = f.constructors.find("__call"); it != f.constructors.end()) {
+            PushCallable(L, it->second);
+            lua_setfield(L, -2, "__call");
+        }
+        lua_setmetatable(L, -2);
+    }
+    lua_pop(L, 1);
+}
+
+// require: the native loaders, newest first, are asked before Lua's own searchers.
+int NativeSearcher(lua_State* L) {
+    std::string module = luaL_checkstring(L, 1);
+    lua_getfield(L, LUA_REGISTRYINDEX, "tessel.machine");
+    auto* state = static_cast<MachineState*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    std::string error;
+    try {
+        for (auto it = state->loaders.rbegin(); it != state->loaders.rend(); ++it) {
+            std::string chunkName = "@" + module;
+            std::optional<Bytes> source = (*it)(module, chunkName);
+            if (!source) continue;
+            if (luaL_loadbufferx(L, reinterpret_cast<const char*>(source->data()), source->size(), chunkName.c_str(),
+                                 "t") != LUA_OK)
+                return lua_error(L);
+            lua_pushstring(L, chunkName.c_str());
+            return 2;
+        }
+        lua_pushfstring(L, "\n\tno module '%s' in the native loaders", module.c_str());
+        return 1;
+    } catch (const std::exception& e) {
+        error = e.what();
+    }
+    lua_pushlstring(L, error.data(), error.size());
+    return lua_error(L);
+}
+
+}  // namespace
+
+ScriptMachine::ScriptMachine(const TypeRegistry& registry) : _state(std::make_unique<MachineState>()) {
+    _L = luaL_newstate();
+    if (!_L) throw Error("the script machine could not be created");
+    _state->machine = this;
+    _state->context.token = std::make_shared<MachineToken>(MachineToken{_L});
+    ExtraSpace(_L) = &_state->context;
+    luaL_openlibs(_L);
+
+    lua_pushlightuserdata(_L, _state.get());
+    lua_setfield(_L, LUA_REGISTRYINDEX, "tessel.machine");
+
+    lua_newtable(_L);  // the identity cache, weak in its values
+    lua_createtable(_L, 0, 1);
+    lua_pushliteral(_L, "v");
+    lua_setfield(_L, -2, "__mode");
+    lua_setmetatable(_L, -2);
+    _state->context.cacheRef = luaL_ref(_L, LUA_REGISTRYINDEX);
+
+    // The native searcher goes in right after the preload searcher.
+    lua_getglobal(_L, "package");
+    lua_getfield(_L, -1, "searchers");
+    for (lua_Integer i = static_cast<lua_Integer>(luaL_len(_L, -1)); i >= 2; --i) {
+        lua_rawgeti(_L, -1, i);
+        lua_rawseti(_L, -2, i + 1);
+    }
+    lua_pushcfunction(_L, &NativeSearcher);
+    lua_rawseti(_L, -2, 2);
+    lua_pop(_L, 2);
+
+    Publish(registry);
+}
+
+ScriptMachine::~ScriptMachine() {
+    lua_close(_L);
+    _state->context.token->state = nullptr;
+    ReleaseTick();
+}
+
+ScriptMachine& ScriptMachine::Of(lua_State* L) {
+    lua_getfield(L, LUA_REGISTRYINDEX, "tessel.machine");
+    auto* state = static_cast<MachineState*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    if (!state) throw Error("the state belongs to no script machine");
+    return *state->machine;
+}
+
+void ScriptMachine::Publish(const TypeRegistry& registry) {
+    auto& metatables = _state->context.metatables;
+    metatables.assign(registry.classes().size(), LUA_NOREF);
+    for (const auto& cls : registry.classes()) {
+        if (!cls->published()) {
+            // An unpublished class shows as its nearest published base.
+            for (const ClassInfo* base = cls->base(); base; base = base->base())
+                if (base->published()) {
+                    metatables[cls->index()] = metatables[base->index()];
+                    break;
+                }
+            continue;
+        }
+        Flattened f = Flatten(*cls);
+        metatables[cls->index()] = MakeInstanceMetatable(_L, *cls, f);
+        PublishClassTable(_L, *cls, f);
+    }
+}
+
+void ScriptMachine::AddLoader(Loader loader) { _state->loaders.push_back(std::move(loader)); }
+
+void ScriptMachine::AddModule(const std::string& name, int (*opener)(lua_State*)) {
+    luaL_getsubtable(_L, LUA_REGISTRYINDEX, LUA_PRELOAD_TABLE);
+    lua_pushcfunction(_L, opener);
+    lua_setfield(_L, -2, name.c_str());
+    lua_pop(_L, 1);
+}
+
+LuaTable ScriptMachine::Globals() const {
+    lua_pushglobaltable(_L);
+    LuaTable globals{LuaRef(_L, -1)};
+    lua_pop(_L, 1);
+    return globals;
+}
+
+LuaFunction ScriptMachine::Load(std::string_view code, const std::string& chunkName) const {
+    if (luaL_loadbufferx(_L, code.data(), code.size(), chunkName.c_str(), "t") != LUA_OK) {
+        std::string message = lua_tostring(_L, -1);
+        lua_pop(_L, 1);
+        throw LuaError(message);
+    }
+    LuaFunction f{LuaRef(_L, -1)};
+    lua_pop(_L, 1);
+    return f;
+}
+
+void ScriptMachine::Run(std::string_view code, const std::string& chunkName) const { Load(code, chunkName).Call(); }
+
+void ScriptMachine::ReleaseTick() {
+    Context& ctx = _state->context;
+    auto shells = std::move(ctx.releasedShells);
+    ctx.releasedShells.clear();
+    for (ObjectShell* shell : shells)
+        if (--shell->refs == 0) Detail::ReleaseShell(shell);
+    auto released = std::move(ctx.released);
+    ctx.released.clear();
+    released.clear();
+    if (ctx.token->state) lua_gc(_L, LUA_GCSTEP, 0);
+}
+
+std::size_t ScriptMachine::PendingReleases() const {
+    return _state->context.released.size() + _state->context.releasedShells.size();
+}
+
+}  // namespace Tessel
