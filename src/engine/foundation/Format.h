@@ -25,7 +25,7 @@ public:
     using Value = std::variant<std::monostate, bool, std::int64_t, std::uint64_t, double, float, std::string>;
 
     FormatArg() = default;
-    FormatArg(std::nullptr_t) {}  // NOLINT(google-explicit-constructor)
+    FormatArg(std::nullptr_t) {}      // NOLINT(google-explicit-constructor)
     FormatArg(bool v) : _value(v) {}  // NOLINT(google-explicit-constructor)
     template <class I>
         requires(std::is_integral_v<I> && !std::is_same_v<I, bool> && std::is_signed_v<I>)
@@ -36,11 +36,11 @@ public:
     template <class E>
         requires std::is_enum_v<E>
     FormatArg(E v) : FormatArg(static_cast<std::underlying_type_t<E>>(v)) {}  // NOLINT(google-explicit-constructor)
-    FormatArg(double v) : _value(v) {}                                       // NOLINT(google-explicit-constructor)
-    FormatArg(float v) : _value(v) {}                                        // NOLINT(google-explicit-constructor)
-    FormatArg(std::string v) : _value(std::move(v)) {}                       // NOLINT(google-explicit-constructor)
-    FormatArg(std::string_view v) : _value(std::string(v)) {}                // NOLINT(google-explicit-constructor)
-    FormatArg(const char* v) : _value(v ? std::string(v) : std::string()) {} // NOLINT(google-explicit-constructor)
+    FormatArg(double v) : _value(v) {}                                        // NOLINT(google-explicit-constructor)
+    FormatArg(float v) : _value(v) {}                                         // NOLINT(google-explicit-constructor)
+    FormatArg(std::string v) : _value(std::move(v)) {}                        // NOLINT(google-explicit-constructor)
+    FormatArg(std::string_view v) : _value(std::string(v)) {}                 // NOLINT(google-explicit-constructor)
+    FormatArg(const char* v) : _value(v ? std::string(v) : std::string()) {}  // NOLINT(google-explicit-constructor)
     template <class T>
         requires requires(const T& t) {
             { ToString(t) } -> std::convertible_to<std::string>;

@@ -5,7 +5,9 @@
 #include <string>
 
 #include <glm/glm.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <glm/gtx/quaternion.hpp>
 
 namespace Tessel {
 
@@ -16,11 +18,21 @@ inline constexpr float PI = 3.14159265358979f;
 inline constexpr float Deg2Rad = PI / 180.0f;
 inline constexpr float Rad2Deg = 180.0f / PI;
 inline constexpr float Epsilon = 1e-5f;
-inline float Clamp01(float t) { return std::clamp(t, 0.0f, 1.0f); }
-inline float Clamp(float v, float lo, float hi) { return std::clamp(v, lo, hi); }
-inline float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
-inline float LerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
-inline float InverseLerp(float a, float b, float v) { return a != b ? Clamp01((v - a) / (b - a)) : 0.0f; }
+inline float Clamp01(float t) {
+    return std::clamp(t, 0.0f, 1.0f);
+}
+inline float Clamp(float v, float lo, float hi) {
+    return std::clamp(v, lo, hi);
+}
+inline float Lerp(float a, float b, float t) {
+    return a + (b - a) * Clamp01(t);
+}
+inline float LerpUnclamped(float a, float b, float t) {
+    return a + (b - a) * t;
+}
+inline float InverseLerp(float a, float b, float v) {
+    return a != b ? Clamp01((v - a) / (b - a)) : 0.0f;
+}
 inline float MoveTowards(float current, float target, float maxDelta) {
     if (std::abs(target - current) <= maxDelta) return target;
     return current + std::copysign(maxDelta, target - current);
@@ -114,7 +126,8 @@ struct Vector3 {
         Vector3 d(target.x - current.x, target.y - current.y, target.z - current.z);
         float m = d.magnitude();
         if (m <= maxDistance || m == 0) return target;
-        return {current.x + d.x / m * maxDistance, current.y + d.y / m * maxDistance, current.z + d.z / m * maxDistance};
+        return {current.x + d.x / m * maxDistance, current.y + d.y / m * maxDistance,
+                current.z + d.z / m * maxDistance};
     }
     static Vector3 Project(Vector3 v, Vector3 onNormal) {
         float s = Dot(onNormal, onNormal);
@@ -171,7 +184,7 @@ struct Quaternion {
     constexpr Quaternion() = default;
     constexpr Quaternion(float x_, float y_, float z_, float w_) : x(x_), y(y_), z(z_), w(w_) {}
     explicit Quaternion(const glm::quat& q) : x(q.x), y(q.y), z(q.z), w(q.w) {}
-    glm::quat glm() const { return glm::quat::wxyz(w, x, y, z); }
+    glm::quat glm() const { return {w, x, y, z}; }  // glm takes w first
 
     static constexpr Quaternion identity() { return {0, 0, 0, 1}; }
     static Quaternion AngleAxis(float degrees, Vector3 axis) {
@@ -220,7 +233,8 @@ inline Quaternion Quaternion::LookRotation(Vector3 forward, Vector3 up) {
     Vector3 f = forward.normalized();
     if (f.sqrMagnitude() == 0) return identity();
     Vector3 r = Vector3::Cross(up, f).normalized();
-    if (r.sqrMagnitude() == 0) r = Vector3::Cross(std::abs(f.y) < 0.99f ? Vector3::up() : Vector3::right(), f).normalized();
+    if (r.sqrMagnitude() == 0)
+        r = Vector3::Cross(std::abs(f.y) < 0.99f ? Vector3::up() : Vector3::right(), f).normalized();
     Vector3 u = Vector3::Cross(f, r);
     glm::mat3 m(r.glm(), u.glm(), f.glm());  // columns: the rotated x, y and z axes
     return Quaternion(glm::normalize(glm::quat_cast(m)));
@@ -265,9 +279,7 @@ struct Color {
     friend Color operator*(Color x, Color y) { return {x.r * y.r, x.g * y.g, x.b * y.b, x.a * y.a}; }
     friend Color operator*(Color x, float s) { return {x.r * s, x.g * s, x.b * s, x.a * s}; }
     friend Color operator+(Color x, Color y) { return {x.r + y.r, x.g + y.g, x.b + y.b, x.a + y.a}; }
-    friend bool operator==(Color x, Color y) {
-        return Vector4(x.r, x.g, x.b, x.a) == Vector4(y.r, y.g, y.b, y.a);
-    }
+    friend bool operator==(Color x, Color y) { return Vector4(x.r, x.g, x.b, x.a) == Vector4(y.r, y.g, y.b, y.a); }
 };
 
 /// A rectangle from its lower left corner.
