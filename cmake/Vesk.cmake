@@ -34,7 +34,7 @@ function(vesk_test library)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   set(target test_${library})
   add_executable(${target} ${sources})
-  target_link_libraries(${target} PRIVATE ${library} test_support ${ARG_DEPS} GTest::gtest GTest::gmock)
+  target_link_libraries(${target} PRIVATE ${library} test_support ${ARG_DEPS} GTest::gtest_main GTest::gmock)
   target_compile_definitions(${target} PRIVATE VESK_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
@@ -45,7 +45,7 @@ function(vesk_test library)
     add_dependencies(threaded_tests ${target})
   endif()
   gtest_discover_tests(${target}
-    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
     TEST_PREFIX "${library}."
     PROPERTIES LABELS "${labels}" TIMEOUT ${ARG_TIMEOUT}
                ENVIRONMENT "VESK_TEST_SCRATCH=${CMAKE_BINARY_DIR}/scratch")

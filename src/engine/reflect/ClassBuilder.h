@@ -62,6 +62,15 @@ template <class R, class C, class... A>
 struct FunctionTraits<R (C::*)(A...) noexcept> : FunctionTraits<R (C::*)(A...)> {};
 template <class R, class C, class... A>
 struct FunctionTraits<R (C::*)(A...) const noexcept> : FunctionTraits<R (C::*)(A...)> {};
+/// A lambda without captures, used directly as a template argument: a class-wide function.
+template <class F>
+    requires std::is_class_v<F>
+struct FunctionTraits<F> {
+    using Result = typename FunctionTraits<decltype(&F::operator())>::Result;
+    using Args = typename FunctionTraits<decltype(&F::operator())>::Args;
+    using Self = void;
+    static constexpr bool member = false;
+};
 
 // Parameters ------------------------------------------------------------------------------------------------
 template <class T>
@@ -69,6 +78,10 @@ inline constexpr bool IsOutType = std::is_arithmetic_v<T> || std::is_enum_v<T> |
                                   std::is_same_v<T, Bytes> || IsValueClass<T>;
 template <class T>
 inline constexpr bool IsOutType<std::vector<T>> = true;
+template <class T>
+inline constexpr bool IsOptional = false;
+template <class T>
+inline constexpr bool IsOptional<std::optional<T>> = true;
 
 /// How one parameter of a described member is taken from the stack.
 template <class P>
@@ -83,7 +96,7 @@ struct Param {
                                      !requires { typename D::element_type; } && std::is_class_v<D> &&
                                      (std::is_base_of_v<Object, D> || IsValueClass<D> || std::is_reference_v<P>);
     static constexpr int slots = (isState || isOut) ? 0 : 1;
-    static constexpr bool optional = requires { typename D::value_type; } && std::is_same_v<D, std::optional<typename D::value_type>>;
+    static constexpr bool optional = IsOptional<D>;
 
     using Holder = std::conditional_t<isObject, D*, D>;
 
@@ -136,8 +149,8 @@ struct ParamList<std::tuple<A...>> {
     using Holders = std::tuple<typename Param<A>::Holder...>;
 
     template <int First, std::size_t... I>
-    static Holders Get(lua_State* L, std::index_sequence<I...>) {
-        constexpr auto pos = Positions(First);
+    static Holders Get([[maybe_unused]] lua_State* L, std::index_sequence<I...>) {
+        [[maybe_unused]] constexpr auto pos = Positions(First);
         return Holders{Param<A>::Get(L, pos[I])...};  // braces: in order, so the first bad argument is named
     }
     template <int First>
@@ -148,11 +161,12 @@ struct ParamList<std::tuple<A...>> {
         return MatchEach<First>(L, pos, std::index_sequence_for<A...>{});
     }
     template <int First, std::size_t... I>
-    static bool MatchEach(lua_State* L, const std::array<int, sizeof...(A) + 1>& pos, std::index_sequence<I...>) {
+    static bool MatchEach([[maybe_unused]] lua_State* L, [[maybe_unused]] const std::array<int, sizeof...(A) + 1>& pos,
+                          std::index_sequence<I...>) {
         return (Param<A>::Is(L, pos[I]) && ...);
     }
     template <std::size_t... I>
-    static int PushOuts(lua_State* L, Holders& h, std::index_sequence<I...>) {
+    static int PushOuts([[maybe_unused]] lua_State* L, [[maybe_unused]] Holders& h, std::index_sequence<I...>) {
         int n = 0;
         (
             [&] {
@@ -465,6 +479,17 @@ public:
         return *this;
     }
 
+    /// A constructor that is a function: what calling the class in Lua makes with these arguments.
+    template <auto F>
+    ClassBuilder& Factory(Publish publish = Publish::Yes) {
+        using Traits = Lua::FunctionTraits<decltype(F)>;
+        MemberInfo& m = Add("__call", MemberKind::Constructor, publish);
+        m.call = &Lua::FunctionThunk<F, 2>;
+        m.matches = &Lua::MatchThunk<F, T, 2>;
+        m.arity = Lua::ParamList<typename Traits::Args>::slots;
+        return *this;
+    }
+
     /// A method: a member function of T, or a function whose first parameter is the object.
     template <auto F>
     ClassBuilder& Method(std::string name, Publish publish = Publish::Yes) {
@@ -600,9 +625,9 @@ ClassBuilder<T> TypeRegistry::Class(std::string fullName) {
     ClassBuilder<T> builder(info);
     if constexpr (IsValueClass<T>) {
         if constexpr (std::equality_comparable<T>)
-            builder.template Function<+[](const T& a, const T& b) { return a == b; }>("__eq");
+            builder.template Function<[](const T& a, const T& b) { return a == b; }>("__eq");
         if constexpr (requires(const T& v) { ToString(v); })
-            builder.template Function<+[](const T& v) { return ToString(v); }>("__tostring");
+            builder.template Function<[](const T& v) { return ToString(v); }>("__tostring");
     }
     return builder;
 }

@@ -235,8 +235,18 @@ void PushNativeCallable(lua_State* L, std::shared_ptr<void> keep, lua_CFunction 
 }
 
 namespace {
+/// The member a failing thunk belongs to: its closure's first upvalue, or, for properties reached
+/// through a class's index functions, the entry for the key (at 2) in the table there.
 const MemberInfo* MemberOfClosure(lua_State* L) {
-    return static_cast<const MemberInfo*>(lua_touserdata(L, lua_upvalueindex(1)));
+    int upvalue = lua_upvalueindex(1);
+    if (lua_type(L, upvalue) == LUA_TTABLE && lua_gettop(L) >= 2) {
+        lua_pushvalue(L, 2);
+        lua_rawget(L, upvalue);
+        auto* m = static_cast<const MemberInfo*>(lua_touserdata(L, -1));
+        lua_pop(L, 1);
+        return m;
+    }
+    return static_cast<const MemberInfo*>(lua_touserdata(L, upvalue));
 }
 std::string MemberName(const MemberInfo* m) {
     if (!m) return "?";

@@ -361,7 +361,7 @@ struct Stack<LuaRef> {
 
 /// Pushes every argument; returns how many values that made.
 template <class... A>
-int PushAll(lua_State* L, const A&... args) {
+int PushAll([[maybe_unused]] lua_State* L, const A&... args) {
     (Stack<std::decay_t<A>>::Push(L, args), ...);
     return static_cast<int>(sizeof...(A));
 }

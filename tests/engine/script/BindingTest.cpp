@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+
+#include "engine/reflect/ClassBuilder.h"
+#include "engine/scene/RegisterSceneTypes.h"
+#include "engine/scene/Transform.h"
+#include "engine/script/ScriptMachine.h"
+
+using namespace Tessel;
+
+namespace {
+
+/// A plain class with every kind of member a script meets.
+class Probe : public std::enable_shared_from_this<Probe> {
+public:
+    int Add(int a, int b) { return a + b; }
+    std::string Greet(const std::string& who) { return "hello " + who; }
+    std::string Greet(const std::string& who, int times) {
+        std::string out;
+        for (int i = 0; i < times; ++i) out += Greet(who);
+        return out;
+    }
+    bool Split(const std::string& text, std::string& head, int& length) {
+        head = text.substr(0, 1);
+        length = static_cast<int>(text.size());
+        return !text.empty();
+    }
+    float scale() const { return _scale; }
+    void set_scale(float s) { _scale = s; }
+    void Raise() { throw IndexError("no such entry"); }
+    Transform* Target(SceneObject* o) { return o->transform(); }
+
+    std::vector<int> ids{1, 2, 3};
+    std::string label = "probe";
+    static inline std::vector<std::string> names{"a", "b"};
+    static inline int count = 7;
+
+private:
+    float _scale = 1;
+};
+
+struct Binding : ::testing::Test {
+    static void SetUpTestSuite() {
+        auto& types = TypeRegistry::Instance();
+        RegisterSceneTypes(types);
+        types.Class<Probe>("Test.Probe")
+            .Constructor<>()
+            .Method<&Probe::Add>("Add")
+            .Method<static_cast<std::string (Probe::*)(const std::string&)>(&Probe::Greet)>("Greet")
+            .Method<static_cast<std::string (Probe::*)(const std::string&, int)>(&Probe::Greet)>("Greet")
+            .Method<&Probe::Split>("Split")
+            .Method<&Probe::Raise>("Raise")
+            .Method<&Probe::Target>("Target")
+            .Property<&Probe::scale, &Probe::set_scale>("scale")
+            .Field<&Probe::ids>("ids")
+            .Field<&Probe::label>("label")
+            .StaticField<&Probe::names>("names")
+            .StaticField<&Probe::count>("count");
+    }
+    /// Runs a chunk; a failing Lua assert fails the test with Lua's message.
+    void Run(const std::string& code) {
+        try {
+            lua.Run(code, "=test");
+        } catch (const LuaError& e) {
+            ADD_FAILURE() << e.what();
+        }
+    }
+    /// The message of the error the chunk raises.
+    std::string ErrorOf(const std::string& code) {
+        try {
+            lua.Run(code, "=test");
+        } catch (const LuaError& e) {
+            return e.what();
+        }
+        return "no error";
+    }
+    ScriptMachine lua;
+};
+
+}  // namespace
+
+TEST_F(Binding, ValuesHaveFieldsOperatorsAndEquality) {
+    Run(R"lua(
+        local V = Tessel.Vector3
+        local a = V(1, 2, 3)
+        assert(a.x == 1 and a.y == 2 and a.z == 3)
+        assert(a + V(1, 1, 1) == V(2, 3, 4))
+        assert(a * 2 == V(2, 4, 6) and 2 * a == V(2, 4, 6))
+        assert(V(3, 0, 0).magnitude == 3)
+        assert(V.up == V(0, 1, 0))
+        a.x = 5
+        assert(a.x == 5)
+        assert(tostring(V(1, 0, 0)) == "(1.00, 0.00, 0.00)")
+        local q = Tessel.Quaternion.Euler(0, 90, 0)
+        assert(q * V(1, 0, 0) == V(0, 0, -1))
+    )lua");
+}
+
+TEST_F(Binding, MembersOverloadsOutputsAndLiveLists) {
+    Run(R"lua(
+        local p = Test.Probe()
+        assert(p:Add(2, 3) == 5)
+        assert(p:Greet("x") == "hello x")
+        assert(p:Greet("x", 2) == "hello xhello x")
+        local ok, head, length = p:Split("abc")
+        assert(ok == true and head == "a" and length == 3)
+        p.scale = 2.5
+        assert(p.scale == 2.5)
+        assert(#p.ids == 3 and p.ids[1] == 1)
+        p.ids[1] = 10
+        p.ids[4] = 4
+        assert(p.ids[1] == 10 and #p.ids == 4)
+        Test.Probe.names[2] = "z"
+        assert(Test.Probe.names[2] == "z" and Test.Probe.count == 7)
+        Test.Probe.count = 8
+    )lua");
+    EXPECT_EQ(Probe::names[1], "z");
+    EXPECT_EQ(Probe::count, 8);
+}
+
+TEST_F(Binding, OneNativeObjectIsOneLuaValue) {
+    SceneObject* o = SceneObject::Create("hero");
+    lua.Globals().Set("hero", o);
+    Run(R"lua(
+        local t1 = hero.transform
+        local t2 = hero.transform
+        assert(rawequal(t1, t2))
+        assert(t1.sceneObject == hero)
+        assert(hero.name == "hero")
+        t1.position = Tessel.Vector3(1, 2, 3)
+    )lua");
+    EXPECT_EQ(o->transform()->position(), Vector3(1, 2, 3));
+}
+
+TEST_F(Binding, BadCallsRaiseErrorsThatNameTheMember) {
+    SceneObject* o = SceneObject::Create("gone");
+    lua.Globals().Set("gone", o);
+    Object::DestroyImmediate(o);
+    const struct {
+        const char* code;
+        const char* expected;
+    } cases[] = {
+        {"Test.Probe():Add(1, 'x')", "bad argument #2 to 'Test.Probe.Add' (integer expected, got string)"},
+        {"Test.Probe():Add(1, 0/0)", "bad argument #2 to 'Test.Probe.Add'"},
+        {"Test.Probe():Add(1, 1.5)", "integer (the number has no integer value)"},
+        {"Test.Probe():Add(1)", "bad argument #2 to 'Test.Probe.Add'"},
+        {"Test.Probe().Add(1, 2)", "bad self to 'Test.Probe.Add'"},
+        {"Test.Probe():Raise()", "Test.Probe.Raise: no such entry"},
+        {"Test.Probe():Target(gone)", "expected, got a destroyed Tessel.SceneObject"},
+        {"local n = gone.name", "bad self to 'Tessel.Object.name'"},
+        {"Test.Probe().nothing = 1", "'Test.Probe' has no member 'nothing'"},
+        {"local x = Test.Probe().nothing", "'Test.Probe' has no member 'nothing'"},
+        {"Test.Probe().scale = 'big'", "bad value for 'Test.Probe.scale' (number expected, got string)"},
+        {"Test.Probe():Greet(1, 2, 3)", "no overload of 'Test.Probe.Greet' takes"},
+        {"local x = Test.Probe().ids[1] ; Test.Probe().ids[9] = 1", "index 9 is out of range 1..3"},
+        {"Tessel.Vector3.nothing = 1", "'Tessel.Vector3' has no member 'nothing'"},
+    };
+    for (const auto& c : cases) {
+        std::string error = ErrorOf(c.code);
+        EXPECT_NE(error.find(c.expected), std::string::npos) << c.code << "\n  raised: " << error;
+    }
+}
+
+TEST_F(Binding, ScriptValuesOutliveTheirMachine) {
+    LuaFunction f;
+    Delegate<int(int)> twice, same;
+    {
+        ScriptMachine other;
+        other.Run("function twice(n) return n * 2 end");
+        f = other.Globals().GetFunction("twice");
+        EXPECT_EQ(f.Call<int>(21), 42);
+        twice = Delegate<int(int)>(std::make_shared<Lua::LuaDelegateTarget<int, int>>(f));
+        same = Delegate<int(int)>(std::make_shared<Lua::LuaDelegateTarget<int, int>>(
+            other.Globals().GetFunction("twice")));
+        EXPECT_TRUE(twice == same);  // two delegates of one Lua function are equal
+        EXPECT_EQ(twice(4), 8);
+    }
+    EXPECT_FALSE(f.valid());
+    EXPECT_THROW(f.Call<int>(1), LuaError);
+    EXPECT_THROW(twice(1), LuaError);
+}
+
+TEST_F(Binding, RequireAsksTheNativeLoadersAndModules) {
+    lua.AddLoader(ScriptMachine::Loader::FromLambda([](const std::string& module, std::string& chunk) {
+        chunk = "@" + module + ".lua";
+        return module == "x.Start" ? std::optional<Bytes>(ToBytes("return { answer = 42 }")) : std::nullopt;
+    }));
+    lua.AddModule("native", [](lua_State* L) {
+        lua_pushinteger(L, 7);
+        return 1;
+    });
+    Run(R"lua(
+        assert(require("x.Start").answer == 42)
+        assert(require("native") == 7)
+        assert(not pcall(require, "missing"))
+    )lua");
+}
+
+TEST_F(Binding, TheReleaseTickLetsGoOfCollectedObjects) {
+    auto probe = std::make_shared<Probe>();
+    std::weak_ptr<Probe> watch = probe;
+    lua.Globals().Set("p", probe);
+    probe.reset();
+    lua.Run("p = nil collectgarbage()");
+    EXPECT_FALSE(watch.expired());  // held until the tick
+    EXPECT_GT(lua.PendingReleases(), 0u);
+    lua.ReleaseTick();
+    EXPECT_TRUE(watch.expired());
+}
