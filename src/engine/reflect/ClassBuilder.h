@@ -92,32 +92,42 @@ struct Param {
     static constexpr bool isOut =
         std::is_lvalue_reference_v<P> && !std::is_const_v<std::remove_reference_t<P>> && IsOutType<D>;
     // An object passed by reference or a value class: held as a pointer into the stack's value.
-    static constexpr bool isObject = !isOut && DescribedClass<D> && !std::is_pointer_v<D> &&
-                                     !requires { typename D::element_type; } && std::is_class_v<D> &&
-                                     (std::is_base_of_v<Object, D> || IsValueClass<D> || std::is_reference_v<P>);
+    static constexpr bool isObject = !isOut && DescribedClass<D> && !std::is_pointer_v<D> && !requires {
+        typename D::element_type;
+    } && std::is_class_v<D> && (std::is_base_of_v<Object, D> || IsValueClass<D> || std::is_reference_v<P>);
     static constexpr int slots = (isState || isOut) ? 0 : 1;
     static constexpr bool optional = IsOptional<D>;
 
     using Holder = std::conditional_t<isObject, D*, D>;
 
     static Holder Get(lua_State* L, int i) {
-        if constexpr (isState) return L;
-        else if constexpr (isVarArgs) return VarArgs{L, i, std::max(0, lua_gettop(L) - i + 1)};
-        else if constexpr (isOut) return D{};
-        else if constexpr (isObject) return static_cast<D*>(ObjectAt(L, i, ClassOf<D>(), false));
-        else return Stack<D>::Get(L, i);
+        if constexpr (isState)
+            return L;
+        else if constexpr (isVarArgs)
+            return VarArgs{L, i, std::max(0, lua_gettop(L) - i + 1)};
+        else if constexpr (isOut)
+            return D{};
+        else if constexpr (isObject)
+            return static_cast<D*>(ObjectAt(L, i, ClassOf<D>(), false));
+        else
+            return Stack<D>::Get(L, i);
     }
     static bool Is(lua_State* L, int i) {
-        if constexpr (isState || isOut || isVarArgs) return true;
+        if constexpr (isState || isOut || isVarArgs)
+            return true;
         else if constexpr (isObject) {
             Handle* h = HandleAt(L, i);
             return h && h->type->IsA(ClassOf<D>());
-        } else return Stack<D>::Is(L, i);
+        } else
+            return Stack<D>::Is(L, i);
     }
     static decltype(auto) Pass(Holder& h) {
-        if constexpr (isObject) return static_cast<P>(*h);
-        else if constexpr (std::is_rvalue_reference_v<P>) return std::move(h);
-        else return static_cast<std::conditional_t<std::is_reference_v<P>, P, Holder&>>(h);
+        if constexpr (isObject)
+            return static_cast<P>(*h);
+        else if constexpr (std::is_rvalue_reference_v<P>)
+            return std::move(h);
+        else
+            return static_cast<std::conditional_t<std::is_reference_v<P>, P, Holder&>>(h);
     }
 };
 
@@ -184,9 +194,12 @@ struct ParamList<std::tuple<A...>> {
 template <class R>
 void PushResult(lua_State* L, R&& r) {
     using D = std::remove_cvref_t<R>;
-    if constexpr (std::is_lvalue_reference_v<R> && std::is_base_of_v<Object, D>) PushPointer(L, &r);
-    else if constexpr (std::is_pointer_v<D> && std::is_base_of_v<Object, std::remove_pointer_t<D>>) PushPointer(L, r);
-    else Stack<D>::Push(L, r);
+    if constexpr (std::is_lvalue_reference_v<R> && std::is_base_of_v<Object, D>)
+        PushPointer(L, &r);
+    else if constexpr (std::is_pointer_v<D> && std::is_base_of_v<Object, std::remove_pointer_t<D>>)
+        PushPointer(L, r);
+    else
+        Stack<D>::Push(L, r);
 }
 
 // Errors ---------------------------------------------------------------------------------------------------------
@@ -238,8 +251,9 @@ int MethodThunk(lua_State* L) {
     return Guard(L, 1, [L]() -> int {
         if constexpr (Traits::member) {
             auto* self = static_cast<T*>(ObjectAt(L, 1, ClassOf<T>(), false));
-            return Invoke<typename Traits::Result, typename Traits::Args, 2>(
-                L, [self](auto&&... a) -> decltype(auto) { return std::invoke(F, self, static_cast<decltype(a)&&>(a)...); });
+            return Invoke<typename Traits::Result, typename Traits::Args, 2>(L, [self](auto&&... a) -> decltype(auto) {
+                return std::invoke(F, self, static_cast<decltype(a)&&>(a)...);
+            });
         } else {
             return Invoke<typename Traits::Result, typename Traits::Args, 1>(
                 L, [](auto&&... a) -> decltype(auto) { return F(static_cast<decltype(a)&&>(a)...); });
@@ -260,18 +274,21 @@ int FunctionThunk(lua_State* L) {
 template <class T, class... A>
 int ConstructThunk(lua_State* L) {
     return Guard(L, 0, [L]() -> int {
-        return Invoke<void, std::tuple<A...>, 2>(L, [L](auto&&... a) {
-            const ClassInfo& cls = ClassOf<T>();
-            if constexpr (std::is_base_of_v<Object, T>) {
-                PushPointer(L, Object::New<T>(static_cast<decltype(a)&&>(a)...));
-            } else if constexpr (IsValueClass<T>) {
-                T value(static_cast<decltype(a)&&>(a)...);
-                new (PushValueStorage(L, cls)) T(value);
-            } else {
-                auto made = std::make_shared<T>(static_cast<decltype(a)&&>(a)...);
-                PushSharedObject(L, made, made.get(), cls);
-            }
-        }) + 1;
+        return Invoke<void, std::tuple<A...>, 2>(
+                   L,
+                   [L](auto&&... a) {
+                       const ClassInfo& cls = ClassOf<T>();
+                       if constexpr (std::is_base_of_v<Object, T>) {
+                           PushPointer(L, Object::New<T>(static_cast<decltype(a)&&>(a)...));
+                       } else if constexpr (IsValueClass<T>) {
+                           T value(static_cast<decltype(a)&&>(a)...);
+                           new (PushValueStorage(L, cls)) T(value);
+                       } else {
+                           auto made = std::make_shared<T>(static_cast<decltype(a)&&>(a)...);
+                           PushSharedObject(L, made, made.get(), cls);
+                       }
+                   }) +
+               1;
     });
 }
 
@@ -380,8 +397,10 @@ void PushArrayView(lua_State* L, int ownerAt, void* container, const ArrayOps& o
 
 template <class V>
 void PushFieldValue(lua_State* L, int ownerAt, V& value) {
-    if constexpr (IsContainer<V>) PushArrayView(L, ownerAt, &value, ArrayOpsOf<V>::ops);
-    else PushResult<V&>(L, value);
+    if constexpr (IsContainer<V>)
+        PushArrayView(L, ownerAt, &value, ArrayOpsOf<V>::ops);
+    else
+        PushResult<V&>(L, value);
 }
 
 template <auto M, class T>
@@ -436,9 +455,12 @@ bool MessageCall(void* self, const Variant* argument) {
     } else {
         using P = std::remove_cvref_t<std::tuple_element_t<0, Args>>;
         if (!argument) return false;
-        if constexpr (std::is_same_v<P, bool>) std::invoke(F, object, argument->AsBool());
-        else if constexpr (std::is_arithmetic_v<P>) std::invoke(F, object, static_cast<P>(argument->AsFloat()));
-        else std::invoke(F, object, P(argument->AsString()));
+        if constexpr (std::is_same_v<P, bool>)
+            std::invoke(F, object, argument->AsBool());
+        else if constexpr (std::is_arithmetic_v<P>)
+            std::invoke(F, object, static_cast<P>(argument->AsFloat()));
+        else
+            std::invoke(F, object, P(argument->AsString()));
         return true;
     }
 }
@@ -503,7 +525,8 @@ public:
             if constexpr (std::tuple_size_v<Args> == 0) {
                 m.message = &Lua::MessageCall<F, T>;
             } else if constexpr (std::tuple_size_v<Args> == 1) {
-                if constexpr (Lua::IsMessageArgument<std::tuple_element_t<0, Args>>) m.message = &Lua::MessageCall<F, T>;
+                if constexpr (Lua::IsMessageArgument<std::tuple_element_t<0, Args>>)
+                    m.message = &Lua::MessageCall<F, T>;
             }
         }
         return *this;

@@ -25,9 +25,12 @@ template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_arithmetic_v<T> || std::is_enum_v<T>>> {
     static constexpr bool readable = true;
     static void Read(const Variant& v, T& out, FieldContext&) {
-        if constexpr (std::is_same_v<T, bool>) out = v.AsBool();
-        else if constexpr (std::is_floating_point_v<T>) out = static_cast<T>(v.AsFloat());
-        else out = static_cast<T>(v.AsInt());
+        if constexpr (std::is_same_v<T, bool>)
+            out = v.AsBool();
+        else if constexpr (std::is_floating_point_v<T>)
+            out = static_cast<T>(v.AsFloat());
+        else
+            out = static_cast<T>(v.AsInt());
     }
     static void Copy(const T& from, T& to, FieldContext&) { to = from; }
 };
@@ -44,14 +47,16 @@ namespace Detail {
 void ReadFloats(const Variant& v, std::initializer_list<const char*> names, float* out);
 }  // namespace Detail
 
-#define TESSEL_FLOAT_CODEC(Type, ...)                                                            \
-    template <>                                                                                  \
-    struct FieldCodec<Type> {                                                                    \
-        static constexpr bool readable = true;                                                   \
-        static void Read(const Variant& v, Type& out, FieldContext&) {                           \
-            Detail::ReadFloats(v, {__VA_ARGS__}, reinterpret_cast<float*>(&out));                \
-        }                                                                                        \
-        static void Copy(const Type& from, Type& to, FieldContext&) { to = from; }               \
+#define TESSEL_FLOAT_CODEC(Type, ...)                                             \
+    template <>                                                                   \
+    struct FieldCodec<Type> {                                                     \
+        static constexpr bool readable = true;                                    \
+        static void Read(const Variant& v, Type& out, FieldContext&) {            \
+            Detail::ReadFloats(v, {__VA_ARGS__}, reinterpret_cast<float*>(&out)); \
+        }                                                                         \
+        static void Copy(const Type& from, Type& to, FieldContext&) {             \
+            to = from;                                                            \
+        }                                                                         \
     };
 TESSEL_FLOAT_CODEC(Vector2, "x", "y")
 TESSEL_FLOAT_CODEC(Vector3, "x", "y", "z")
@@ -100,8 +105,9 @@ struct FieldCodec<std::array<T, N>> {
         requires FieldCodec<T>::readable
     {
         const auto& items = v.AsArray();
-        if (items.size() > N) throw ArgumentError("a list of " + std::to_string(items.size()) + " items for " +
-                                                  std::to_string(N) + " places");
+        if (items.size() > N)
+            throw ArgumentError("a list of " + std::to_string(items.size()) + " items for " + std::to_string(N) +
+                                " places");
         for (std::size_t i = 0; i < items.size(); ++i) FieldCodec<T>::Read(items[i], out[i], context);
     }
     static void Copy(const std::array<T, N>& from, std::array<T, N>& to, FieldContext& context) {

@@ -182,8 +182,12 @@ int CollectHandle(lua_State* L) {
     if (!h) return 0;
     Context& ctx = GetContext(L);
     switch (h->kind) {
-        case HandleKind::Engine: ctx.releasedShells.push_back(h->shell); break;
-        case HandleKind::Shared: ctx.released.push_back(std::move(h->keep)); break;
+        case HandleKind::Engine:
+            ctx.releasedShells.push_back(h->shell);
+            break;
+        case HandleKind::Shared:
+            ctx.released.push_back(std::move(h->keep));
+            break;
         case HandleKind::Value:
             if (h->type->destroyValue) h->type->destroyValue(h->ptr);
             break;
@@ -264,36 +268,47 @@ std::string ArgumentErrorText(lua_State* L, const ArgumentMismatch& e, int selfA
     bool skipsFirst = selfAt || (m && m->kind == MemberKind::Constructor) ||
                       (m && (m->kind == MemberKind::Property || m->kind == MemberKind::Field ||
                              m->kind == MemberKind::StaticProperty || m->kind == MemberKind::StaticField));
-    if (m && (m->kind == MemberKind::Property || m->kind == MemberKind::Field || m->kind == MemberKind::StaticProperty ||
-              m->kind == MemberKind::StaticField))
+    if (m && (m->kind == MemberKind::Property || m->kind == MemberKind::Field ||
+              m->kind == MemberKind::StaticProperty || m->kind == MemberKind::StaticField))
         return "bad value for '" + name + "' (" + e.expected + " expected, got " + got + ")";
     int number = e.index - (skipsFirst ? 1 : 0);
     return "bad argument #" + std::to_string(number) + " to '" + name + "' (" + e.expected + " expected, got " + got +
            ")";
 }
 
-std::string MemberErrorText(lua_State* L, const char* what) { return MemberName(MemberOfClosure(L)) + ": " + what; }
+std::string MemberErrorText(lua_State* L, const char* what) {
+    return MemberName(MemberOfClosure(L)) + ": " + what;
+}
 
 Variant Stack<Variant>::Get(lua_State* L, int i) {
     switch (lua_type(L, i)) {
         case LUA_TNIL:
-        case LUA_TNONE: return {};
-        case LUA_TBOOLEAN: return Variant(lua_toboolean(L, i) != 0);
+        case LUA_TNONE:
+            return {};
+        case LUA_TBOOLEAN:
+            return Variant(lua_toboolean(L, i) != 0);
         case LUA_TNUMBER:
             if (lua_isinteger(L, i)) return Variant(static_cast<std::int64_t>(lua_tointeger(L, i)));
             return Variant(static_cast<double>(lua_tonumber(L, i)));
-        case LUA_TSTRING: return Variant(std::string(Stack<std::string_view>::Get(L, i)));
-        default: throw ArgumentMismatch(i, "nil, boolean, number or string");
+        case LUA_TSTRING:
+            return Variant(std::string(Stack<std::string_view>::Get(L, i)));
+        default:
+            throw ArgumentMismatch(i, "nil, boolean, number or string");
     }
 }
 
 void Stack<Variant>::Push(lua_State* L, const Variant& v) {
     switch (v.type()) {
-        case Variant::Type::Null: return lua_pushnil(L);
-        case Variant::Type::Bool: return lua_pushboolean(L, v.AsBool());
-        case Variant::Type::Int: return lua_pushinteger(L, v.AsInt());
-        case Variant::Type::Float: return lua_pushnumber(L, v.AsFloat());
-        case Variant::Type::String: return Stack<std::string>::Push(L, v.AsString());
+        case Variant::Type::Null:
+            return lua_pushnil(L);
+        case Variant::Type::Bool:
+            return lua_pushboolean(L, v.AsBool());
+        case Variant::Type::Int:
+            return lua_pushinteger(L, v.AsInt());
+        case Variant::Type::Float:
+            return lua_pushnumber(L, v.AsFloat());
+        case Variant::Type::String:
+            return Stack<std::string>::Push(L, v.AsString());
         case Variant::Type::Array: {
             lua_createtable(L, static_cast<int>(v.AsArray().size()), 0);
             lua_Integer k = 1;
@@ -351,7 +366,9 @@ LuaRef::~LuaRef() {
     if (valid()) luaL_unref(_machine->state, LUA_REGISTRYINDEX, _ref);
 }
 
-bool LuaRef::valid() const { return _machine && _machine->state && _ref != LUA_NOREF && _ref != LUA_REFNIL; }
+bool LuaRef::valid() const {
+    return _machine && _machine->state && _ref != LUA_NOREF && _ref != LUA_REFNIL;
+}
 
 lua_State* LuaRef::Push() const {
     if (!_machine || !_machine->state) throw LuaError("the script machine of this value has been closed");

@@ -78,14 +78,16 @@ inline constexpr std::size_t ValueOffset = (sizeof(Handle) + 15) & ~std::size_t{
 /// What the binding keeps for one machine; it sits in the state's extra space.
 struct Context {
     std::shared_ptr<MachineToken> token;
-    int cacheRef = LUA_NOREF;            // weak-valued table: identity of native objects
-    std::vector<int> metatables;         // by ClassInfo::index(); LUA_NOREF where not published
+    int cacheRef = LUA_NOREF;                     // weak-valued table: identity of native objects
+    std::vector<int> metatables;                  // by ClassInfo::index(); LUA_NOREF where not published
     std::vector<std::shared_ptr<void>> released;  // let go by the collector, freed at the release tick
     std::vector<ObjectShell*> releasedShells;
     int arrayMetatable = LUA_NOREF;
 };
 
-inline Context& GetContext(lua_State* L) { return **static_cast<Context**>(lua_getextraspace(L)); }
+inline Context& GetContext(lua_State* L) {
+    return **static_cast<Context**>(lua_getextraspace(L));
+}
 
 /// The class of T; raises when T has not been described.
 template <class T>
@@ -193,8 +195,10 @@ struct Stack<const char*> {
     static bool Is(lua_State* L, int i) { return lua_type(L, i) == LUA_TSTRING; }
     static const char* Get(lua_State* L, int i) { return Stack<std::string_view>::Get(L, i).data(); }
     static void Push(lua_State* L, const char* v) {
-        if (v) lua_pushstring(L, v);
-        else lua_pushnil(L);
+        if (v)
+            lua_pushstring(L, v);
+        else
+            lua_pushnil(L);
     }
 };
 template <>
@@ -218,8 +222,10 @@ struct Stack<std::optional<T>> {
         return Stack<T>::Get(L, i);
     }
     static void Push(lua_State* L, const std::optional<T>& v) {
-        if (v) Stack<T>::Push(L, *v);
-        else lua_pushnil(L);
+        if (v)
+            Stack<T>::Push(L, *v);
+        else
+            lua_pushnil(L);
     }
 };
 

@@ -10,7 +10,7 @@ namespace {
 struct ObjectTable {
     std::vector<std::unique_ptr<Object>> slots;  // null where an object has been freed
     std::vector<std::uint32_t> freeSlots;
-    std::vector<ObjectShell*> pending;            // marked by Destroy, destroyed at the end of the frame
+    std::vector<ObjectShell*> pending;               // marked by Destroy, destroyed at the end of the frame
     std::vector<std::unique_ptr<Object>> graveyard;  // destroyed, freed at the end of the frame
     std::size_t live = 0;
     std::int32_t nextId = 1;
@@ -29,7 +29,9 @@ namespace Detail {
 void ReleaseShell(ObjectShell* shell) {
     if (!shell->object) delete shell;
 }
-void ThrowDestroyed(const char* what) { throw DestroyedObjectError(what); }
+void ThrowDestroyed(const char* what) {
+    throw DestroyedObjectError(what);
+}
 }  // namespace Detail
 
 Object::Object() : _shell(new ObjectShell{this, 1}), _instanceId(Table().nextId++) {}
@@ -93,7 +95,9 @@ void Object::FlushDestroyed() {
     table.graveyard.clear();
 }
 
-std::size_t Object::LiveCount() { return Table().live; }
+std::size_t Object::LiveCount() {
+    return Table().live;
+}
 
 std::vector<Object*> Object::LiveObjects() {
     std::vector<Object*> live;

@@ -35,7 +35,8 @@ public:
     Ref(std::nullptr_t) {}  // NOLINT(google-explicit-constructor)
     Ref(T* object);         // NOLINT(google-explicit-constructor)
     Ref(const Ref& other) : _shell(other._shell), _ptr(other._ptr) { Retain(); }
-    Ref(Ref&& other) noexcept : _shell(std::exchange(other._shell, nullptr)), _ptr(std::exchange(other._ptr, nullptr)) {}
+    Ref(Ref&& other) noexcept
+        : _shell(std::exchange(other._shell, nullptr)), _ptr(std::exchange(other._ptr, nullptr)) {}
     template <class U>
         requires std::is_convertible_v<U*, T*>
     Ref(const Ref<U>& other)  // NOLINT(google-explicit-constructor)

@@ -28,13 +28,20 @@ const Variant* Variant::Find(std::string_view key) const {
 
 std::string Variant::Describe() const {
     switch (type()) {
-        case Type::Null: return "null";
-        case Type::Bool: return std::get<bool>(_value) ? "true" : "false";
-        case Type::Int: return std::to_string(std::get<std::int64_t>(_value));
-        case Type::Float: return std::to_string(std::get<double>(_value));
-        case Type::String: return "\"" + std::get<std::string>(_value) + "\"";
-        case Type::Array: return "[" + std::to_string(std::get<Array>(_value).size()) + " items]";
-        case Type::Object: return "{" + std::to_string(std::get<Object>(_value).size()) + " members}";
+        case Type::Null:
+            return "null";
+        case Type::Bool:
+            return std::get<bool>(_value) ? "true" : "false";
+        case Type::Int:
+            return std::to_string(std::get<std::int64_t>(_value));
+        case Type::Float:
+            return std::to_string(std::get<double>(_value));
+        case Type::String:
+            return "\"" + std::get<std::string>(_value) + "\"";
+        case Type::Array:
+            return "[" + std::to_string(std::get<Array>(_value).size()) + " items]";
+        case Type::Object:
+            return "{" + std::to_string(std::get<Object>(_value).size()) + " members}";
     }
     return "?";
 }

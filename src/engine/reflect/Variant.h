@@ -20,15 +20,15 @@ public:
     enum class Type { Null, Bool, Int, Float, String, Array, Object };
 
     Variant() = default;
-    Variant(std::nullptr_t) {}                                           // NOLINT(google-explicit-constructor)
-    Variant(bool v) : _value(v) {}                                       // NOLINT(google-explicit-constructor)
-    Variant(int v) : _value(static_cast<std::int64_t>(v)) {}             // NOLINT(google-explicit-constructor)
-    Variant(std::int64_t v) : _value(v) {}                               // NOLINT(google-explicit-constructor)
-    Variant(double v) : _value(v) {}                                     // NOLINT(google-explicit-constructor)
-    Variant(std::string v) : _value(std::move(v)) {}                     // NOLINT(google-explicit-constructor)
-    Variant(const char* v) : _value(std::string(v)) {}                   // NOLINT(google-explicit-constructor)
-    Variant(Array v) : _value(std::move(v)) {}                           // NOLINT(google-explicit-constructor)
-    Variant(Object v) : _value(std::move(v)) {}                          // NOLINT(google-explicit-constructor)
+    Variant(std::nullptr_t) {}                                // NOLINT(google-explicit-constructor)
+    Variant(bool v) : _value(v) {}                            // NOLINT(google-explicit-constructor)
+    Variant(int v) : _value(static_cast<std::int64_t>(v)) {}  // NOLINT(google-explicit-constructor)
+    Variant(std::int64_t v) : _value(v) {}                    // NOLINT(google-explicit-constructor)
+    Variant(double v) : _value(v) {}                          // NOLINT(google-explicit-constructor)
+    Variant(std::string v) : _value(std::move(v)) {}          // NOLINT(google-explicit-constructor)
+    Variant(const char* v) : _value(std::string(v)) {}        // NOLINT(google-explicit-constructor)
+    Variant(Array v) : _value(std::move(v)) {}                // NOLINT(google-explicit-constructor)
+    Variant(Object v) : _value(std::move(v)) {}               // NOLINT(google-explicit-constructor)
 
     Type type() const { return static_cast<Type>(_value.index()); }
     bool IsNull() const { return type() == Type::Null; }

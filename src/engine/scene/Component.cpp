@@ -19,7 +19,9 @@ std::unordered_map<std::type_index, PhaseMask>& Phases() {
     return phases;
 }
 }  // namespace
-void RememberPhases(std::type_index type, PhaseMask phases) { Phases()[type] = phases; }
+void RememberPhases(std::type_index type, PhaseMask phases) {
+    Phases()[type] = phases;
+}
 PhaseMask RememberedPhases(std::type_index type) {
     auto it = Phases().find(type);
     return it == Phases().end() ? 0 : it->second;
@@ -38,7 +40,9 @@ void Guarded(F&& f) {
 }
 }  // namespace
 
-Transform* Component::transform() const { return _owner ? _owner->transform() : nullptr; }
+Transform* Component::transform() const {
+    return _owner ? _owner->transform() : nullptr;
+}
 
 void Component::set_enabled(bool enabled) {
     if (_enabled == enabled) return;
@@ -46,7 +50,9 @@ void Component::set_enabled(bool enabled) {
     Refresh();
 }
 
-bool Component::isActiveAndEnabled() const { return _enabled && _owner && _owner->activeInHierarchy(); }
+bool Component::isActiveAndEnabled() const {
+    return _enabled && _owner && _owner->activeInHierarchy();
+}
 
 void Component::Attach(SceneObject* owner, PhaseMask phases) {
     _owner = owner;
@@ -113,7 +119,9 @@ void Component::StopAllRoutines() {
     for (auto& state : routines) RoutineScheduler::Instance().Stop(state);
 }
 
-void Component::AdoptRoutine(const std::shared_ptr<RoutineState>& state) { _routines.push_back(state); }
+void Component::AdoptRoutine(const std::shared_ptr<RoutineState>& state) {
+    _routines.push_back(state);
+}
 
 void Component::ForgetRoutine(RoutineState* state) {
     std::erase_if(_routines, [state](const auto& s) { return s.get() == state; });
@@ -121,7 +129,9 @@ void Component::ForgetRoutine(RoutineState* state) {
 
 // Repeating calls ------------------------------------------------------------------------------------------
 
-void Component::Invoke(const std::string& methodName, float delay) { InvokeRepeating(methodName, delay, 0); }
+void Component::Invoke(const std::string& methodName, float delay) {
+    InvokeRepeating(methodName, delay, 0);
+}
 
 void Component::InvokeRepeating(const std::string& methodName, float delay, float repeatRate) {
     if (destroying()) return;
@@ -130,8 +140,10 @@ void Component::InvokeRepeating(const std::string& methodName, float delay, floa
 }
 
 void Component::CancelInvoke(const std::optional<std::string>& methodName) {
-    if (methodName) std::erase_if(_invocations, [&](const Invocation& i) { return i.method == *methodName; });
-    else _invocations.clear();
+    if (methodName)
+        std::erase_if(_invocations, [&](const Invocation& i) { return i.method == *methodName; });
+    else
+        _invocations.clear();
     if (_invocations.empty()) FrameLoop::Instance().UnwatchInvocations(this);
 }
 

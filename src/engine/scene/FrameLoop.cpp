@@ -9,8 +9,12 @@
 namespace Tessel {
 
 namespace {
-constexpr PhaseMask Bit(Phase p) { return PhaseMask{1} << static_cast<unsigned>(p); }
-constexpr std::size_t Index(Phase p) { return static_cast<std::size_t>(p); }
+constexpr PhaseMask Bit(Phase p) {
+    return PhaseMask{1} << static_cast<unsigned>(p);
+}
+constexpr std::size_t Index(Phase p) {
+    return static_cast<std::size_t>(p);
+}
 
 template <class F>
 void Guarded(F&& f) {
@@ -22,7 +26,9 @@ void Guarded(F&& f) {
 }
 }  // namespace
 
-void ReportException(const std::exception& e) { Console::Instance().Log(LogKind::Exception, e.what()); }
+void ReportException(const std::exception& e) {
+    Console::Instance().Log(LogKind::Exception, e.what());
+}
 
 FrameLoop& FrameLoop::Instance() {
     static FrameLoop loop;

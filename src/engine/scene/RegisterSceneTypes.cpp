@@ -204,8 +204,7 @@ void DescribeScene(TypeRegistry& types) {
         .Function<[](const std::string& path) { return SceneObject::Find(path); }>("Find")
         .Function<&SceneObject::DontDestroyOnLoad>("DontDestroyOnLoad")
         .Function<[](SceneObject* o) { return SceneObject::Instantiate(o); }>("Instantiate")
-        .Function<[](SceneObject* o, Transform* parent) { return SceneObject::Instantiate(o, parent); }>(
-            "Instantiate")
+        .Function<[](SceneObject* o, Transform* parent) { return SceneObject::Instantiate(o, parent); }>("Instantiate")
         .Function<[](SceneObject* o, Transform* parent, bool stays) {
             return SceneObject::Instantiate(o, parent, stays);
         }>("Instantiate")
@@ -279,8 +278,7 @@ void DescribeScene(TypeRegistry& types) {
         .Function<[](Scene* s) { return SceneManager::Instance().SetActiveScene(s); }>("SetActiveScene")
         .Function<[](const std::string& n) { return SceneManager::Instance().GetSceneByName(n); }>("GetSceneByName")
         .Function<[](const std::string& n) { SceneManager::Instance().LoadScene(n); }>("LoadScene")
-        .Function<[](const std::string& n, LoadSceneMode m) { SceneManager::Instance().LoadScene(n, m); }>(
-            "LoadScene")
+        .Function<[](const std::string& n, LoadSceneMode m) { SceneManager::Instance().LoadScene(n, m); }>("LoadScene")
         .Function<[](const std::string& n) { return SceneManager::Instance().CreateScene(n); }>("CreateScene");
 
     struct ClockTag {};

@@ -56,12 +56,20 @@ RoutineState::~RoutineState() {
     if (frame) frame.destroy();
 }
 
-bool Routine::started() const { return _state && _state->started; }
-bool Routine::done() const { return _state && _state->done; }
+bool Routine::started() const {
+    return _state && _state->started;
+}
+bool Routine::done() const {
+    return _state && _state->done;
+}
 
-Routine::Awaiter Routine::operator co_await() & { return Awaiter(_state); }
+Routine::Awaiter Routine::operator co_await() & {
+    return Awaiter(_state);
+}
 
-bool Routine::Awaiter::await_ready() const noexcept { return !target || target->done || target->stopped; }
+bool Routine::Awaiter::await_ready() const noexcept {
+    return !target || target->done || target->stopped;
+}
 
 bool Routine::Awaiter::await_suspend(Routine::Handle h) {
     RoutineState* self = h.promise().state;
@@ -81,11 +89,17 @@ bool RoutineHandle::running() const {
     return s && s->started && !s->done && !s->stopped;
 }
 
-RoutineHandle::Awaiter RoutineHandle::operator co_await() & { return Awaiter(_state.lock()); }
+RoutineHandle::Awaiter RoutineHandle::operator co_await() & {
+    return Awaiter(_state.lock());
+}
 
-bool RoutineHandle::Awaiter::await_ready() const noexcept { return !target || target->done || target->stopped; }
+bool RoutineHandle::Awaiter::await_ready() const noexcept {
+    return !target || target->done || target->stopped;
+}
 
-bool RoutineHandle::Awaiter::await_suspend(Routine::Handle h) { return Routine::Awaiter(target).await_suspend(h); }
+bool RoutineHandle::Awaiter::await_suspend(Routine::Handle h) {
+    return Routine::Awaiter(target).await_suspend(h);
+}
 
 // Asynchronous operations -----------------------------------------------------------------------------
 
@@ -105,7 +119,9 @@ void AsyncOperation::Complete() {
     for (auto& callback : callbacks) callback(*this);
 }
 
-AsyncOperation::Awaiter AsyncOperation::operator co_await() & { return Awaiter(shared_from_this()); }
+AsyncOperation::Awaiter AsyncOperation::operator co_await() & {
+    return Awaiter(shared_from_this());
+}
 
 void AsyncOperation::Awaiter::await_suspend(Routine::Handle h) {
     RoutineState* state = h.promise().state;
@@ -192,10 +208,17 @@ void RoutineScheduler::RunStep() {
         if (state->done || state->stopped || state->running) continue;
         bool due = false;
         switch (state->wait) {
-            case WaitKind::NextFrame: due = state->waitFrame < frame; break;
-            case WaitKind::Until: due = state->waitFrame < frame && now + 1e-6 >= state->waitUntil; break;
-            case WaitKind::Operation: due = !state->operation || state->operation->isDone(); break;
-            default: break;
+            case WaitKind::NextFrame:
+                due = state->waitFrame < frame;
+                break;
+            case WaitKind::Until:
+                due = state->waitFrame < frame && now + 1e-6 >= state->waitUntil;
+                break;
+            case WaitKind::Operation:
+                due = !state->operation || state->operation->isDone();
+                break;
+            default:
+                break;
         }
         if (due) Resume(state);
     }

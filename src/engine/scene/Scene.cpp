@@ -12,7 +12,9 @@ void Scene::AddRoot(SceneObject* object) {
     if (std::find(_roots.begin(), _roots.end(), object) == _roots.end()) _roots.push_back(object);
 }
 
-void Scene::RemoveRoot(SceneObject* object) { std::erase(_roots, object); }
+void Scene::RemoveRoot(SceneObject* object) {
+    std::erase(_roots, object);
+}
 
 void Scene::MoveRoot(SceneObject* object, std::size_t index) {
     std::erase(_roots, object);
@@ -64,7 +66,9 @@ Scene* SceneManager::persistentScene() {
     return _persistent.Get();
 }
 
-void SceneManager::AddSource(Source source) { _sources.push_back(std::move(source)); }
+void SceneManager::AddSource(Source source) {
+    _sources.push_back(std::move(source));
+}
 
 std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& name, LoadSceneMode mode) {
     auto operation = std::make_shared<AsyncOperation>();

@@ -69,7 +69,9 @@ void SceneObject::Attach(Component* component, PhaseMask phases) {
     component->Attach(this, phases);
 }
 
-void SceneObject::Detach(Component* component) { std::erase(_components, component); }
+void SceneObject::Detach(Component* component) {
+    std::erase(_components, component);
+}
 
 Component* SceneObject::AddComponent(const std::string& typeName) {
     const ClassInfo* cls = TypeRegistry::Instance().FindByName(typeName);

@@ -30,8 +30,10 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         scale = lossyScale();
     }
     SceneObject* owner = sceneObject();
-    if (_parent) std::erase(_parent->_children, this);
-    else if (owner->scene()) owner->scene()->RemoveRoot(owner);
+    if (_parent)
+        std::erase(_parent->_children, this);
+    else if (owner->scene())
+        owner->scene()->RemoveRoot(owner);
     _parent = parent;
     if (parent) {
         parent->_children.push_back(this);
@@ -169,8 +171,10 @@ void Transform::Translate(Vector3 translation, Space relativeTo) {
 
 void Transform::Rotate(Vector3 eulers, Space relativeTo) {
     Quaternion q = Quaternion::Euler(eulers);
-    if (relativeTo == Space::Self) set_localRotation(_localRotation * q);
-    else set_rotation(q * rotation());
+    if (relativeTo == Space::Self)
+        set_localRotation(_localRotation * q);
+    else
+        set_rotation(q * rotation());
 }
 
 void Transform::RotateAround(Vector3 point, Vector3 axis, float degrees) {
@@ -199,6 +203,8 @@ void Transform::MarkDirty() {
     for (Transform* child : _children) child->MarkDirty();
 }
 
-void Transform::OnDestroyObject() { Component::OnDestroyObject(); }
+void Transform::OnDestroyObject() {
+    Component::OnDestroyObject();
+}
 
 }  // namespace Tessel

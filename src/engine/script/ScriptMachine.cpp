@@ -20,9 +20,13 @@ namespace {
 using Lua::Context;
 using Lua::GetContext;
 
-Context*& ExtraSpace(lua_State* L) { return *static_cast<Context**>(lua_getextraspace(L)); }
+Context*& ExtraSpace(lua_State* L) {
+    return *static_cast<Context**>(lua_getextraspace(L));
+}
 
-bool IsMetamethod(const std::string& name) { return name.size() > 2 && name[0] == '_' && name[1] == '_'; }
+bool IsMetamethod(const std::string& name) {
+    return name.size() > 2 && name[0] == '_' && name[1] == '_';
+}
 
 [[noreturn]] void Raise(lua_State* L, const std::string& message) {
     lua_pushlstring(L, message.data(), message.size());
@@ -146,8 +150,12 @@ Flattened Flatten(const ClassInfo& cls) {
             if (!m.published || shadowed.count(m.name)) continue;
             here.insert(m.name);
             switch (m.kind) {
-                case MemberKind::Method: f.methods[m.name].push_back(&m); break;
-                case MemberKind::Function: f.functions[m.name].push_back(&m); break;
+                case MemberKind::Method:
+                    f.methods[m.name].push_back(&m);
+                    break;
+                case MemberKind::Function:
+                    f.functions[m.name].push_back(&m);
+                    break;
                 case MemberKind::Constructor:
                     if (c == &cls) f.constructors[m.name].push_back(&m);
                     break;
@@ -359,7 +367,9 @@ void ScriptMachine::Publish(const TypeRegistry& registry) {
     }
 }
 
-void ScriptMachine::AddLoader(Loader loader) { _state->loaders.push_back(std::move(loader)); }
+void ScriptMachine::AddLoader(Loader loader) {
+    _state->loaders.push_back(std::move(loader));
+}
 
 void ScriptMachine::AddModule(const std::string& name, int (*opener)(lua_State*)) {
     luaL_getsubtable(_L, LUA_REGISTRYINDEX, LUA_PRELOAD_TABLE);
@@ -386,7 +396,9 @@ LuaFunction ScriptMachine::Load(std::string_view code, const std::string& chunkN
     return f;
 }
 
-void ScriptMachine::Run(std::string_view code, const std::string& chunkName) const { Load(code, chunkName).Call(); }
+void ScriptMachine::Run(std::string_view code, const std::string& chunkName) const {
+    Load(code, chunkName).Call();
+}
 
 void ScriptMachine::ReleaseTick() {
     Context& ctx = _state->context;

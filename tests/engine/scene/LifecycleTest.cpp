@@ -102,7 +102,7 @@ TEST_F(Lifecycle, CallbacksMayAddDestroyAndRaise) {
     Recorder* a = Add(o, "a");
     Recorder* b = Add(o, "b");
     a->onUpdate = [&] {
-        Add(o, "late");          // starts next frame
+        Add(o, "late");               // starts next frame
         Object::DestroyImmediate(b);  // b is skipped this frame
         throw std::runtime_error("boom");
     };
@@ -128,8 +128,8 @@ TEST_F(Lifecycle, AComponentMayDestroyItsObjectFromItsOwnUpdate) {
 }
 
 TEST_F(Lifecycle, ObjectsSurviveASingleLoadWhenKept) {
-    SceneManager::Instance().AddSource(Delegate<bool(Scene&, const std::string&)>::FromLambda(
-        [](Scene&, const std::string& name) {
+    SceneManager::Instance().AddSource(
+        Delegate<bool(Scene&, const std::string&)>::FromLambda([](Scene&, const std::string& name) {
             if (name != "Next") return false;
             SceneObject::Create("fromNext");
             return true;

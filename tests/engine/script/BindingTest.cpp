@@ -169,8 +169,8 @@ TEST_F(Binding, ScriptValuesOutliveTheirMachine) {
         f = other.Globals().GetFunction("twice");
         EXPECT_EQ(f.Call<int>(21), 42);
         twice = Delegate<int(int)>(std::make_shared<Lua::LuaDelegateTarget<int, int>>(f));
-        same = Delegate<int(int)>(std::make_shared<Lua::LuaDelegateTarget<int, int>>(
-            other.Globals().GetFunction("twice")));
+        same = Delegate<int(int)>(
+            std::make_shared<Lua::LuaDelegateTarget<int, int>>(other.Globals().GetFunction("twice")));
         EXPECT_TRUE(twice == same);  // two delegates of one Lua function are equal
         EXPECT_EQ(twice(4), 8);
     }
