@@ -357,7 +357,6 @@ void StartOnce() {
     std::call_once(startOnce, [] {
         BaseLogger::Init();
         auto& s = state();
-        std::lock_guard guard(s.slots);
         Console::Instance().AddListener(s.capture);
         s.capturing = true;
     });
@@ -480,10 +479,8 @@ void BaseLogger::Log(const std::string& message, LogLevel level, bool toConsole)
 
 void BaseLogger::Init() {
     auto& s = state();
-    if (!s.capture) {
-        std::lock_guard guard(s.slots);
-        if (!s.capture) s.capture = Console::Listener(&ProcessExceptionReport);
-    }
+    static const bool hooked = (s.capture = Console::Listener(&ProcessExceptionReport), true);
+    (void)hooked;
     if (s.writer.load()) return;
     std::lock_guard guard(locker());
     if (!s.writer.load()) s.writer.store(std::make_shared<LogWriter>());
@@ -492,10 +489,11 @@ void BaseLogger::Init() {
 void BaseLogger::Release() {
     std::call_once(startOnce, [] {});  // a released logger does not start itself again
     auto& s = state();
+    // The console calls its listeners under its own lock, and the capture takes the slots' lock:
+    // never hold the slots' lock while calling the console.
+    if (std::exchange(s.capturing, false)) Console::Instance().RemoveListener(s.capture);
     {
         std::lock_guard guard(s.slots);
-        if (s.capturing) Console::Instance().RemoveListener(s.capture);
-        s.capturing = false;
         s.filter = nullptr;
         s.listeners.Clear();
     }
