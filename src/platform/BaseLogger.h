@@ -11,6 +11,7 @@
 
 #include "engine/foundation/Delegate.h"
 #include "engine/foundation/Format.h"
+#include "engine/scene/Console.h"
 
 namespace Vesk::Plugins::Base {
 
@@ -170,8 +171,9 @@ public:
     static bool Enabled(LogLevel level) { return (currentLogLevels & static_cast<std::int32_t>(level)) != 0; }
 
 private:
+    friend class LogWriter;
     static void Log(const std::string& message, LogLevel level, bool toConsole = true);
-    static void ProcessExceptionReport(const std::string& message, const std::string& stackTrace, int kind);
+    static void ProcessExceptionReport(const std::string& message, const std::string& stackTrace, Tessel::LogKind kind);
 };
 
 }  // namespace Vesk::Plugins::Base
