@@ -64,3 +64,28 @@ TEST(ColorConst, CodeTableIsOneMapInItsOrder) {
     for (const auto& entry : codes) order += entry.first;
     EXPECT_EQ(order, "#r#GS#RS#BL#BC#GD#GG#GR#GB#BR#W#Y#G#R#B#P#n");
 }
+
+TEST_F(Constants, BadArgumentsNameTheMember) {
+    const struct {
+        const char *code, *member;
+    } cases[] = {
+        {"L.GetMask('Default')", "GetMask"},
+        {"L.GetMask({'Default', 3})", "GetMask"},
+        {"L.GetLayerName(0/0)", "GetLayerName"},
+        {"L.GetLayerName(1e300)", "GetLayerName"},
+        {"L.GetLayer(nil)", "GetLayer"},
+        {"L.Layer_Role_L = 'x'", "Layer_Role_L"},
+        {"G.GAME_VERSION = nil", "GAME_VERSION"},
+        {"C.FormateColor(nil, '{0}')", "FormateColor"},
+        {"V.Assert(nil)", "Assert"},
+        {"V.ArrayDebug(5)", "ArrayDebug"},
+        {"V.SetShowStackState()", "SetShowStackState"},
+    };
+    for (const auto& c : cases) {
+        const std::string error = ErrorOf(
+            "local L, G = Vesk.VeskEngine.Game.LayerType, Vesk.VeskEngine.Game.GameDefine\n"
+            "local C, V = Vesk.VeskEngine.Base.ColorConst, Vesk.VeskEngine.Base.VLogger\n" +
+            std::string(c.code));
+        EXPECT_NE(error.find(c.member), std::string::npos) << c.code << ": " << error;
+    }
+}
