@@ -225,9 +225,13 @@ void DescribeVLogger(Tessel::TypeRegistry& types) {
         .Function<&VLogger::SetShowStackState>("SetShowStackState")
         .Function<&VLogger::GetWriteState>("GetWriteState")
         .Function<&VLogger::SetWriteState>("SetWriteState")
-        .Function<[](VLogger::LogMsgCallback lmCB) { VLogger::RegisterLogMsgCallBack(lmCB); }>("RegisterLogMsgCallBack")
-        .Function<[](VLogger::LogMsgCallback lmCB) { VLogger::UnRegisterLogMsgCallBack(lmCB); }>(
-            "UnRegisterLogMsgCallBack")
+        // The binding takes a delegate from a script by value only.
+        .Function<[](VLogger::LogMsgCallback lmCB) {  // NOLINT(performance-unnecessary-value-param)
+            VLogger::RegisterLogMsgCallBack(lmCB);
+        }>("RegisterLogMsgCallBack")
+        .Function<[](VLogger::LogMsgCallback lmCB) {  // NOLINT(performance-unnecessary-value-param)
+            VLogger::UnRegisterLogMsgCallBack(lmCB);
+        }>("UnRegisterLogMsgCallBack")
         .Function<&VLogger::Release>("Release");
 }
 

@@ -30,7 +30,8 @@ struct Logging : LuaFixture {
 
 std::vector<std::string> Warnings(const std::string& prefix, const std::vector<std::string>& texts) {
     std::vector<std::string> out;
-    for (const auto& text : texts) out.push_back(" [WARNING]: " + prefix + text);
+    out.reserve(texts.size());
+    for (const auto& text : texts) out.push_back(std::string(" [WARNING]: ").append(prefix).append(text));
     return out;
 }
 
@@ -181,6 +182,7 @@ TEST_F(Logging, OneFilterForAllThreads) {
         VLogger::LogMsgCallback::FromLambda([&](const std::string&, LogLevel) { ++heard; }));
     auto written = Written([] {
         std::vector<std::thread> threads;
+        threads.reserve(8);
         for (int t = 0; t < 8; ++t)
             threads.emplace_back([] {
                 for (int i = 0; i < 200; ++i) VLogger::SNError("socket closed");
