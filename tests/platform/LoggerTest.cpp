@@ -205,24 +205,58 @@ TEST_F(Logger, StartUpKeepsTheTwoNewestEarlierFiles) {
 }
 
 TEST_F(Logger, LinesFromManyThreadsStayWhole) {
-    BaseLogger::SetShowStackState(false);
+    // Even threads log through the logger, odd ones through the engine console, which the logger
+    // captures: both paths meet in the one file.
     constexpr int threads = 8, lines = 200;
+    const std::string tail(100, 'x');
     std::vector<std::thread> workers;
     for (int t = 0; t < threads; ++t) {
-        workers.emplace_back([t] {
-            for (int i = 0; i < lines; ++i) BaseLogger::Warning("thread {0} line {1} {2}", t, i, std::string(100, 'x'));
+        workers.emplace_back([t, &tail] {
+            for (int i = 0; i < lines; ++i) {
+                if (t % 2 == 0) {
+                    BaseLogger::Warning("thread {0} line {1} {2}", t, i, tail);
+                } else {
+                    Console::Instance().Log(LogKind::Warning, Tessel::Format("thread {0} line {1} {2}", {t, i, tail}));
+                }
+            }
         });
     }
     for (auto& w : workers) w.join();
     std::istringstream file(FileText());
     std::vector<int> next(threads, 0);
     int count = 0;
-    for (std::string line; std::getline(file, line); ++count) {
+    for (std::string line; std::getline(file, line);) {
+        if (line.empty()) continue;  // the empty stack text of a captured line
         int t = -1, i = -1;
-        ASSERT_EQ(std::sscanf(line.c_str(), " [WARNING]: thread %d line %d", &t, &i), 2) << line;
-        ASSERT_TRUE(line.ends_with(std::string(100, 'x'))) << line;
-        ASSERT_GE(t, 0);
+        ASSERT_TRUE(std::sscanf(line.c_str(),
+                                " [WARNING]: Logger_LinesFromManyThreadsStayWhole_Test.TestBody(): thread %d line %d",
+                                &t, &i) == 2 ||
+                    std::sscanf(line.c_str(), " [SYS_WARNING]: thread %d line %d", &t, &i) == 2)
+            << line;
+        ASSERT_TRUE(line.ends_with(tail)) << line;
+        ASSERT_TRUE(t >= 0 && t < threads) << line;
         EXPECT_EQ(i, next[t]++);  // one thread's lines keep their order
+        ++count;
     }
     EXPECT_EQ(count, threads * lines);
+}
+
+TEST(LoggerWithoutAFile, EchoesToTheConsoleAlone) {
+    VeskTest::Scratch scratch;
+    scratch.Write("log", "a file where the folder should be");
+    Vesk::Plugins::PlatformPaths::SetPersistentDataPath(scratch.path().string());
+    Console::Instance().SetEcho(false);
+    std::vector<std::pair<std::string, LogKind>> seen;
+    Console::Instance().AddListener(Console::Listener::FromLambda(
+        [&seen](const std::string& message, const std::string&, LogKind kind) { seen.emplace_back(message, kind); }));
+    BaseLogger::SetShowStackState(false);
+    BaseLogger::Warning("still heard");
+    // Listing the old files fails, then creating the new one; the line still reaches the console.
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_TRUE(seen[0].first.starts_with("can't get log files (")) << seen[0].first;
+    EXPECT_TRUE(seen[1].first.starts_with("can't create the log file ")) << seen[1].first;
+    EXPECT_EQ(seen[0].second, LogKind::Error);
+    EXPECT_EQ(seen[1].second, LogKind::Error);
+    EXPECT_TRUE(seen[2].first.starts_with("[Logger]") && seen[2].first.ends_with(" [WARNING]: still heard"));
+    EXPECT_EQ(scratch.Read("log"), "a file where the folder should be");
 }
