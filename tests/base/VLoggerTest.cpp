@@ -192,3 +192,19 @@ TEST_F(Logging, OneFilterForAllThreads) {
     EXPECT_EQ(written, (std::vector<std::string>{" [WARNING]: socket closed"}));
     EXPECT_EQ(heard.load(), 8 * 200);
 }
+
+TEST_F(Logging, NamesTheFacadeAsTheCallerAndCanLeaveItOut) {
+    VLogger::SetShowStackState(true);
+    auto written = Written([&] {
+        VLogger::Warning("from native");
+        Run(R"lua(Vesk.VeskEngine.Base.VLogger.Warning("from a script"))lua");
+        VLogger::SNError("net down");
+        VLogger::WarningNoStack("bare");
+    });
+    ASSERT_GE(written.size(), 4u);
+    EXPECT_EQ(written[0], " [WARNING]: VLogger.Warning(): from native");
+    EXPECT_EQ(written[1], " [WARNING]: VLogger.Warning(): from a script");
+    EXPECT_EQ(written[2], " [WARNING]: VLogger.SNError(): net down");
+    EXPECT_EQ(written[3], " [WARNING]: bare");
+    EXPECT_TRUE(VLogger::GetShowStackState());  // the switch is untouched
+}
