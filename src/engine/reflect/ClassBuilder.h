@@ -617,7 +617,9 @@ ClassBuilder<T> TypeRegistry::Class(std::string fullName) {
         info.valueSize = sizeof(T);
         info.valueAlign = alignof(T);
         info.copyValue = [](void* to, const void* from) { new (to) T(*static_cast<const T*>(from)); };
-        info.destroyValue = [](void* value) { static_cast<T*>(value)->~T(); };
+        // A value with nothing to destroy gets no finaliser: the collector frees it as plain memory.
+        if constexpr (!std::is_trivially_destructible_v<T>)
+            info.destroyValue = [](void* value) { static_cast<T*>(value)->~T(); };
     }
     if constexpr (std::is_base_of_v<Object, T> && std::is_default_constructible_v<T> && !std::is_abstract_v<T>) {
         info.create = []() -> Object* { return Object::New<T>(); };

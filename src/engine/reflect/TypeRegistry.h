@@ -83,7 +83,8 @@ public:
 
     /// Makes a new engine object of this class (components: through AddComponent), or null.
     Object* (*create)() = nullptr;
-    /// Value classes: size and alignment of the value, copy into raw storage, destroy in place.
+    /// Value classes: size and alignment of the value, copy into raw storage, destroy in place
+    /// (null when the value needs no destruction).
     std::size_t valueSize = 0, valueAlign = 0;
     void (*copyValue)(void* to, const void* from) = nullptr;
     void (*destroyValue)(void* value) = nullptr;

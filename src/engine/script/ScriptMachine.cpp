@@ -34,19 +34,21 @@ const ClassInfo& ClassOfUpvalue(lua_State* L, int upvalue) {
     return *static_cast<const ClassInfo*>(lua_touserdata(L, lua_upvalueindex(upvalue)));
 }
 
-// Instances: upvalues (1) getters by name -> member, (2) methods by name -> function, (3) the class.
+// Instances: upvalues (1) every readable name -> a method's function or a getter's member, (2) the
+// class. One lookup serves both, since reading a member is the commonest thing a script does.
 int InstanceIndex(lua_State* L) {
     lua_pushvalue(L, 2);
-    if (lua_rawget(L, lua_upvalueindex(2)) != LUA_TNIL) return 1;
-    lua_pop(L, 1);
-    lua_pushvalue(L, 2);
-    if (lua_rawget(L, lua_upvalueindex(1)) == LUA_TLIGHTUSERDATA) {
-        auto* m = static_cast<const MemberInfo*>(lua_touserdata(L, -1));
-        lua_pop(L, 1);
-        return m->get(L);
+    switch (lua_rawget(L, lua_upvalueindex(1))) {
+        case LUA_TFUNCTION: return 1;
+        case LUA_TLIGHTUSERDATA: {
+            auto* m = static_cast<const MemberInfo*>(lua_touserdata(L, -1));
+            lua_pop(L, 1);
+            return m->get(L);
+        }
+        default: break;
     }
     const char* key = lua_tostring(L, 2);
-    Raise(L, "'" + ClassOfUpvalue(L, 3).fullName() + "' has no member '" + (key ? key : luaL_typename(L, 2)) + "'");
+    Raise(L, "'" + ClassOfUpvalue(L, 2).fullName() + "' has no member '" + (key ? key : luaL_typename(L, 2)) + "'");
 }
 
 // Upvalues (1) setters by name -> member, (2) getters by name, (3) the class.
@@ -182,13 +184,12 @@ int MakeInstanceMetatable(lua_State* L, const ClassInfo& cls, const Flattened& f
     auto* self = const_cast<ClassInfo*>(&cls);
 
     PushMemberTable(L, f.getters);
-    lua_createtable(L, 0, static_cast<int>(f.methods.size()));
-    for (const auto& [name, candidates] : f.methods) {
+    for (const auto& [name, candidates] : f.methods) {  // a method hides a getter of its name
         PushCallable(L, candidates);
         lua_setfield(L, -2, name.c_str());
     }
     lua_pushlightuserdata(L, self);
-    lua_pushcclosure(L, &InstanceIndex, 3);
+    lua_pushcclosure(L, &InstanceIndex, 2);
     lua_setfield(L, -2, "__index");
 
     PushMemberTable(L, f.setters);
@@ -204,8 +205,11 @@ int MakeInstanceMetatable(lua_State* L, const ClassInfo& cls, const Flattened& f
         PushCallable(L, candidates);
         lua_setfield(L, -2, name.c_str());
     }
-    lua_pushcfunction(L, &Lua::CollectHandle);
-    lua_setfield(L, -2, "__gc");
+    // Values that need no destruction leave the handle alone too (it holds nothing for them).
+    if (cls.kind() != ClassKind::Value || cls.destroyValue) {
+        lua_pushcfunction(L, &Lua::CollectHandle);
+        lua_setfield(L, -2, "__gc");
+    }
     lua_pushstring(L, cls.fullName().c_str());
     lua_setfield(L, -2, "__name");
     lua_pushliteral(L, "locked");
