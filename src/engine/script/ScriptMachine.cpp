@@ -38,14 +38,12 @@ const ClassInfo& ClassOfUpvalue(lua_State* L, int upvalue) {
 // class. One lookup serves both, since reading a member is the commonest thing a script does.
 int InstanceIndex(lua_State* L) {
     lua_pushvalue(L, 2);
-    switch (lua_rawget(L, lua_upvalueindex(1))) {
-        case LUA_TFUNCTION: return 1;
-        case LUA_TLIGHTUSERDATA: {
-            auto* m = static_cast<const MemberInfo*>(lua_touserdata(L, -1));
-            lua_pop(L, 1);
-            return m->get(L);
-        }
-        default: break;
+    int found = lua_rawget(L, lua_upvalueindex(1));
+    if (found == LUA_TFUNCTION) return 1;
+    if (found == LUA_TLIGHTUSERDATA) {
+        auto* m = static_cast<const MemberInfo*>(lua_touserdata(L, -1));
+        lua_pop(L, 1);
+        return m->get(L);
     }
     const char* key = lua_tostring(L, 2);
     Raise(L, "'" + ClassOfUpvalue(L, 2).fullName() + "' has no member '" + (key ? key : luaL_typename(L, 2)) + "'");
