@@ -153,6 +153,9 @@ struct ParamList<std::tuple<A...>> {
         [[maybe_unused]] constexpr auto pos = Positions(First);
         return Holders{Param<A>::Get(L, pos[I])...};  // braces: in order, so the first bad argument is named
     }
+    /// The least and the most stack slots Matches<First> accepts.
+    static constexpr int MinTop(int first) { return first - 1 + slots - optionalTail; }
+    static constexpr int MaxTop(int first) { return varargs ? std::numeric_limits<int>::max() : first - 1 + slots; }
     template <int First>
     static bool Matches(lua_State* L) {
         int given = lua_gettop(L) - First + 1;
@@ -476,6 +479,8 @@ public:
         m.call = &Lua::ConstructThunk<T, A...>;
         m.matches = &Lua::ConstructMatchThunk<T, A...>;
         m.arity = Lua::ParamList<std::tuple<A...>>::slots;
+        m.minTop = Lua::ParamList<std::tuple<A...>>::MinTop(2);
+        m.maxTop = Lua::ParamList<std::tuple<A...>>::MaxTop(2);
         return *this;
     }
 
@@ -487,6 +492,8 @@ public:
         m.call = &Lua::FunctionThunk<F, 2>;
         m.matches = &Lua::MatchThunk<F, T, 2>;
         m.arity = Lua::ParamList<typename Traits::Args>::slots;
+        m.minTop = Lua::ParamList<typename Traits::Args>::MinTop(2);
+        m.maxTop = Lua::ParamList<typename Traits::Args>::MaxTop(2);
         return *this;
     }
 
@@ -498,6 +505,8 @@ public:
         m.call = &Lua::MethodThunk<F, T>;
         m.matches = &Lua::MatchThunk<F, T, 1>;
         m.arity = Lua::ParamList<typename Traits::Args>::slots - (Traits::member ? 0 : 1);
+        m.minTop = Lua::ParamList<typename Traits::Args>::MinTop(Traits::member ? 2 : 1);
+        m.maxTop = Lua::ParamList<typename Traits::Args>::MaxTop(Traits::member ? 2 : 1);
         if constexpr (Traits::member) {
             using Args = typename Traits::Args;
             if constexpr (std::tuple_size_v<Args> == 0) {
@@ -519,6 +528,8 @@ public:
         m.call = &Lua::FunctionThunk<F>;
         m.matches = &Lua::MatchThunk<F, T, 1>;
         m.arity = Lua::ParamList<typename Traits::Args>::slots;
+        m.minTop = Lua::ParamList<typename Traits::Args>::MinTop(1);
+        m.maxTop = Lua::ParamList<typename Traits::Args>::MaxTop(1);
         return *this;
     }
 

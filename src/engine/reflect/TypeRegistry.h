@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -42,6 +43,8 @@ struct MemberInfo {
     LuaThunk get = nullptr;      // properties and fields: self (if any) at 1, pushes the value
     LuaThunk set = nullptr;      // self (if any) at 1, the value at the top
     int arity = 0;               // arguments a script passes, self not counted
+    /// Overloads: the stack sizes `call` can accept (self and a constructor's class table counted).
+    int minTop = 0, maxTop = std::numeric_limits<int>::max();
 
     /// Messages by name: calls a method of no argument or of one simple argument.
     bool (*message)(void* self, const Variant* argument) = nullptr;

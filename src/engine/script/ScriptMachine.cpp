@@ -2,6 +2,7 @@
 
 #include <lualib.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -90,14 +91,25 @@ int StaticNewIndex(lua_State* L) {
     Raise(L, "'" + ClassOfUpvalue(L, 3).fullName() + "' has no member '" + (key ? key : "?") + "'");
 }
 
-// Overloads: upvalue (1) the first candidate (for messages), (2) their count, then the candidates.
+// Overloads: upvalue (1) the first candidate (for messages), (2) a userdata holding the candidates,
+// ended by a null.
 int Dispatch(lua_State* L) {
-    auto count = static_cast<int>(lua_tointeger(L, lua_upvalueindex(2)));
-    for (int i = 0; i < count; ++i) {
-        auto* m = static_cast<const MemberInfo*>(lua_touserdata(L, lua_upvalueindex(3 + i)));
-        if (m->matches(L)) return m->call(L);
+    const auto* const* candidates = static_cast<const MemberInfo* const*>(lua_touserdata(L, lua_upvalueindex(2)));
+    // When the number of arguments leaves one candidate, it is called at once: the arguments are
+    // read once, and a bad one is named by the candidate's own checks.
+    const int top = lua_gettop(L);
+    const MemberInfo* fitting = nullptr;
+    int fits = 0;
+    for (auto* const* m = candidates; *m; ++m) {
+        if (top >= (*m)->minTop && top <= (*m)->maxTop) {
+            fitting = *m;
+            ++fits;
+        }
     }
-    auto* first = static_cast<const MemberInfo*>(lua_touserdata(L, lua_upvalueindex(1)));
+    if (fits == 1) return fitting->call(L);
+    for (auto* const* m = candidates; *m; ++m)
+        if ((*m)->matches(L)) return (*m)->call(L);
+    const MemberInfo* first = candidates[0];
     std::string given;
     for (int i = 1; i <= lua_gettop(L); ++i) given += (i > 1 ? ", " : "") + Lua::TypeNameAt(L, i);
     Raise(L, "no overload of '" + first->owner->fullName() + "." + first->name + "' takes (" + given + ")");
@@ -105,15 +117,16 @@ int Dispatch(lua_State* L) {
 
 /// Pushes the function that calls one member or chooses among several.
 void PushCallable(lua_State* L, const std::vector<const MemberInfo*>& candidates) {
+    lua_pushlightuserdata(L, const_cast<MemberInfo*>(candidates[0]));
     if (candidates.size() == 1) {
-        lua_pushlightuserdata(L, const_cast<MemberInfo*>(candidates[0]));
         lua_pushcclosure(L, candidates[0]->call, 1);
         return;
     }
-    lua_pushlightuserdata(L, const_cast<MemberInfo*>(candidates[0]));
-    lua_pushinteger(L, static_cast<lua_Integer>(candidates.size()));
-    for (const MemberInfo* m : candidates) lua_pushlightuserdata(L, const_cast<MemberInfo*>(m));
-    lua_pushcclosure(L, &Dispatch, static_cast<int>(candidates.size()) + 2);
+    auto* list =
+        static_cast<const MemberInfo**>(lua_newuserdatauv(L, sizeof(const MemberInfo*) * (candidates.size() + 1), 0));
+    std::copy(candidates.begin(), candidates.end(), list);
+    list[candidates.size()] = nullptr;
+    lua_pushcclosure(L, &Dispatch, 2);
 }
 
 int DefaultToString(lua_State* L) {
