@@ -10,6 +10,7 @@
 #include "engine/foundation/Settings.h"
 #include "engine/scene/Clock.h"
 #include "engine/scene/FrameLoop.h"
+#include "platform/PlatformPaths.h"
 #include "player/RegisterAllTypes.h"
 
 namespace Vesk {
@@ -56,6 +57,8 @@ std::variant<PlayerOptions, PlayerExit> ParsePlayerOptions(int argc, const char*
 
 int RunPlayer(const PlayerOptions& options) {
     if (options.settings) Tessel::Settings::Instance().LoadOverlayFile(*options.settings);
+    if (options.package) Plugins::PlatformPaths::SetStreamingAssetsPath(*options.package);
+    if (options.data) Plugins::PlatformPaths::SetPersistentDataPath(*options.data);
     RegisterAllTypes();
     Tessel::Clock::Instance().SetFixedStep(options.fixedStep);
 
