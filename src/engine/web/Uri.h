@@ -1,0 +1,29 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace Tessel {
+
+/// Escapes a whole URI: every byte that may not stand in one (blanks, controls, non-ASCII, a "%"
+/// that starts no escape) becomes a percent escape of its UTF-8 byte; reserved characters such as
+/// "/", "?", ":", "=" and "&" and existing escapes stay as they are.
+std::string EscapeUri(std::string_view text);
+
+/// Escapes one component of a form body: everything but letters, digits and "-._~" is escaped, and
+/// a blank becomes "+".
+std::string EscapeFormComponent(std::string_view text);
+
+/// Undoes percent escapes; a malformed escape is kept as it is.
+std::string UnescapeUri(std::string_view text);
+
+/// Where a request reads from: HTTP or HTTPS through the network, a file of this machine (a file://
+/// URL or a plain path, absolute or relative to the working folder), or a scheme nobody handles.
+enum class UrlKind : std::uint8_t { Http, File, Unsupported };
+UrlKind KindOfUrl(std::string_view url);
+
+/// The local path of a file:// URL (host empty or "localhost") or of a plain path; none otherwise.
+std::optional<std::string> LocalPathOf(std::string_view url);
+
+}  // namespace Tessel
