@@ -87,6 +87,7 @@ HttpStream::HttpStream(const std::string& url, Options options) : _state(std::ma
     curl_easy_setopt(s.easy, CURLOPT_URL, url.c_str());
     curl_easy_setopt(s.easy, CURLOPT_ERRORBUFFER, s.errors);
     curl_easy_setopt(s.easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(s.easy, CURLOPT_NOPROXY, "127.0.0.1,localhost,::1");  // loopback never goes through a proxy
     curl_easy_setopt(s.easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(s.easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(s.easy, CURLOPT_FOLLOWLOCATION, 1L);

@@ -7,10 +7,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
+#include <future>
 
 #include "engine/foundation/Error.h"
+#include "engine/foundation/SafeFile.h"
 #include "engine/reflect/ClassBuilder.h"
+#include "engine/scene/Clock.h"
 #include "engine/scene/FrameLoop.h"
 #include "engine/web/Curl.h"
 #include "engine/web/Uri.h"
@@ -94,6 +96,16 @@ private:
 };
 
 }  // namespace
+
+/// A local file being read on a worker.
+struct WebRequest::LocalRead {
+    struct Result {
+        std::optional<Bytes> bytes;
+        std::string error;
+    };
+    std::string path;
+    std::future<Result> read;
+};
 
 /// What a network transfer holds while it runs.
 struct WebRequest::Transfer {
@@ -205,10 +217,19 @@ std::shared_ptr<WebRequestOperation> WebRequest::SendWebRequest() {
     _sent = true;
     _operation = std::make_shared<WebRequestOperation>(shared_from_this());
     auto operation = _operation;
-    if (_handler && _handler->AnswerLocally(_url))
+    if (_handler && _handler->AnswerLocally(_url)) {
         _answeredLocally = true;  // ends in the next frame's local step
-    else if (!LocalPathOf(_url))
+    } else if (auto path = LocalPathOf(_url)) {
+        _local = std::make_unique<LocalRead>();
+        _local->path = *path;
+        _local->read = std::async(std::launch::async, [path = *path] {
+            LocalRead::Result result;
+            result.bytes = ReadWholeFile(path, &result.error);
+            return result;
+        });
+    } else {
         Start();
+    }
     if (!isDone()) WebPump::Instance().Add(shared_from_this());
     return operation;
 }
@@ -222,6 +243,7 @@ void WebRequest::Start() {
     curl_easy_setopt(easy, CURLOPT_PRIVATE, this);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->errors);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_NOPROXY, "127.0.0.1,localhost,::1");  // loopback never goes through a proxy
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, _redirectLimit > 0 ? 1L : 0L);
@@ -302,26 +324,23 @@ void WebRequest::StepLocal() {
         }
         return End(WebResult::Success, std::nullopt);
     }
-    auto path = LocalPathOf(_url);
-    if (!path) return End(WebResult::ConnectionError, "not a local path: " + _url);
-    std::FILE* file = std::fopen(path->c_str(), "rb");
-    if (!file) return End(WebResult::ConnectionError, "Cannot read the file " + *path + ": " + std::strerror(errno));
+    if (!_local) return End(WebResult::ConnectionError, "not a local path: " + _url);
+    // On the fixed step a local read ends in the frame after sending, however long it takes.
+    if (!Clock::Instance().fixedStep() && _local->read.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return;
+    LocalRead::Result read = _local->read.get();
+    std::string path = std::move(_local->path);
+    _local.reset();
+    if (!read.bytes) return End(WebResult::ConnectionError, "Cannot read the file " + path + ": " + read.error);
     try {
-        std::error_code ec;
-        if (auto size = std::filesystem::file_size(*path, ec); !ec) _length = size;
-        if (_handler) _handler->Begin(_length);
-        std::vector<std::uint8_t> chunk(64 << 10);
-        while (std::size_t n = std::fread(chunk.data(), 1, chunk.size(), file)) {
-            if (_handler) _handler->Receive(ByteSpan(chunk.data(), n));
-            _downloaded += n;
+        _length = read.bytes->size();
+        _downloaded = read.bytes->size();
+        if (_handler) {
+            _handler->Begin(_length);
+            _handler->Receive(*read.bytes);
+            _handler->Finish();
         }
-        bool failed = std::ferror(file) != 0;
-        std::fclose(file);
-        file = nullptr;
-        if (failed) return End(WebResult::ConnectionError, "Cannot read the file " + *path);
-        if (_handler) _handler->Finish();
     } catch (const std::exception& e) {
-        if (file) std::fclose(file);
         return End(WebResult::DataProcessingError, e.what());
     }
     End(WebResult::Success, std::nullopt);
@@ -357,6 +376,7 @@ void WebRequest::FinishTransfer(int curlCode) {
 void WebRequest::End(WebResult result, std::optional<std::string> error) {
     if (isDone()) return;
     _transfer.reset();
+    _local.reset();
     _result = result;
     _error = std::move(error);
     if (_handler) {

@@ -23,7 +23,8 @@ enum class WebResult : std::uint8_t { InProgress, Success, ConnectionError, Prot
 /// One HTTP GET or POST, or one read of a local file, that never blocks a frame: the frame loop's
 /// input step drives every transfer, so a request completes, and its operation resumes whoever awaits
 /// it, in the routine step of a frame. The URL is HTTP or HTTPS, a file:// URL or a plain path; a
-/// local file is read whole in the first frame after sending. Certificates are verified, and a
+/// local file is read whole on a worker and handed over in a later frame (on the fixed step, in the
+/// next one). Certificates are verified, and a
 /// redirect may lead only to HTTP or HTTPS. Plain object, main thread only; a request that is sent
 /// runs to its end even when nobody holds it any more.
 class WebRequest : public std::enable_shared_from_this<WebRequest> {
@@ -83,6 +84,7 @@ public:
 
     // For the transfer driver.
     struct Transfer;
+    struct LocalRead;
     Transfer* transfer() const { return _transfer.get(); }
     void Start();
     void StepLocal();
@@ -99,6 +101,7 @@ private:
     std::optional<std::string> _body, _error;
     std::shared_ptr<WebRequestOperation> _operation;
     std::unique_ptr<Transfer> _transfer;
+    std::unique_ptr<LocalRead> _local;
     std::uint64_t _downloaded = 0;
     std::optional<std::uint64_t> _length;
     std::int64_t _responseCode = 0;

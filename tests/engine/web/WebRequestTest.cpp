@@ -3,6 +3,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "engine/scene/Clock.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/web/Uri.h"
@@ -204,6 +205,7 @@ TEST_F(WebTest, RedirectsFollowOnlyToHttp) {
 }
 
 TEST_F(WebTest, LocalPathsAndFileUrlsEndInTheNextFrame) {
+    Clock::Instance().SetFixedStep(true);
     scratch.Write("dir with space/r.txt", "local bytes");
     const std::string path = scratch / "dir with space/r.txt";
     const struct {
@@ -214,22 +216,21 @@ TEST_F(WebTest, LocalPathsAndFileUrlsEndInTheNextFrame) {
         {"file://" + EscapeUri(path), WebResult::Success},
         {"file://localhost" + EscapeUri(path), WebResult::Success},
         {scratch / "missing.txt", WebResult::ConnectionError},
-        {"ftp://127.0.0.1/x", WebResult::ConnectionError},
     };
     for (const auto& c : cases) {
         auto request = WebRequest::Get(c.url);
         auto operation = request->SendWebRequest();
+        EXPECT_FALSE(operation->isDone()) << c.url;
         FrameLoop::Instance().RunFrame();
-        if (c.result == WebResult::Success || c.url.starts_with("/")) {
-            EXPECT_TRUE(operation->isDone()) << c.url;
-        } else {
-            RunFramesUntil([&] { return operation->isDone(); });
-        }
+        EXPECT_TRUE(operation->isDone()) << c.url;
         EXPECT_EQ(request->result(), c.result) << c.url << ": " << request->error().value_or("");
         if (c.result == WebResult::Success) {
             EXPECT_EQ(request->downloadHandler()->text(), "local bytes");
         }
     }
+    // Other schemes are not read at all, not even through a file on this machine.
+    EXPECT_EQ(Finished(WebRequest::Get("ftp://127.0.0.1/x"))->result(), WebResult::ConnectionError);
+    EXPECT_EQ(Finished(WebRequest::Get("file://elsewhere" + path))->result(), WebResult::ConnectionError);
 }
 
 TEST_F(WebTest, FormPostsArriveInOrderAndEscaped) {
