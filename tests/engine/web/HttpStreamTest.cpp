@@ -78,6 +78,10 @@ TEST_F(WebTest, StreamFailuresRaiseWithTheUrl) {
         {"stall part-way", {.kind = Fault::Kind::Stall, .after = 20000}, "no bytes came for 400 ms", true},
         {"cut body", {.kind = Fault::Kind::Cut, .after = 20000}, "could not be read", true},
         {"reset", {.kind = Fault::Kind::Reset, .after = 20000}, "could not be read", true},
+        {"redirect to a file",
+         {.kind = Fault::Kind::Redirect, .location = "file:///etc/hostname"},
+         "not supported",
+         false},
     };
     for (const auto& c : cases) {
         server.SetFault("/f.bin", c.fault);

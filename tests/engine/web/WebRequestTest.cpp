@@ -292,6 +292,26 @@ TEST_F(WebTest, RegisteredKindsDecodeAndMayAnswerFromTheirCache) {
     EXPECT_EQ(server.RequestCount("/b.ab"), 1);
 }
 
+TEST_F(WebTest, TheStandInServesHeadsAndNothingOutsideItsTree) {
+    scratch.Write("heads/7.png", "face");
+    scratch.Write("tree/inside.txt", "in");
+    Vesk::Serve::StandInServer inner({.root = scratch / "tree", .heads = scratch / "heads"});
+    inner.Start();
+    const struct {
+        std::string path;
+        std::int64_t code;
+    } cases[] = {
+        {"/inside.txt", 200},
+        {"/heads/7.png", 200},
+        {"/%2e%2e/heads/7.png", 404},
+        {"/heads/%2e%2e/tree/inside.txt", 404},
+        {"/missing", 404},
+        {"/", 404},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Finished(WebRequest::Get(inner.Url(c.path)))->responseCode(), c.code) << c.path;
+}
+
 TEST(Uri, EscapesWhatMayNotStandInAUri) {
     const struct {
         const char *in, *uri, *form;
