@@ -6,6 +6,7 @@
 #include "engine/scene/Clock.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/web/HttpStatus.h"
 #include "engine/web/Uri.h"
 #include "engine/web/WebFixture.h"
 #include "engine/web/WebRequest.h"
@@ -329,4 +330,10 @@ TEST(Uri, EscapesWhatMayNotStandInAUri) {
     EXPECT_EQ(LocalPathOf("relative/x.ab"), "relative/x.ab");
     EXPECT_EQ(LocalPathOf("file://elsewhere/a"), std::nullopt);
     EXPECT_EQ(LocalPathOf("https://h/a"), std::nullopt);
+}
+
+TEST(HttpStatus, NamesAreOneWordPerReason) {
+    const std::pair<std::int64_t, const char*> cases[] = {
+        {200, "OK"}, {404, "NotFound"}, {503, "ServiceUnavailable"}, {414, "RequestUriTooLong"}, {299, "299"}};
+    for (const auto& [status, name] : cases) EXPECT_EQ(HttpStatusName(status), name);
 }
