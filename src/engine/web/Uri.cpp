@@ -105,16 +105,10 @@ std::optional<std::string> LocalPathOf(std::string_view url) {
     if (scheme.empty()) return std::string(url);
     if (scheme != "file") return std::nullopt;
     std::string_view rest = url.substr(5);  // after "file:"
-    if (rest.starts_with("//")) {
-        rest.remove_prefix(2);
-        auto slash = rest.find('/');
-        if (slash == std::string_view::npos) return std::nullopt;
-        std::string_view host = rest.substr(0, slash);
-        if (!host.empty() && host != "localhost") return std::nullopt;
-        rest.remove_prefix(slash);
-    }
+    if (rest.starts_with("//")) rest.remove_prefix(2);
+    if (rest.starts_with("localhost/")) rest.remove_prefix(9);
     if (rest.empty()) return std::nullopt;
-    return UnescapeUri(rest.substr(0, rest.find_first_of("?#")));
+    return UnescapeUri(rest);
 }
 
 }  // namespace Tessel

@@ -23,7 +23,9 @@ std::string UnescapeUri(std::string_view text);
 enum class UrlKind : std::uint8_t { Http, File, Unsupported };
 UrlKind KindOfUrl(std::string_view url);
 
-/// The local path of a file:// URL (host empty or "localhost") or of a plain path; none otherwise.
+/// The local path of a file:// URL or of a plain path; none for other schemes. File URLs are made by
+/// putting "file://" before a path, absolute or relative, so everything after it is the path ("?"
+/// and "#" included) with its percent escapes undone; a leading "localhost" is dropped.
 std::optional<std::string> LocalPathOf(std::string_view url);
 
 }  // namespace Tessel

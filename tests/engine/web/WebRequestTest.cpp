@@ -216,6 +216,7 @@ TEST_F(WebTest, LocalPathsAndFileUrlsEndInTheNextFrame) {
         {path, WebResult::Success},
         {"file://" + EscapeUri(path), WebResult::Success},
         {"file://localhost" + EscapeUri(path), WebResult::Success},
+        {"file://" + std::filesystem::relative(path).string(), WebResult::Success},
         {scratch / "missing.txt", WebResult::ConnectionError},
     };
     for (const auto& c : cases) {
@@ -229,9 +230,8 @@ TEST_F(WebTest, LocalPathsAndFileUrlsEndInTheNextFrame) {
             EXPECT_EQ(request->downloadHandler()->text(), "local bytes");
         }
     }
-    // Other schemes are not read at all, not even through a file on this machine.
+    // Other schemes are not read at all.
     EXPECT_EQ(Finished(WebRequest::Get("ftp://127.0.0.1/x"))->result(), WebResult::ConnectionError);
-    EXPECT_EQ(Finished(WebRequest::Get("file://elsewhere" + path))->result(), WebResult::ConnectionError);
 }
 
 TEST_F(WebTest, FormPostsArriveInOrderAndEscaped) {
@@ -326,9 +326,9 @@ TEST(Uri, EscapesWhatMayNotStandInAUri) {
         EXPECT_EQ(EscapeFormComponent(c.in), c.form) << c.in;
     }
     EXPECT_EQ(UnescapeUri("a%20b%zz%4"), "a b%zz%4");
-    EXPECT_EQ(LocalPathOf("file:///a/b%20c.txt?q"), "/a/b c.txt");
+    EXPECT_EQ(LocalPathOf("file:///a/b%20c #1.txt"), "/a/b c #1.txt");
     EXPECT_EQ(LocalPathOf("relative/x.ab"), "relative/x.ab");
-    EXPECT_EQ(LocalPathOf("file://elsewhere/a"), std::nullopt);
+    EXPECT_EQ(LocalPathOf("file://data/res/x.ab"), "data/res/x.ab");
     EXPECT_EQ(LocalPathOf("https://h/a"), std::nullopt);
 }
 
