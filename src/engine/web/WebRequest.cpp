@@ -35,8 +35,10 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
+}  // namespace
+
 /// Drives every request in flight from the frame loop's input step.
-class WebPump {
+class Detail::WebPump {
 public:
     static WebPump& Instance() {
         static WebPump pump;
@@ -57,24 +59,31 @@ public:
         std::erase_if(_active, [request](const auto& r) { return r.get() == request; });
     }
 
+    // Completion callbacks run inside this step and may send, abort or drop any request, so the lists
+    // walked here are copies, and a finished transfer is looked up again before it is ended.
     void Step() {
         if (_active.empty()) return;
-        // Local reads first: each was sent in an earlier frame, and each ends here.
-        auto local = _active;
-        for (auto& request : local)
-            if (!request->transfer() && !request->isDone()) request->StepLocal();
+        auto snapshot = _active;
+        for (auto& request : snapshot)
+            if (!request->_transfer && !request->isDone()) request->StepLocal();
         int running = 0;
         curl_multi_perform(_multi, &running);
+        std::vector<std::pair<WebRequest*, CURLcode>> finished;
         int left = 0;
         while (CURLMsg* message = curl_multi_info_read(_multi, &left)) {
             if (message->msg != CURLMSG_DONE) continue;
             WebRequest* request = nullptr;
             curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &request);
-            auto code = message->data.result;
-            if (request) request->FinishTransfer(static_cast<int>(code));
+            finished.emplace_back(request, message->data.result);
+        }
+        for (auto [request, code] : finished) {
+            auto it = std::ranges::find_if(_active, [request](const auto& r) { return r.get() == request; });
+            if (it == _active.end() || !(*it)->_transfer) continue;
+            auto keep = *it;
+            keep->FinishTransfer(static_cast<int>(code));
         }
         for (auto& request : _active)
-            if (request->transfer()) request->UpdateProgress();
+            if (request->_transfer) request->UpdateProgress();
         std::erase_if(_active, [](const auto& r) { return r->isDone(); });
     }
 
@@ -94,8 +103,6 @@ private:
     std::vector<std::shared_ptr<WebRequest>> _active;
     bool _hooked = false;
 };
-
-}  // namespace
 
 /// A local file being read on a worker.
 struct WebRequest::LocalRead {
@@ -230,7 +237,7 @@ std::shared_ptr<WebRequestOperation> WebRequest::SendWebRequest() {
     } else {
         Start();
     }
-    if (!isDone()) WebPump::Instance().Add(shared_from_this());
+    if (!isDone()) Detail::WebPump::Instance().Add(shared_from_this());
     return operation;
 }
 
@@ -304,7 +311,7 @@ void WebRequest::Start() {
             }
         });
     _transfer = std::move(transfer);
-    CURLM* multi = WebPump::Instance().multi();
+    CURLM* multi = Detail::WebPump::Instance().multi();
     if (curl_multi_add_handle(multi, easy) == CURLM_OK) {
         _transfer->multi = multi;
         return;
@@ -393,7 +400,7 @@ void WebRequest::End(WebResult result, std::optional<std::string> error) {
 void WebRequest::Abort() {
     if (!_sent || isDone()) return;
     End(WebResult::ConnectionError, Aborted);
-    WebPump::Instance().Remove(this);
+    Detail::WebPump::Instance().Remove(this);
 }
 
 void WebRequest::Dispose() {

@@ -15,6 +15,9 @@ namespace Tessel {
 
 class TypeRegistry;
 class WebRequestOperation;
+namespace Detail {
+class WebPump;
+}
 
 /// How a request ended. A transport failure, a time-out and an abort are connection errors; an answer
 /// of status 400 or more is a protocol error; a handler that could not take the body is a data error.
@@ -82,16 +85,15 @@ public:
     /// The first header of that name, compared without case; none when absent.
     std::optional<std::string> GetResponseHeader(const std::string& name) const;
 
-    // For the transfer driver.
+private:
+    friend class Detail::WebPump;
     struct Transfer;
     struct LocalRead;
-    Transfer* transfer() const { return _transfer.get(); }
+
     void Start();
     void StepLocal();
     void UpdateProgress();
     void FinishTransfer(int curlCode);
-
-private:
     void RequireUnsent(const char* what) const;
     void End(WebResult result, std::optional<std::string> error);
 

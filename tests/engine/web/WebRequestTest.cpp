@@ -183,6 +183,28 @@ TEST_F(WebTest, AbortEndsATransferAndWakesItsRoutine) {
     request->Abort();  // twice is harmless
 }
 
+TEST_F(WebTest, ACompletionMayAbortSendAndDropOtherRequests) {
+    scratch.Write("a.txt", "a");
+    scratch.Write("b.txt", "b");
+    server.SetFault("/b.txt", {.kind = Fault::Kind::Stall, .after = -1});
+    auto first = WebRequest::Get(Url("/a.txt"));
+    auto second = WebRequest::Get(Url("/b.txt"));
+    std::shared_ptr<WebRequest> third;
+    auto firstDone = first->SendWebRequest();
+    auto secondDone = second->SendWebRequest();
+    firstDone->OnCompleted(Delegate<void(AsyncOperation&)>::FromLambda([&](AsyncOperation&) {
+        second->Abort();
+        second.reset();
+        third = WebRequest::Get(Url("/a.txt"));
+        third->SendWebRequest();
+    }));
+    ASSERT_TRUE(RunFramesUntil([&] { return secondDone->isDone() && third && third->isDone(); }));
+    EXPECT_EQ(first->result(), WebResult::Success);
+    EXPECT_EQ(third->result(), WebResult::Success);
+    EXPECT_EQ(third->downloadHandler()->text(), "a");
+    EXPECT_EQ(secondDone->webRequest()->error(), "Request aborted");
+}
+
 TEST_F(WebTest, RedirectsFollowOnlyToHttp) {
     scratch.Write("target.txt", "arrived");
     scratch.Write("secret.txt", "local");
