@@ -92,14 +92,6 @@ std::string UnescapeUri(std::string_view text) {
     return out;
 }
 
-UrlKind KindOfUrl(std::string_view url) {
-    std::string scheme = SchemeOf(url);
-    if (scheme.empty()) return UrlKind::File;
-    if (scheme == "http" || scheme == "https") return UrlKind::Http;
-    if (scheme == "file") return UrlKind::File;
-    return UrlKind::Unsupported;
-}
-
 std::optional<std::string> LocalPathOf(std::string_view url) {
     std::string scheme = SchemeOf(url);
     if (scheme.empty()) return std::string(url);

@@ -18,11 +18,6 @@ std::string EscapeFormComponent(std::string_view text);
 /// Undoes percent escapes; a malformed escape is kept as it is.
 std::string UnescapeUri(std::string_view text);
 
-/// Where a request reads from: HTTP or HTTPS through the network, a file of this machine (a file://
-/// URL or a plain path, absolute or relative to the working folder), or a scheme nobody handles.
-enum class UrlKind : std::uint8_t { Http, File, Unsupported };
-UrlKind KindOfUrl(std::string_view url);
-
 /// The local path of a file:// URL or of a plain path; none for other schemes. File URLs are made by
 /// putting "file://" before a path, absolute or relative, so everything after it is the path ("?"
 /// and "#" included) with its percent escapes undone; a leading "localhost" is dropped.

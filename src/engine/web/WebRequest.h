@@ -27,9 +27,8 @@ enum class WebResult : std::uint8_t { InProgress, Success, ConnectionError, Prot
 /// input step drives every transfer, so a request completes, and its operation resumes whoever awaits
 /// it, in the routine step of a frame. The URL is HTTP or HTTPS, a file:// URL or a plain path; a
 /// local file is read whole on a worker and handed over in a later frame (on the fixed step, in the
-/// next one). Certificates are verified, and a
-/// redirect may lead only to HTTP or HTTPS. Plain object, main thread only; a request that is sent
-/// runs to its end even when nobody holds it any more.
+/// next one). Certificates are verified, and a redirect may lead only to HTTP or HTTPS. Plain object,
+/// main thread only; a request that is sent runs to its end even when nobody holds it any more.
 class WebRequest : public std::enable_shared_from_this<WebRequest> {
 public:
     using Header = std::pair<std::string, std::string>;
