@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/foundation/Format.h"
+#include "engine/reflect/ClassBuilder.h"
 #include "net/NetLog.h"
 
 namespace Vesk::VeskEngine::Base {
@@ -273,6 +274,28 @@ std::string SNBuffer::DebugContent() const {
         text += hex[b & 0xF];
     }
     return text;
+}
+
+void DescribeSNBuffer(Tessel::TypeRegistry& types) {
+    // Scripts build a frame by hand for SendDirectData: BeginPacket, writes, EndPacket.
+    types.Class<SNBuffer>("Vesk.VeskEngine.Base.SNBuffer")
+        .Function<&SNBuffer::Create>("Create")
+        .Function<&SNBuffer::ReleaseUnusedMemory>("ReleaseUnusedMemory")
+        .StaticProperty<&SNBuffer::recycleQueue>("recycleQueue")
+        .Method<static_cast<bool (SNBuffer::*)()>(&SNBuffer::Recycle)>("Recycle")
+        .Method<&SNBuffer::MarkAsUsed>("MarkAsUsed")
+        .Method<&SNBuffer::Clear>("Clear")
+        .Property<&SNBuffer::size>("size")
+        .Property<&SNBuffer::position, &SNBuffer::set_position>("position")
+        .Method<[](SNBuffer& self, bool append) { self.BeginWriting(append); }>("BeginWriting")
+        .Method<&SNBuffer::EndWriting>("EndWriting")
+        .Method<[](SNBuffer& self) { self.BeginPacket(); }>("BeginPacket")
+        .Method<&SNBuffer::EndPacket>("EndPacket")
+        .Method<[](SNBuffer& self, std::string_view bytes) { self.Write(Tessel::AsBytes(bytes)); }>("Write")
+        .Method<&SNBuffer::WritePacketUInt16>("WritePacketUInt16")
+        .Method<&SNBuffer::WritePacketUInt32>("WritePacketUInt32")
+        .Method<[](SNBuffer& self, int offset) { return self.PeekPacketSize(offset); }>("PeekPacketSize")
+        .Method<&SNBuffer::DebugContent>("DebugContent");
 }
 
 }  // namespace Vesk::VeskEngine::Base

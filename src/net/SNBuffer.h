@@ -10,6 +10,10 @@
 #include "net/SNList.h"
 #include "net/SNQueue.h"
 
+namespace Tessel {
+class TypeRegistry;
+}
+
 namespace Vesk::VeskEngine::Base {
 
 class SNBuffer;
@@ -116,5 +120,7 @@ private:
     bool _writing = false;
     std::uint8_t _scratch[4] = {};
 };
+
+void DescribeSNBuffer(Tessel::TypeRegistry& types);
 
 }  // namespace Vesk::VeskEngine::Base

@@ -1,0 +1,13 @@
+#include "net/RegisterNetTypes.h"
+
+#include "net/SNBuffer.h"
+#include "net/SNTCPClient.h"
+
+namespace Vesk::VeskEngine::Base {
+
+void RegisterNetTypes(Tessel::TypeRegistry& types) {
+    DescribeSNBuffer(types);
+    DescribeSNTCPClient(types);
+}
+
+}  // namespace Vesk::VeskEngine::Base
