@@ -1,40 +1,40 @@
 #include "net/NetLog.h"
 
-#include "engine/scene/Console.h"
+#include "base/VLogger.h"
+#include "platform/BaseLogger.h"
 
 namespace Vesk::VeskEngine::Base {
 
-using Tessel::Console;
-using Tessel::LogKind;
+namespace {
+
+std::span<const Tessel::FormatArg> Span(NetLog::Args args) {
+    return {args.begin(), args.size()};
+}
+
+}  // namespace
 
 std::string NetLog::FormatLine(std::string_view format, Args args) {
-    if (args.size() == 0) return std::string(format);
-    try {
-        return Tessel::Format(format, args);
-    } catch (const std::exception& e) {
-        return e.what();
-    }
+    return Plugins::Base::BaseLogger::LoggerStringFormat(format, Span(args));
 }
 
 void NetLog::Info(std::string_view format, Args args) {
-    Console::Instance().Log(LogKind::Log, FormatLine(format, args));
+    VLogger::Info(format, Span(args));
 }
 
 void NetLog::Warning(std::string_view format, Args args) {
-    Console::Instance().Log(LogKind::Warning, FormatLine(format, args));
+    VLogger::Warning(format, Span(args));
 }
 
 void NetLog::Error(std::string_view format, Args args) {
-    Console::Instance().Log(LogKind::Error, FormatLine(format, args));
+    VLogger::Error(format, Span(args));
 }
 
 void NetLog::SNError(std::string_view format, Args args) {
-    Warning(format, args);
+    VLogger::SNError(format, Span(args));
 }
 
 void NetLog::Assert(bool condition, const std::optional<std::string>& message, Args args) {
-    if (condition) return;
-    Error("Assert {0} #", {message ? FormatLine(*message, args) : std::string("comparison not pass!!")});
+    VLogger::Assert(condition, message, Span(args));
 }
 
 }  // namespace Vesk::VeskEngine::Base

@@ -9,8 +9,8 @@
 
 namespace Vesk::VeskEngine::Base {
 
-/// The networking layer's log lines. Each fills its format with the arguments ("{0}", "{1}") and
-/// never throws: a format that fails logs the failure's message instead. Any thread.
+/// The networking layer's way into the logging facade: the same levels, with the arguments given
+/// in braces. Each fills its format's "{0}", "{1}" and never throws. Any thread.
 struct NetLog {
     using Args = std::initializer_list<Tessel::FormatArg>;
 

@@ -249,9 +249,12 @@ TEST(SNTCPClient, ANewAttemptIsNeverTouchedByTheOneItReplaced) {
 
 TEST(SNTCPClient, ManyRoundsOfConnectAndCloseLeaveNothingBehind) {
     LoopbackListener listener(256);
-    const int descriptors = OpenDescriptors();
-    const int threads = Threads();
-    for (int round = 0; round < 200; ++round) {
+    int descriptors = 0, threads = 0;
+    for (int round = 0; round <= 200; ++round) {
+        if (round == 1) {  // after a first round has started whatever the runtime starts once
+            descriptors = OpenDescriptors();
+            threads = Threads();
+        }
         SNTCPClient client;
         client.Connect("127.0.0.1", listener.port());
         const int peer = listener.Accept();

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/scene/Console.h"
+#include "Loopback.h"
 #include "net/GameServerCodec.h"
 #include "net/SNPacketData.h"
 
@@ -29,15 +29,6 @@ SNBufferPtr Received(const Bytes& frame) {
     b->BeginReading(2);
     return b;
 }
-
-struct Lines {
-    Lines() {
-        Tessel::Console::Instance().SetEcho(false);
-        Tessel::Console::Instance().AddListener(Tessel::Console::Listener::FromLambda(
-            [this](const std::string& m, const std::string&, Tessel::LogKind) { all += m + "\n"; }));
-    }
-    std::string all;
-};
 
 }  // namespace
 
@@ -76,11 +67,11 @@ TEST(SNPacketData, SequenceNumbersWrapFromTheTopToOneHundred) {
 }
 
 TEST(SNPacketData, ABodyTooLongForOneFrameIsRefused) {
-    Lines lines;
+    NetTest::ConsoleLines lines;
     SNPacketData codec;
     EXPECT_TRUE(codec.GenC2SPacket(Bytes(65531, 1), 1, 1));
     EXPECT_FALSE(codec.GenC2SPacket(Bytes(65532, 1), 1, 1));
-    EXPECT_NE(lines.all.find("body of 65532 bytes is over 65531"), std::string::npos) << lines.all;
+    EXPECT_NE(lines.Text().find("body of 65532 bytes is over 65531"), std::string::npos) << lines.Text();
     EXPECT_EQ(codec.lastUnique(), 100);  // no sequence number spent on it
 }
 
@@ -113,13 +104,13 @@ TEST(SNPacketData, ServerPacketsDecodeFromBytesWorkedOutByHand) {
 }
 
 TEST(SNPacketData, BadServerPacketsGiveNoneAndALine) {
-    Lines lines;
+    NetTest::ConsoleLines lines;
     SNPacketData codec;
     std::uint8_t section = 9, method = 9;
     EXPECT_FALSE(codec.ProcessS2CPacket(*Received({0x00, 0x02, 0x01, 0xab}), section, method));
     EXPECT_EQ(section, 0);
     EXPECT_EQ(method, 0);
-    EXPECT_NE(lines.all.find("recevie packet not correct _01_ab(2)"), std::string::npos) << lines.all;
+    EXPECT_NE(lines.Text().find("recevie packet not correct _01_ab(2)"), std::string::npos) << lines.Text();
 
     const struct {
         Bytes data;
@@ -136,7 +127,7 @@ TEST(SNPacketData, BadServerPacketsGiveNoneAndALine) {
         EXPECT_EQ(section, 4) << c.why;
         EXPECT_EQ(method, 5) << c.why;
     }
-    EXPECT_NE(lines.all.find("packet(4-5) uncompress buffer error: "), std::string::npos) << lines.all;
+    EXPECT_NE(lines.Text().find("packet(4-5) uncompress buffer error: "), std::string::npos) << lines.Text();
 }
 
 TEST(GameServerCodec, RefusesAClientThatDoesNotOpenProperly) {

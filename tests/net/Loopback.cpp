@@ -114,18 +114,19 @@ int Threads() {
 }
 
 ConsoleLines::ConsoleLines() {
-    _listener = Tessel::Console::Listener::FromLambda(
-        [this](const std::string& message, const std::string&, Tessel::LogKind kind) {
-            std::lock_guard guard(_lock);
-            _all += message + "\n";
-            if (kind == Tessel::LogKind::Warning) _warnings += message + "\n";
-        });
+    using Vesk::Plugins::Base::LogLevel;
+    using Vesk::VeskEngine::Base::VLogger;
+    _listener = VLogger::LogMsgCallback::FromLambda([this](const std::string& message, LogLevel level) {
+        std::lock_guard guard(_lock);
+        _all += message + "\n";
+        if (level == LogLevel::WARNING) _warnings += message + "\n";
+    });
     Tessel::Console::Instance().SetEcho(false);
-    Tessel::Console::Instance().AddListener(_listener);
+    VLogger::RegisterLogMsgCallBack(_listener);
 }
 
 ConsoleLines::~ConsoleLines() {
-    Tessel::Console::Instance().RemoveListener(_listener);
+    Vesk::VeskEngine::Base::VLogger::UnRegisterLogMsgCallBack(_listener);
 }
 
 std::string ConsoleLines::Text() const {

@@ -5,8 +5,8 @@
 #include <mutex>
 #include <string>
 
+#include "base/VLogger.h"
 #include "engine/foundation/Bytes.h"
-#include "engine/scene/Console.h"
 
 namespace NetTest {
 
@@ -44,7 +44,7 @@ bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 5000);
 int OpenDescriptors();
 int Threads();
 
-/// Every console line, in order; safe for lines from any thread.
+/// Every logged line, in order, duplicates too; safe for lines from any thread.
 class ConsoleLines {
 public:
     ConsoleLines();
@@ -59,7 +59,7 @@ public:
 
 private:
     mutable std::mutex _lock;
-    Tessel::Console::Listener _listener;
+    Vesk::VeskEngine::Base::VLogger::LogMsgCallback _listener;
     std::string _all;
     std::string _warnings;
 };
