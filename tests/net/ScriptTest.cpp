@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <thread>
+
 #include "Loopback.h"
 #include "engine/script/ScriptMachine.h"
 #include "net/GameServerCodec.h"
@@ -94,6 +96,7 @@ TEST_F(Script, AClientCollectedInMidAttemptLeavesNothingBehind) {
     lua.Globals().Set("port", silent.port());
     Run("local warm = Vesk.VeskEngine.Base.SNTCPClient() warm = nil collectgarbage()");
     lua.ReleaseTick();
+    std::thread([] {}).join();  // whatever the runtime starts with the first thread is there already
     const int descriptors = OpenDescriptors();
     const int threads = Threads();
     Run(R"lua(
