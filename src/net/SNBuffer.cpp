@@ -203,6 +203,15 @@ void SNBuffer::Write(Tessel::ByteSpan bytes) {
     _length = std::max(_length, _position);
 }
 
+std::span<std::uint8_t> SNBuffer::WriteSpan(int count) {
+    count = std::max(count, 0);
+    Reserve(_position + count);
+    std::span<std::uint8_t> out(_array.data() + _position, static_cast<std::size_t>(count));
+    _position += count;
+    _length = std::max(_length, _position);
+    return out;
+}
+
 int SNBuffer::ReadByte() {
     if (_position >= _length) return -1;
     return _array[static_cast<std::size_t>(_position++)];

@@ -84,6 +84,8 @@ public:
 
     void Write(std::uint8_t value);
     void Write(Tessel::ByteSpan bytes);
+    /// Makes room for `count` bytes at the position, moves past them and returns them to be filled.
+    std::span<std::uint8_t> WriteSpan(int count);
     /// Reads one byte, or -1 at the end of the stream.
     int ReadByte();
     /// Reads up to `out.size()` bytes; returns how many were read.

@@ -79,8 +79,9 @@ SNBufferPtr SNPacketData::GenC2SPacket(Tessel::ByteSpan body, std::uint8_t secti
     buffer->WritePacketUInt16(seq);
     buffer->Write(sectionId);
     buffer->Write(methodId);
+    std::span<std::uint8_t> scrambled = buffer->WriteSpan(static_cast<int>(body.size()));
     std::uint8_t index = static_cast<std::uint8_t>(seq & 0xFF);
-    for (std::uint8_t b : body) buffer->Write(static_cast<std::uint8_t>(b ^ table[index++]));
+    for (std::size_t i = 0; i < body.size(); ++i) scrambled[i] = body[i] ^ table[index++];
     buffer->EndPacket();
     return buffer;
 }
