@@ -6,8 +6,8 @@
 #include <thread>
 
 #include "Loopback.h"
-#include "net/GameServerCodec.h"
 #include "net/SNTCPClient.h"
+#include "net/server/GameServerCodec.h"
 
 using namespace Vesk::VeskEngine::Base;
 using namespace NetTest;

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "Loopback.h"
-#include "net/GameServerCodec.h"
 #include "net/SNPacketData.h"
+#include "net/server/GameServerCodec.h"
 
 using namespace Vesk::VeskEngine::Base;
 using Tessel::Bytes;

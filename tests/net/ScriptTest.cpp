@@ -6,8 +6,8 @@
 
 #include "Loopback.h"
 #include "engine/script/ScriptMachine.h"
-#include "net/GameServerCodec.h"
 #include "net/RegisterNetTypes.h"
+#include "net/server/GameServerCodec.h"
 
 using namespace Vesk::VeskEngine::Base;
 using namespace NetTest;

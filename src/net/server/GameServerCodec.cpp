@@ -1,4 +1,4 @@
-#include "net/GameServerCodec.h"
+#include "net/server/GameServerCodec.h"
 
 #include <zlib.h>
 
