@@ -4,8 +4,13 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 
 #include <filesystem>
 #include <stdexcept>
@@ -90,6 +95,18 @@ void CloseWithReset(int fd) {
 int UnusedPort() {
     LoopbackListener l;
     return l.port();  // closed again when it goes: nothing listens there afterwards
+}
+
+std::optional<std::string> EnterPrivateNetwork() {
+    if (unshare(CLONE_NEWNET) != 0)
+        return std::string("cannot make a network namespace (") + std::strerror(errno) + "); needs CAP_SYS_ADMIN";
+    const char* setup =
+        "ip link set lo up && ip link add vesk0 type veth peer name vesk1 && "
+        "ip addr add 10.77.0.1/24 dev vesk0 && ip addr add 10.77.0.2/24 dev vesk1 && "
+        "ip link set vesk0 up && ip link set vesk1 up && "
+        "ip route add 224.0.0.0/4 dev vesk0 && ip route add default dev vesk0";
+    if (std::system(setup) != 0) return std::string("the ip tool could not set up virtual links in the namespace");
+    return std::nullopt;
 }
 
 bool WaitFor(const std::function<bool()>& condition, int timeoutMs) {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "base/VLogger.h"
@@ -36,6 +37,11 @@ void WriteAll(int fd, Tessel::ByteSpan bytes);
 void CloseWithReset(int fd);
 /// A port on loopback where nothing listens.
 int UnusedPort();
+
+/// Moves this process into a network namespace of its own with two virtual links that end in it:
+/// 10.77.0.1 and 10.77.0.2, multicast and the default route on the first. Nothing sent there
+/// leaves the machine. Call before any thread starts. The reason it could not, or none.
+std::optional<std::string> EnterPrivateNetwork();
 
 /// Polls a condition every millisecond until it holds or the time limit passes.
 bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 5000);

@@ -3,13 +3,10 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
 #include "Loopback.h"
@@ -129,16 +126,8 @@ TEST_F(UdpOnLoopback, SendsInOrderAndAnEmptyDatagramDoesNotStallTheQueue) {
 }
 
 TEST(UdpInANamespace, GroupAndBroadcastReachPeersOnTheLocalNetwork) {
-    // Multicast and broadcast run only inside a network namespace of this test's own, over a pair
-    // of virtual links that ends in the same namespace, so that nothing leaves the machine.
-    if (unshare(CLONE_NEWNET) != 0)
-        GTEST_SKIP() << "cannot make a network namespace (" << std::strerror(errno) << "); needs CAP_SYS_ADMIN";
-    const char* setup =
-        "ip link set lo up && ip link add vesk0 type veth peer name vesk1 && "
-        "ip addr add 10.77.0.1/24 dev vesk0 && ip addr add 10.77.0.2/24 dev vesk1 && "
-        "ip link set vesk0 up && ip link set vesk1 up && "
-        "ip route add 224.0.0.0/4 dev vesk0 && ip route add default dev vesk0";
-    if (std::system(setup) != 0) GTEST_SKIP() << "the ip tool could not set up virtual links in the namespace";
+    // Multicast and broadcast run only inside a network namespace of this test's own.
+    if (auto why = EnterPrivateNetwork()) GTEST_SKIP() << *why;
     const auto& local = SNTools::localAddresses();
     ASSERT_EQ(local.size(), 2u);  // the loopback address is not among them
     EXPECT_NE(std::find(local.begin(), local.end(), *IPAddress::Parse("10.77.0.1")), local.end());
