@@ -15,7 +15,9 @@
 #include <mutex>
 #include <thread>
 
+#include "engine/foundation/Settings.h"
 #include "net/NetLog.h"
+#include "net/SNHttp.h"
 
 namespace Vesk::VeskEngine::Base {
 
@@ -92,8 +94,27 @@ private:
 };
 
 std::atomic<std::uint32_t> resolveTaskIdx{0};
+std::mutex localLock;  // guards the three below
 std::optional<IPAddress> cachedLocal;
-std::mutex localLock;
+std::optional<IPAddress> cachedExternal;
+std::string checkerUrl;
+std::atomic<bool> externalReliable{false};
+
+/// The thread of ResolveIPs and the callbacks waiting for it.
+struct IPResolver {
+    std::mutex lock;
+    std::vector<SNTools::OnResolvedIPs> waiting;
+    std::thread thread;
+    bool running = false;
+    ~IPResolver() {
+        if (thread.joinable()) thread.join();
+    }
+};
+
+IPResolver& TheIPResolver() {
+    static IPResolver resolver;
+    return resolver;
+}
 
 }  // namespace
 
@@ -255,6 +276,85 @@ void SNTools::set_localAddress(const std::optional<IPAddress>& address) {
                       {address ? address->ToString() : std::string()});
     std::lock_guard guard(localLock);
     cachedLocal = address;
+}
+
+std::string SNTools::ipCheckerUrl() {
+    std::lock_guard guard(localLock);
+    return checkerUrl;
+}
+
+void SNTools::set_ipCheckerUrl(const std::string& url) {
+    std::lock_guard guard(localLock);
+    if (url == checkerUrl) return;
+    checkerUrl = url;
+    cachedLocal.reset();
+    cachedExternal.reset();
+}
+
+bool SNTools::isExternalIPReliable() {
+    return externalReliable.load();
+}
+
+IPAddress SNTools::externalAddress() {
+    {
+        std::lock_guard guard(localLock);
+        if (cachedExternal) return *cachedExternal;
+    }
+    GetExternalAddress();
+    std::lock_guard guard(localLock);
+    if (cachedExternal) return *cachedExternal;
+    if (!cachedLocal) cachedLocal = PreferredOf(localAddresses());
+    return *cachedLocal;
+}
+
+IPAddress SNTools::GetExternalAddress() {
+    std::vector<std::string> urls;
+    {
+        std::lock_guard guard(localLock);
+        if (cachedExternal) return *cachedExternal;
+        urls.push_back(checkerUrl);
+    }
+    for (const std::string& url : Tessel::Settings::Instance().GetStringList("addressEchoUrls")) urls.push_back(url);
+    for (const std::string& url : urls) {
+        if (url.empty()) continue;
+        SNHttp::Request request;
+        request.url = url;
+        const std::optional<std::string> text = SNHttp::Perform(request);
+        if (!text) continue;
+        if (auto ip = ResolveAddress(*text)) {
+            std::lock_guard guard(localLock);
+            cachedExternal = *ip;
+            externalReliable = true;
+            return *ip;
+        }
+    }
+    NetLog::Warning("Unable to resolve the external IP address via {0}", {ipCheckerUrl()});
+    return localAddress();
+}
+
+void SNTools::ResolveIPs(OnResolvedIPs callback) {
+    if (isExternalIPReliable()) {
+        if (callback) callback(localAddress(), externalAddress());
+        return;
+    }
+    IPResolver& resolver = TheIPResolver();
+    std::lock_guard guard(resolver.lock);
+    if (callback) resolver.waiting.push_back(std::move(callback));
+    if (resolver.running) return;
+    if (resolver.thread.joinable()) resolver.thread.join();  // one that has ended
+    resolver.running = true;
+    resolver.thread = std::thread([&resolver] {
+        const IPAddress local = localAddress();
+        const IPAddress external = externalAddress();
+        std::vector<OnResolvedIPs> waiting;
+        {
+            std::lock_guard inner(resolver.lock);
+            waiting.swap(resolver.waiting);
+            resolver.running = false;
+        }
+        // Outside the lock, so that a callback may ask again.
+        for (const auto& callback : waiting) callback(local, external);
+    });
 }
 
 std::optional<std::string> SNTools::GetSubnet(const std::optional<IPAddress>& ip) {

@@ -47,6 +47,23 @@ public:
     static IPAddress localAddress();
     static void set_localAddress(const std::optional<IPAddress>& address);
 
+    /// The address-checker URL, asked first for the external address; changing it forgets the
+    /// local and external addresses found so far.
+    static std::string ipCheckerUrl();
+    static void set_ipCheckerUrl(const std::string& url);
+    /// Whether an external address has been learned from a checker.
+    static bool isExternalIPReliable();
+    /// The external address once learned, else the local one (asking the checkers first).
+    static IPAddress externalAddress();
+    /// Asks the checker URL, then the settings' `addressEchoUrls` in order, each a plain GET whose
+    /// body is the caller's address; the local address, with a warning, when none answers.
+    /// Blocks on the network.
+    static IPAddress GetExternalAddress();
+    using OnResolvedIPs = std::function<void(const IPAddress& local, const IPAddress& external)>;
+    /// Finds both addresses on a thread of its own and tells every waiting callback there; at once
+    /// when the external address is already known.
+    static void ResolveIPs(OnResolvedIPs callback = nullptr);
+
     /// The address's text up to its last '.', or none.
     static std::optional<std::string> GetSubnet(const std::optional<IPAddress>& ip);
     /// 10000 to 59999, from the clock.

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "Loopback.h"
+#include "net/SNHttp.h"
 #include "net/SNTools.h"
 
 using namespace Vesk::VeskEngine::Base;
@@ -83,4 +84,37 @@ TEST(SNTools, JudgesAndPicksLocalAddresses) {
         EXPECT_GE(port, 10000);
         EXPECT_LE(port, 59999);
     }
+}
+
+TEST(SNTools, LearnsTheExternalAddressFromTheCheckers) {
+    ConsoleLines lines;
+    // Nothing answers: the local address, a warning, and nothing remembered.
+    SNTools::set_ipCheckerUrl("http://127.0.0.1:9/ip");
+    EXPECT_EQ(SNTools::GetExternalAddress(), SNTools::localAddress());
+    EXPECT_TRUE(lines.HasWarning("Unable to resolve the external IP address via http://127.0.0.1:9/ip"));
+    EXPECT_FALSE(SNTools::isExternalIPReliable());
+
+    std::atomic<int> asked{0};
+    SNHttp::SetFetch([&](const SNHttp::Request& r) -> std::optional<std::string> {
+        ++asked;
+        if (r.url == "http://127.0.0.1:9/ip") return std::string(" 10.9.8.7\n");
+        return std::nullopt;
+    });
+    std::mutex lock;
+    std::optional<IPAddress> external;
+    SNTools::ResolveIPs([&](const IPAddress&, const IPAddress& e) {
+        std::lock_guard guard(lock);
+        external = e;
+    });
+    ASSERT_TRUE(WaitFor([&] {
+        std::lock_guard guard(lock);
+        return external.has_value();
+    }));
+    EXPECT_EQ(*external, *Ip("10.9.8.7"));
+    EXPECT_TRUE(SNTools::isExternalIPReliable());
+    bool atOnce = false;
+    SNTools::ResolveIPs([&](const IPAddress&, const IPAddress& e) { atOnce = e == *Ip("10.9.8.7"); });
+    EXPECT_TRUE(atOnce);
+    EXPECT_EQ(asked.load(), 1);  // remembered
+    SNHttp::SetFetch(nullptr);
 }

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <thread>
@@ -151,8 +152,8 @@ TEST(UPnP, FindsAStandInGatewayAndMapsPorts) {
             std::lock_guard guard(lock);
             return results.size() == 2;
         }));
-        EXPECT_EQ(results[0], (std::pair<int, bool>{5000, false}));
-        EXPECT_EQ(results[1], (std::pair<int, bool>{5000, true}));
+        std::sort(results.begin(), results.end());  // the refusal and the mapping, in either order
+        EXPECT_EQ(results, (std::vector<std::pair<int, bool>>{{5000, false}, {5000, true}}));
 
         auto posts = web.Posts();
         ASSERT_EQ(posts.size(), 1u);
