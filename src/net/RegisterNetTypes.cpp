@@ -7,6 +7,7 @@ namespace Vesk::VeskEngine::Base {
 
 void RegisterNetTypes(Tessel::TypeRegistry& types) {
     DescribeSNBuffer(types);
+    DescribeSNBaseClient(types);
     DescribeSNTCPClient(types);
 }
 

@@ -102,7 +102,7 @@ void SNTCPClient::OnClosedCB() {
     SetState(CHANGE_CLOSE_STATE);
 }
 
-void DescribeSNTCPClient(Tessel::TypeRegistry& types) {
+void DescribeSNBaseClient(Tessel::TypeRegistry& types) {
     types.Class<SNBaseClient>("Vesk.VeskEngine.Base.SNBaseClient")
         .Constructor<>()
         .Method<&SNBaseClient::Connect>("Connect")
@@ -113,6 +113,9 @@ void DescribeSNTCPClient(Tessel::TypeRegistry& types) {
         .Method<&SNBaseClient::Receive>("Receive")
         .Method<&SNBaseClient::Close>("Close")
         .Method<&SNBaseClient::RetryConnect>("RetryConnect");
+}
+
+void DescribeSNTCPClient(Tessel::TypeRegistry& types) {
     types.Class<SNTCPClient>("Vesk.VeskEngine.Base.SNTCPClient")
         .Base<SNBaseClient>()
         .Constructor<>()

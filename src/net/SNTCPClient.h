@@ -80,6 +80,7 @@ private:
     std::unique_ptr<SNTcpProtocol> _proto;  // last, so that its threads end before the rest goes
 };
 
+void DescribeSNBaseClient(Tessel::TypeRegistry& types);
 void DescribeSNTCPClient(Tessel::TypeRegistry& types);
 
 }  // namespace Vesk::VeskEngine::Base
