@@ -39,9 +39,10 @@ function(vesk_test library)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
+  # One label: discovered tests take a single property value here.
   set(labels ${library})
   if(ARG_THREADED)
-    list(APPEND labels threaded)
+    set(labels threaded)
     add_dependencies(threaded_tests ${target})
   endif()
   gtest_discover_tests(${target}

@@ -17,10 +17,10 @@
 #include <thread>
 
 #include "engine/scene/Console.h"
-#include "net/GameServerCodec.h"
 #include "net/SNPacketData.h"
 #include "net/SNReassembler.h"
 #include "net/SNTCPClient.h"
+#include "net/server/GameServerCodec.h"
 #include "platform/BaseLogger.h"
 
 using namespace Vesk::VeskEngine::Base;

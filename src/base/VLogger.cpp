@@ -35,19 +35,29 @@ bool VLogger::HashString(const std::string& str) {
     return false;
 }
 
-void VLogger::Debug(std::string_view message, Args args, std::source_location caller) {
+void VLogger::Debug(std::string_view message, Args args) {
     Install();
-    BaseLogger::Debug(message, args, caller);
+    BaseLogger::Debug(message, args);
 }
 
-void VLogger::Info(std::string_view message, Args args, std::source_location caller) {
+void VLogger::Info(std::string_view message, Args args) {
     Install();
-    if (BaseLogger::Enabled(LogLevel::INFO)) BaseLogger::Info(message, args, caller);
+    if (BaseLogger::Enabled(LogLevel::INFO)) BaseLogger::Info(message, args);
 }
 
-void VLogger::Warning(std::string_view message, Args args, std::source_location caller) {
+void VLogger::Warning(std::string_view message, Args args) {
     Install();
-    BaseLogger::Warning(message, args, caller);
+    BaseLogger::Warning(message, args);
+}
+
+void VLogger::InfoNoStack(std::string_view message, Args args) {
+    Install();
+    BaseLogger::InfoNoStack(message, args);
+}
+
+void VLogger::WarningNoStack(std::string_view message, Args args) {
+    Install();
+    BaseLogger::WarningNoStack(message, args);
 }
 
 void VLogger::Error(std::string_view message, Args args) {
@@ -65,9 +75,9 @@ void VLogger::Critical(std::string_view message, Args args) {
     BaseLogger::Critical(message, args);
 }
 
-void VLogger::SNError(std::string_view message, Args args, std::source_location caller) {
+void VLogger::SNError(std::string_view message, Args args) {
     Install();
-    BaseLogger::Warning(message, args, caller);
+    BaseLogger::Warning(message, args);
 }
 
 void VLogger::Assert(bool comparison, const std::optional<std::string>& message, Args args) {
@@ -75,14 +85,14 @@ void VLogger::Assert(bool comparison, const std::optional<std::string>& message,
     BaseLogger::Assert(comparison, message, args);
 }
 
-void VLogger::Test(bool comparison, const std::optional<std::string>& message, Args args, std::source_location caller) {
+void VLogger::Test(bool comparison, const std::optional<std::string>& message, Args args) {
     Install();
     if (comparison || !BaseLogger::Enabled(LogLevel::DEBUG)) return;
     const std::string text = message ? BaseLogger::LoggerStringFormat(*message, args) : "comparison not pass!!";
-    BaseLogger::Debug("Test " + text + " #", {}, caller);
+    BaseLogger::Debug("Test " + text + " #", {});
 }
 
-void VLogger::ArrayDebug(Args values, std::source_location caller) {
+void VLogger::ArrayDebug(Args values) {
     Install();
     if (!BaseLogger::Enabled(LogLevel::DEBUG)) return;
     std::string text = "Array: ";
@@ -90,7 +100,7 @@ void VLogger::ArrayDebug(Args values, std::source_location caller) {
         if (i > 0) text += ", ";
         text += Tessel::FormatValue(values[i]);
     }
-    BaseLogger::Debug(text, {}, caller);
+    BaseLogger::Debug(text, {});
 }
 
 bool VLogger::GetShowStackState() {
@@ -171,15 +181,6 @@ struct ScriptMessage {
     std::vector<Tessel::FormatArg> args;
 };
 
-// Scripts have no native caller to name: the line's prefix says so.
-constexpr std::source_location fromScript{};
-
-template <void (*Level)(std::string_view, VLogger::Args, std::source_location)>
-void ScriptLevelWithCaller(Tessel::Lua::VarArgs rest) {
-    ScriptMessage m(rest);
-    Level(m.text(), m.args, fromScript);
-}
-
 template <void (*Level)(std::string_view, VLogger::Args)>
 void ScriptLevel(Tessel::Lua::VarArgs rest) {
     ScriptMessage m(rest);
@@ -205,29 +206,35 @@ void DescribeVLogger(Tessel::TypeRegistry& types) {
     using Tessel::Lua::VarArgs;
     types.Class<VLogger>("Vesk.VeskEngine.Base.VLogger")
         .StaticField<&VLogger::MAX_CACHE_QUEUE_NUM>("MAX_CACHE_QUEUE_NUM")
-        .Function<&ScriptLevelWithCaller<&VLogger::Debug>>("Debug")
-        .Function<&ScriptLevelWithCaller<&VLogger::Info>>("Info")
-        .Function<&ScriptLevelWithCaller<&VLogger::Warning>>("Warning")
+        .Function<&ScriptLevel<&VLogger::Debug>>("Debug")
+        .Function<&ScriptLevel<&VLogger::Info>>("Info")
+        .Function<&ScriptLevel<&VLogger::Warning>>("Warning")
         .Function<&ScriptLevel<&VLogger::Error>>("Error")
         .Function<&ScriptLevel<&VLogger::Except>>("Except")
         .Function<&ScriptLevel<&VLogger::Critical>>("Critical")
-        .Function<&ScriptLevelWithCaller<&VLogger::SNError>>("SNError")
+        .Function<&ScriptLevel<&VLogger::SNError>>("SNError")
+        .Function<&ScriptLevel<&VLogger::InfoNoStack>>("InfoNoStack")
+        .Function<&ScriptLevel<&VLogger::WarningNoStack>>("WarningNoStack")
         .Function<[](bool comparison, VarArgs rest) {
             ScriptMessage m(rest);
             VLogger::Assert(comparison, m.message, m.args);
         }>("Assert")
         .Function<[](bool comparison, VarArgs rest) {
             ScriptMessage m(rest);
-            VLogger::Test(comparison, m.message, m.args, fromScript);
+            VLogger::Test(comparison, m.message, m.args);
         }>("Test")
-        .Function<[](VarArgs values) { VLogger::ArrayDebug(ItemsOf(values), fromScript); }>("ArrayDebug")
+        .Function<[](VarArgs values) { VLogger::ArrayDebug(ItemsOf(values)); }>("ArrayDebug")
         .Function<&VLogger::GetShowStackState>("GetShowStackState")
         .Function<&VLogger::SetShowStackState>("SetShowStackState")
         .Function<&VLogger::GetWriteState>("GetWriteState")
         .Function<&VLogger::SetWriteState>("SetWriteState")
-        .Function<[](VLogger::LogMsgCallback lmCB) { VLogger::RegisterLogMsgCallBack(lmCB); }>("RegisterLogMsgCallBack")
-        .Function<[](VLogger::LogMsgCallback lmCB) { VLogger::UnRegisterLogMsgCallBack(lmCB); }>(
-            "UnRegisterLogMsgCallBack")
+        // The binding takes a delegate from a script by value only.
+        .Function<[](VLogger::LogMsgCallback lmCB) {  // NOLINT(performance-unnecessary-value-param)
+            VLogger::RegisterLogMsgCallBack(lmCB);
+        }>("RegisterLogMsgCallBack")
+        .Function<[](VLogger::LogMsgCallback lmCB) {  // NOLINT(performance-unnecessary-value-param)
+            VLogger::UnRegisterLogMsgCallBack(lmCB);
+        }>("UnRegisterLogMsgCallBack")
         .Function<&VLogger::Release>("Release");
 }
 

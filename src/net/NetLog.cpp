@@ -17,20 +17,20 @@ std::string NetLog::FormatLine(std::string_view format, Args args) {
     return Plugins::Base::BaseLogger::LoggerStringFormat(format, Span(args));
 }
 
-void NetLog::Info(std::string_view format, Args args, std::source_location caller) {
-    VLogger::Info(format, Span(args), caller);
+void NetLog::Info(std::string_view format, Args args) {
+    VLogger::Info(format, Span(args));
 }
 
-void NetLog::Warning(std::string_view format, Args args, std::source_location caller) {
-    VLogger::Warning(format, Span(args), caller);
+void NetLog::Warning(std::string_view format, Args args) {
+    VLogger::Warning(format, Span(args));
 }
 
 void NetLog::Error(std::string_view format, Args args) {
     VLogger::Error(format, Span(args));
 }
 
-void NetLog::SNError(std::string_view format, Args args, std::source_location caller) {
-    VLogger::SNError(format, Span(args), caller);
+void NetLog::SNError(std::string_view format, Args args) {
+    VLogger::SNError(format, Span(args));
 }
 
 void NetLog::Assert(bool condition, const std::optional<std::string>& message, Args args) {

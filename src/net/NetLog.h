@@ -2,7 +2,6 @@
 
 #include <initializer_list>
 #include <optional>
-#include <source_location>
 #include <string>
 #include <string_view>
 
@@ -15,14 +14,11 @@ namespace Vesk::VeskEngine::Base {
 struct NetLog {
     using Args = std::initializer_list<Tessel::FormatArg>;
 
-    static void Info(std::string_view format, Args args = {},
-                     std::source_location caller = std::source_location::current());
-    static void Warning(std::string_view format, Args args = {},
-                        std::source_location caller = std::source_location::current());
+    static void Info(std::string_view format, Args args = {});
+    static void Warning(std::string_view format, Args args = {});
     static void Error(std::string_view format, Args args = {});
     /// The connection's own errors, logged at warning level.
-    static void SNError(std::string_view format, Args args = {},
-                        std::source_location caller = std::source_location::current());
+    static void SNError(std::string_view format, Args args = {});
     /// Logs "Assert {0} #" at error level when the condition fails; the caller always goes on.
     static void Assert(bool condition, const std::optional<std::string>& message = std::nullopt, Args args = {});
 

@@ -145,6 +145,18 @@ std::string Tag(LogLevel level) {
         Log(Tag(LEVEL) + text + "\n" + stack, LEVEL, true);                                                 \
     }
 
+void BaseLogger::InfoNoStack(std::string_view message, std::span<const Tessel::FormatArg> argv) {
+    if (!Enabled(LogLevel::INFO)) return;
+    StartOnce();
+    Log(Tag(LogLevel::INFO) + LoggerStringFormat(message, argv), LogLevel::INFO, true);
+}
+
+void BaseLogger::WarningNoStack(std::string_view message, std::span<const Tessel::FormatArg> argv) {
+    if (!Enabled(LogLevel::WARNING)) return;
+    StartOnce();
+    Log(Tag(LogLevel::WARNING) + LoggerStringFormat(message, argv), LogLevel::WARNING, true);
+}
+
 VESK_LEVEL_WITH_CALLER(Debug, LogLevel::DEBUG)
 VESK_LEVEL_WITH_CALLER(Info, LogLevel::INFO)
 VESK_LEVEL_WITH_CALLER(Warning, LogLevel::WARNING)

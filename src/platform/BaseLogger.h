@@ -84,6 +84,10 @@ public:
                      std::source_location caller = std::source_location::current());
     static void Warning(std::string_view message, std::span<const Tessel::FormatArg> argv = {},
                         std::source_location caller = std::source_location::current());
+    /// Info and warning lines without the caller prefix, whatever the stack-display switch says; the
+    /// switch itself is not touched, so other threads' lines keep theirs.
+    static void InfoNoStack(std::string_view message, std::span<const Tessel::FormatArg> argv = {});
+    static void WarningNoStack(std::string_view message, std::span<const Tessel::FormatArg> argv = {});
     static void Error(std::string_view message, std::span<const Tessel::FormatArg> argv = {});
     static void Except(std::string_view message, std::span<const Tessel::FormatArg> argv = {});
     static void Critical(std::string_view message, std::span<const Tessel::FormatArg> argv = {});

@@ -25,7 +25,7 @@ Routine Wait(int frames, Events* events, std::string name) {
     events->emplace_back(name + " ended", Frame());
 }
 
-CoroutineFlow::CoroutineDelegate Waits(int frames, Events* events, std::string name) {
+CoroutineFlow::CoroutineDelegate Waits(int frames, Events* events, const std::string& name) {
     return CoroutineFlow::CoroutineDelegate::FromLambda([=] {
         events->emplace_back(name + " made", Frame());
         return Wait(frames, events, name);

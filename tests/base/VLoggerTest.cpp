@@ -30,7 +30,8 @@ struct Logging : LuaFixture {
 
 std::vector<std::string> Warnings(const std::string& prefix, const std::vector<std::string>& texts) {
     std::vector<std::string> out;
-    for (const auto& text : texts) out.push_back(" [WARNING]: " + prefix + text);
+    out.reserve(texts.size());
+    for (const auto& text : texts) out.push_back(std::string(" [WARNING]: ").append(prefix).append(text));
     return out;
 }
 
@@ -181,6 +182,7 @@ TEST_F(Logging, OneFilterForAllThreads) {
         VLogger::LogMsgCallback::FromLambda([&](const std::string&, LogLevel) { ++heard; }));
     auto written = Written([] {
         std::vector<std::thread> threads;
+        threads.reserve(8);
         for (int t = 0; t < 8; ++t)
             threads.emplace_back([] {
                 for (int i = 0; i < 200; ++i) VLogger::SNError("socket closed");
@@ -189,4 +191,20 @@ TEST_F(Logging, OneFilterForAllThreads) {
     });
     EXPECT_EQ(written, (std::vector<std::string>{" [WARNING]: socket closed"}));
     EXPECT_EQ(heard.load(), 8 * 200);
+}
+
+TEST_F(Logging, NamesTheFacadeAsTheCallerAndCanLeaveItOut) {
+    VLogger::SetShowStackState(true);
+    auto written = Written([&] {
+        VLogger::Warning("from native");
+        Run(R"lua(Vesk.VeskEngine.Base.VLogger.Warning("from a script"))lua");
+        VLogger::SNError("net down");
+        VLogger::WarningNoStack("bare");
+    });
+    ASSERT_GE(written.size(), 4u);
+    EXPECT_EQ(written[0], " [WARNING]: VLogger.Warning(): from native");
+    EXPECT_EQ(written[1], " [WARNING]: VLogger.Warning(): from a script");
+    EXPECT_EQ(written[2], " [WARNING]: VLogger.SNError(): net down");
+    EXPECT_EQ(written[3], " [WARNING]: bare");
+    EXPECT_TRUE(VLogger::GetShowStackState());  // the switch is untouched
 }

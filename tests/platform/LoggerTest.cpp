@@ -240,3 +240,23 @@ TEST_F(Logger, LinesFromManyThreadsStayWhole) {
     }
     EXPECT_EQ(count, threads * lines);
 }
+
+TEST(LoggerWithoutAFile, EchoesToTheConsoleAlone) {
+    VeskTest::Scratch scratch;
+    scratch.Write("log", "a file where the folder should be");
+    Vesk::Plugins::PlatformPaths::SetPersistentDataPath(scratch.path().string());
+    Console::Instance().SetEcho(false);
+    std::vector<std::pair<std::string, LogKind>> seen;
+    Console::Instance().AddListener(Console::Listener::FromLambda(
+        [&seen](const std::string& message, const std::string&, LogKind kind) { seen.emplace_back(message, kind); }));
+    BaseLogger::SetShowStackState(false);
+    BaseLogger::Warning("still heard");
+    // Listing the old files fails, then creating the new one; the line still reaches the console.
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_TRUE(seen[0].first.starts_with("can't get log files (")) << seen[0].first;
+    EXPECT_TRUE(seen[1].first.starts_with("can't create the log file ")) << seen[1].first;
+    EXPECT_EQ(seen[0].second, LogKind::Error);
+    EXPECT_EQ(seen[1].second, LogKind::Error);
+    EXPECT_TRUE(seen[2].first.starts_with("[Logger]") && seen[2].first.ends_with(" [WARNING]: still heard"));
+    EXPECT_EQ(scratch.Read("log"), "a file where the folder should be");
+}

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <thread>
 
+#include "engine/scene/Random.h"
+
 namespace Tessel {
 
 Clock& Clock::Instance() {
@@ -11,6 +13,11 @@ Clock& Clock::Instance() {
 }
 
 Clock::Clock() : _start(Steady::now()), _frameStart(_start) {}
+
+void Clock::SetFixedStep(bool on) {
+    _fixedStep = on;
+    if (on) Random::Instance().InitState(Random::FixedSeed);
+}
 
 float Clock::realtimeSinceStartup() const {
     if (_fixedStep) return static_cast<float>(_frameCount) * FixedFrame;

@@ -29,7 +29,8 @@ public:
     void set_targetFrameRate(std::int32_t rate) { _targetFrameRate = rate; }
 
     bool fixedStep() const { return _fixedStep; }
-    void SetFixedStep(bool on) { _fixedStep = on; }
+    /// Also reseeds the engine's random numbers with their fixed seed when turned on.
+    void SetFixedStep(bool on);
     static constexpr float FixedFrame = 1.0f / 30.0f;
     /// The longest frame that counts: a longer pause is taken as this.
     static constexpr float MaximumDeltaTime = 1.0f / 3.0f;

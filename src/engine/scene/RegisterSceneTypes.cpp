@@ -4,6 +4,7 @@
 #include "engine/scene/Clock.h"
 #include "engine/scene/Console.h"
 #include "engine/scene/FrameLoop.h"
+#include "engine/scene/Random.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
@@ -295,6 +296,13 @@ void DescribeScene(TypeRegistry& types) {
         .StaticProperty<[] { return Clock::Instance().frameCount(); }>("frameCount")
         .StaticProperty<[] { return Clock::Instance().targetFrameRate(); },
                         [](std::int32_t r) { Clock::Instance().set_targetFrameRate(r); }>("targetFrameRate");
+
+    struct RandomTag {};
+    types.Class<RandomTag>("Tessel.Random")
+        .Function<[](std::uint32_t seed) { Random::Instance().InitState(seed); }>("InitState")
+        .StaticProperty<[] { return Random::Instance().value(); }>("value")
+        .Function<[](std::int32_t a, std::int32_t b) { return Random::Instance().Range(a, b); }>("Range")
+        .Function<[](float a, float b) { return Random::Instance().Range(a, b); }>("Range");
 
     struct ConsoleTag {};
     types.Class<ConsoleTag>("Tessel.Console")

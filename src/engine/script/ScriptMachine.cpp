@@ -6,6 +6,8 @@
 #include <set>
 
 #include "engine/reflect/ClassBuilder.h"
+#include "engine/scene/Clock.h"
+#include "engine/scene/Random.h"
 
 namespace Tessel {
 
@@ -309,6 +311,14 @@ ScriptMachine::ScriptMachine(const TypeRegistry& registry) : _state(std::make_un
     _state->context.token = std::make_shared<MachineToken>(MachineToken{_L});
     ExtraSpace(_L) = &_state->context;
     luaL_openlibs(_L);
+    if (Clock::Instance().fixedStep()) {
+        // A run on the fixed step repeats: scripts' random numbers start from the engine's seed.
+        lua_getglobal(_L, "math");
+        lua_getfield(_L, -1, "randomseed");
+        lua_pushinteger(_L, Random::FixedSeed);
+        lua_call(_L, 1, 0);
+        lua_pop(_L, 1);
+    }
 
     lua_pushlightuserdata(_L, _state.get());
     lua_setfield(_L, LUA_REGISTRYINDEX, "tessel.machine");
