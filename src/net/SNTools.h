@@ -11,7 +11,7 @@
 
 namespace Vesk::VeskEngine::Base {
 
-/// Address helpers of the networking layer: host lookups that skip loopback answers, literal
+/// Address tools of the networking layer: host lookups that skip loopback answers, literal
 /// parsing, the machine's own IPv4 addresses and small utilities for local-network peers.
 class SNTools {
 public:
