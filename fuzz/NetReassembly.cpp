@@ -6,10 +6,14 @@
 
 #include "net/SNPacketData.h"
 #include "net/SNReassembler.h"
+#include "platform/BaseLogger.h"
 
 using namespace Vesk::VeskEngine::Base;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // The error lines of bad packets would cost more than the decoding under test.
+    static const bool quiet = (Vesk::Plugins::Base::BaseLogger::currentLogLevels = 0, true);
+    (void)quiet;
     if (size == 0) return 0;
     const std::size_t step = 1 + data[0] % 64;
     SNPacketData codec;
