@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "engine/foundation/Bytes.h"
+#include "engine/reflect/Object.h"
+
+namespace Tessel {
+
+/// Bytes as an asset: a script, a table, a text. `text` is the bytes taken as UTF-8, unchecked.
+/// Main thread only.
+class TextAsset : public Object {
+public:
+    TextAsset() = default;
+    explicit TextAsset(Bytes bytes) : _bytes(std::move(bytes)) {}
+
+    std::string text() const { return std::string(AsText(_bytes)); }
+    const Bytes& bytes() const { return _bytes; }
+
+private:
+    Bytes _bytes;
+};
+
+}  // namespace Tessel
