@@ -15,6 +15,7 @@ bool FillScene(Scene& scene, const std::string& name) {
             if (info.path != name && info.SceneName() != name) continue;
             Variant description = ParseJson(AsText(bundle->data().ReadEntry(info.entry)));
             if (description.type() != Variant::Type::Object) throw DataError(info.path + " is not a JSON object");
+            scene.set_name(info.SceneName());  // the same name however it was asked for
             BundleContext context(*bundle, info.path);
             TreeReader reader(&context, false);
             if (const Variant* roots = description.Find("roots"))
