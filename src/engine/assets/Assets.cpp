@@ -4,6 +4,7 @@
 
 #include "engine/assets/AssetWorker.h"
 #include "engine/assets/Bundle.h"
+#include "engine/assets/Template.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/SceneObject.h"
 
@@ -25,6 +26,19 @@ void Prune() {
     std::erase_if(Made(), [](const Tracked& t) { return !t.asset; });
 }
 
+/// Whether something holds the root of a template or one of the root's components: references that
+/// expect a scene object get those in place of the template. The tree's own references to its root
+/// count too, which errs on the side of keeping.
+bool RootHeld(const Object* asset) {
+    const auto* tree = dynamic_cast<const Template*>(asset);
+    const SceneObject* root = tree ? tree->root() : nullptr;
+    if (!root) return false;
+    if (root->shell()->refs > 1) return true;
+    for (const Component* c : root->components())
+        if (c->shell()->refs > 1) return true;
+    return false;
+}
+
 void SweepUnused() {
     Prune();
     // Gather first: destroying one asset may drop references that others hold.
@@ -36,7 +50,7 @@ void SweepUnused() {
             if (!asset) continue;
             std::uint32_t own = 2;  // the object's own count and this list's Ref
             if (Bundle* b = t.from.Get(); b && b->HoldsAsset(asset)) ++own;
-            if (asset->shell()->refs <= own) unused.push_back(asset);
+            if (asset->shell()->refs <= own && !RootHeld(asset)) unused.push_back(asset);
         }
         for (Object* asset : unused) {
             Object::DestroyImmediate(asset);

@@ -20,7 +20,8 @@ public:
     static void UnloadAsset(Object* asset);
     /// In the next frame, destroys every asset made by a bundle that nothing references any more:
     /// no Ref outside the bundle that made it (fields, scripts, requests), whether or not that
-    /// bundle is still loaded. Built-in resources are never unloaded.
+    /// bundle is still loaded. A template counts as referenced while its root or one of the root's
+    /// components is. Built-in resources are never unloaded.
     static std::shared_ptr<AsyncOperation> UnloadUnusedAssets();
     /// How many assets made by bundles live now.
     static std::size_t LoadedCount();

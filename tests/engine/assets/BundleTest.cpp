@@ -1,6 +1,7 @@
 #include "engine/assets/Assets.h"
 #include "engine/assets/AssetsFixture.h"
 #include "engine/assets/Bundle.h"
+#include "engine/assets/Template.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/foundation/SafeFile.h"
 #include "engine/scene/Routine.h"
@@ -140,11 +141,16 @@ TEST_F(Bundles, UnloadsOneAssetAndMakesItAgainOnRequest) {
 }
 
 TEST_F(Bundles, UnloadsTheAssetsThatNothingReferences) {
-    Bundle* bundle = Bundle::LoadFromMemory(Pack("one.ab", TextFiles));
+    auto files = TextFiles;
+    files.push_back({"Kept.template.json", "{}"});
+    files.push_back({"Dropped.template.json", "{}"});
+    Bundle* bundle = Bundle::LoadFromMemory(Pack("one.ab", files));
     Ref<Object> held = bundle->LoadAsset("b");
     Ref<Object> loose = bundle->LoadAsset("de");
     auto* holder = SceneObject::Create("h")->AddComponent<AssetsTest::Holder>();
     holder->note = bundle->LoadAsset<TextAsset>("ui/Icons");
+    holder->prefab = bundle->LoadAsset<Template>("Kept")->root();  // as a template reference gives it
+    Ref<Object> dropped = bundle->LoadAsset("Dropped");
     loose = nullptr;
     // Kept by nothing once its bundle is gone.
     Bundle* other = Bundle::LoadFromMemory(Pack("two.ab", TextFiles));
@@ -160,7 +166,13 @@ TEST_F(Bundles, UnloadsTheAssetsThatNothingReferences) {
     EXPECT_TRUE(sweep->isDone());
     EXPECT_TRUE(held);
     EXPECT_TRUE(holder->note);
-    EXPECT_EQ(Assets::LoadedCount(), 2u) << "the loose asset and the orphan are gone";
+    EXPECT_TRUE(holder->prefab) << "a template lives while its root is held";
+    EXPECT_TRUE(dropped);
+    dropped = nullptr;
+    EXPECT_EQ(Assets::LoadedCount(), 4u) << "the loose asset and the orphan are gone";
+    (void)Assets::UnloadUnusedAssets();
+    Frame();
+    EXPECT_EQ(Assets::LoadedCount(), 3u);
 }
 
 TEST_F(Bundles, ServesBuiltInResources) {
