@@ -5,6 +5,7 @@
 #include "engine/assets/AssetWorker.h"
 #include "engine/assets/Bundle.h"
 #include "engine/assets/Template.h"
+#include "engine/reflect/ClassBuilder.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/SceneObject.h"
 
@@ -112,6 +113,14 @@ std::shared_ptr<AssetRequest> BuiltinResources::LoadAsync(const std::string& pat
                                        request->Finish(std::move(assets));
                                    });
     return request;
+}
+
+void DescribeAssets(TypeRegistry& types) {
+    struct AssetsTag {};
+    types.Class<AssetsTag>("Tessel.Assets")
+        .Function<&Assets::UnloadAsset>("UnloadAsset")
+        .Function<[] { (void)Assets::UnloadUnusedAssets(); }>("UnloadUnusedAssets")
+        .Function<[](const std::string& path) { return BuiltinResources::Instance().Load(path); }>("LoadBuiltin");
 }
 
 }  // namespace Tessel

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "engine/reflect/Object.h"
+#include "engine/reflect/TypeRegistry.h"
 #include "engine/scene/Routine.h"
 
 namespace Tessel {
@@ -46,5 +47,8 @@ private:
     BuiltinResources() = default;
     std::unordered_map<std::string, Ref<Object>> _resources;
 };
+
+/// Publishes the asset operations and the built-in resources.
+void DescribeAssets(TypeRegistry& types);
 
 }  // namespace Tessel

@@ -11,6 +11,7 @@
 #include "engine/assets/Template.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/foundation/SafeFile.h"
+#include "engine/reflect/ClassBuilder.h"
 #include "engine/scene/Console.h"
 
 namespace Tessel {
@@ -407,6 +408,36 @@ std::shared_ptr<AssetRequest> Bundle::LoadAssetAsync(const std::string& name) {
             request->Finish(std::move(made));
         });
     return request;
+}
+
+void DescribeBundle(TypeRegistry& types) {
+    types.Class<BundleRequest>("Tessel.BundleRequest")
+        .Property<&BundleRequest::isDone>("isDone")
+        .Property<&BundleRequest::progress>("progress")
+        .Property<&BundleRequest::bundle>("bundle");
+    types.Class<AssetRequest>("Tessel.AssetRequest")
+        .Property<&AssetRequest::isDone>("isDone")
+        .Property<&AssetRequest::progress>("progress")
+        .Property<&AssetRequest::asset>("asset")
+        .Property<&AssetRequest::allAssets>("allAssets");
+
+    types.Class<Bundle>("Tessel.Bundle")
+        .Base<Object>()
+        .Function<[](const std::string& path) { return Bundle::LoadFromFile(path); }>("LoadFromFile")
+        .Function<[](Bytes bytes) { return Bundle::LoadFromMemory(std::move(bytes)); }>("LoadFromMemory")
+        .Function<[](const std::string& path) { return Bundle::LoadFromFileAsync(path); }>("LoadFromFileAsync")
+        .Function<[](Bytes bytes) { return Bundle::LoadFromMemoryAsync(std::move(bytes)); }>("LoadFromMemoryAsync")
+        .Function<[] { return Bundle::GetAllLoadedBundles(); }>("GetAllLoadedBundles")
+        .Function<&Bundle::UnloadAllBundles>("UnloadAllBundles")
+        .Method<&Bundle::GetAllAssetNames>("GetAllAssetNames")
+        .Method<&Bundle::GetAllScenePaths>("GetAllScenePaths")
+        .Property<&Bundle::isStreamedSceneBundle>("isStreamedSceneBundle")
+        .Method<&Bundle::Contains>("Contains")
+        .Method<[](Bundle& b, const std::string& name) { return b.LoadAsset(name); }>("LoadAsset")
+        .Method<&Bundle::LoadAllAssets>("LoadAllAssets")
+        .Method<&Bundle::LoadAssetAsync>("LoadAssetAsync")
+        .Method<&Bundle::LoadAllAssetsAsync>("LoadAllAssetsAsync")
+        .Method<&Bundle::Unload>("Unload");
 }
 
 }  // namespace Tessel

@@ -129,4 +129,7 @@ private:
     const std::string& _name;
 };
 
+/// Publishes bundles and their requests.
+void DescribeBundle(TypeRegistry& types);
+
 }  // namespace Tessel

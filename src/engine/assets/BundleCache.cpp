@@ -5,6 +5,7 @@
 #include "engine/assets/AssetWorker.h"
 #include "engine/assets/Bundle.h"
 #include "engine/foundation/SafeFile.h"
+#include "engine/reflect/ClassBuilder.h"
 #include "engine/scene/Console.h"
 
 namespace Tessel {
@@ -128,6 +129,15 @@ std::shared_ptr<BundleRequest> BundleCache::LoadFromFileAsync(const std::string&
             request->Finish(error.empty() ? Bundle::Open(std::move(*result)) : nullptr);
         });
     return request;
+}
+
+void DescribeBundleCache(TypeRegistry& types) {
+    struct BundleCacheTag {};
+    types.Class<BundleCacheTag>("Tessel.BundleCache")
+        .Function<[](const std::string& key, std::int32_t version) {
+            return BundleCache::Instance().IsCached(key, version);
+        }>("IsCached")
+        .Function<[] { return BundleCache::Instance().Clear(); }>("Clear");
 }
 
 }  // namespace Tessel

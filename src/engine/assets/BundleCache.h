@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/foundation/Bytes.h"
+#include "engine/reflect/TypeRegistry.h"
 
 namespace Tessel {
 
@@ -47,5 +48,7 @@ private:
     mutable std::mutex _lock;
     std::string _directory;
 };
+
+void DescribeBundleCache(TypeRegistry& types);
 
 }  // namespace Tessel

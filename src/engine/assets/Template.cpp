@@ -1,6 +1,7 @@
 #include "engine/assets/Template.h"
 
 #include "engine/assets/TreeReader.h"
+#include "engine/reflect/ClassBuilder.h"
 #include "engine/scene/Transform.h"
 
 namespace Tessel {
@@ -52,6 +53,15 @@ Object* Template::Adapt(Object* asset, const ClassInfo& expected) {
 
 void Template::OnDestroyObject() {
     if (SceneObject* holder = _holder.Get()) Object::DestroyImmediate(holder);
+}
+
+void DescribeTemplate(TypeRegistry& types) {
+    types.Class<Template>("Tessel.Template")
+        .Base<Object>()
+        .Property<&Template::root>("root")
+        .Method<[](Template& t) { return t.Instantiate(); }>("Instantiate")
+        .Method<[](Template& t, Transform* parent) { return t.Instantiate(parent); }>("Instantiate")
+        .Method<[](Template& t, Transform* parent, bool stays) { return t.Instantiate(parent, stays); }>("Instantiate");
 }
 
 }  // namespace Tessel

@@ -38,4 +38,6 @@ private:
     Ref<SceneObject> _holder;  // inactive and in no scene, so that the tree under it never runs
 };
 
+void DescribeTemplate(TypeRegistry& types);
+
 }  // namespace Tessel

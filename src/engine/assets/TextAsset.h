@@ -5,6 +5,7 @@
 
 #include "engine/foundation/Bytes.h"
 #include "engine/reflect/Object.h"
+#include "engine/reflect/TypeRegistry.h"
 
 namespace Tessel {
 
@@ -21,5 +22,8 @@ public:
 private:
     Bytes _bytes;
 };
+
+/// Publishes the class to scripts (RegisterAssetsTypes calls it).
+void DescribeTextAsset(TypeRegistry& types);
 
 }  // namespace Tessel
