@@ -56,6 +56,8 @@ TEST_F(FromLua, LoadsBundlesAssetsAndTemplates) {
         assert(not pcall(function() return held.text end))
         local ok, err = pcall(Tessel.Assets.UnloadAsset, Tessel.SceneObject("o"))
         assert(not ok and err:find("UnloadAsset"), err)
+        Tessel.Assets.UnloadUnusedAssets()
+        assert(Tessel.BundleCache.Clear())
         local again = Tessel.Bundle.LoadFromMemory(bytes)
         assert(#Tessel.Bundle.GetAllLoadedBundles() == 1)
         Tessel.Bundle.UnloadAllBundles(true)

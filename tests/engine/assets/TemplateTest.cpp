@@ -127,3 +127,26 @@ TEST_F(Templates, BadDescriptionsGiveAnErrorLineAndNoObject) {
         bundle->Unload(true);
     }
 }
+
+TEST_F(Templates, LongChainsOfReferencesAreRefused) {
+    // Each template refers to the next; a hostile bundle could chain thousands to exhaust the stack.
+    auto chain = [](int length) {
+        std::vector<std::pair<std::string, std::string>> files;
+        for (int i = 0; i < length; ++i) {
+            std::string next = i + 1 < length ? R"({"asset": "T)" + std::to_string(i + 1) + "\"}" : "null";
+            files.push_back({"T" + std::to_string(i) + ".template.json",
+                             R"({"components": [{"type": "Holder", "fields": {"prefab": )" + next + "}}]}"});
+        }
+        return files;
+    };
+    Bundle* shortChain = Bundle::LoadFromMemory(Pack("short.ab", chain(8)));
+    EXPECT_NE(shortChain->LoadAsset("T0"), nullptr);
+    EXPECT_TRUE(errors.empty());
+
+    Bundle* longChain = Bundle::LoadFromMemory(Pack("long.ab", chain(100)));
+    const std::size_t live = Object::LiveCount();
+    EXPECT_EQ(longChain->LoadAsset("T0"), nullptr);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("too deeply"), std::string::npos) << errors[0];
+    EXPECT_EQ(Object::LiveCount(), live);
+}
