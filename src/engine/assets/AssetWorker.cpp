@@ -58,8 +58,8 @@ AssetWorker& AssetWorker::Instance() {
     return worker;
 }
 
-AssetWorker::AssetWorker() : _state(new State) {
-    _state->thread = std::thread([state = _state] { state->Run(); });
+AssetWorker::AssetWorker() : _state(std::make_unique<State>()) {
+    _state->thread = std::thread([state = _state.get()] { state->Run(); });
 }
 
 AssetWorker::~AssetWorker() {
@@ -69,7 +69,6 @@ AssetWorker::~AssetWorker() {
     }
     _state->wake.notify_all();
     _state->thread.join();
-    delete _state;
 }
 
 void AssetWorker::Submit(std::function<std::string()> work, std::function<void(const std::string&)> finish) {
@@ -89,49 +88,29 @@ void AssetWorker::Submit(std::function<std::string()> work, std::function<void(c
     _state->wake.notify_one();
 }
 
+bool AssetWorker::FinishFront(bool wait) {
+    std::shared_ptr<Job> job = _state->pending.front();
+    {
+        std::unique_lock guard(_state->lock);
+        if (!job->done && !wait) return false;
+        _state->finished.wait(guard, [&] { return job->done; });
+    }
+    _state->pending.pop_front();
+    auto finish = std::move(job->finish);
+    try {
+        finish(job->error);
+    } catch (const std::exception& e) {
+        ReportException(e);
+    }
+    return true;
+}
+
 void AssetWorker::Pump() {
     const bool fixed = Clock::Instance().fixedStep();
     const std::int32_t frame = Clock::Instance().frameCount();
     // A finish may give new jobs; those wait for a later pump.
-    std::size_t count = _state->pending.size();
-    while (count-- > 0 && !_state->pending.empty()) {
-        std::shared_ptr<Job> job = _state->pending.front();
-        {
-            std::unique_lock guard(_state->lock);
-            if (!job->done) {
-                if (!fixed || job->frame >= frame) return;
-                _state->finished.wait(guard, [&] { return job->done; });
-            }
-        }
-        _state->pending.pop_front();
-        auto finish = std::move(job->finish);
-        try {
-            finish(job->error);
-        } catch (const std::exception& e) {
-            ReportException(e);
-        }
-    }
-}
-
-void AssetWorker::Drain() {
-    while (!_state->pending.empty()) {
-        std::shared_ptr<Job> job = _state->pending.front();
-        {
-            std::unique_lock guard(_state->lock);
-            _state->finished.wait(guard, [&] { return job->done; });
-        }
-        _state->pending.pop_front();
-        auto finish = std::move(job->finish);
-        try {
-            finish(job->error);
-        } catch (const std::exception& e) {
-            ReportException(e);
-        }
-    }
-}
-
-bool AssetWorker::idle() const {
-    return _state->pending.empty();
+    for (std::size_t count = _state->pending.size(); count > 0 && !_state->pending.empty(); --count)
+        if (!FinishFront(fixed && _state->pending.front()->frame < frame)) return;
 }
 
 }  // namespace Tessel

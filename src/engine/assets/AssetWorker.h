@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace Tessel {
@@ -21,9 +22,6 @@ public:
     /// Finishes the jobs whose work is done (on the fixed step: every job given before this frame).
     /// The frame loop calls it; tests may too.
     void Pump();
-    /// Waits for every job given so far and finishes them all.
-    void Drain();
-    bool idle() const;
 
     ~AssetWorker();
     AssetWorker(const AssetWorker&) = delete;
@@ -31,8 +29,10 @@ public:
 
 private:
     AssetWorker();
+    /// Finishes the oldest job; false when its work is not done and `wait` is not set.
+    bool FinishFront(bool wait);
     struct State;
-    State* _state;
+    std::unique_ptr<State> _state;
 };
 
 }  // namespace Tessel
