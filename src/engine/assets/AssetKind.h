@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -35,6 +36,8 @@ struct AssetKind {
     std::function<Decoded(Bytes bytes)> decode;
     /// Main thread: makes the engine object. Raises DataError; never returns null.
     std::function<Object*(const Decoded& decoded, AssetContext& context)> make;
+    /// Larger entries of this kind are refused before they are read.
+    std::uint64_t maxBytes = UINT64_MAX;
 };
 
 }  // namespace Tessel

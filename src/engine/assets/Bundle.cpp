@@ -34,7 +34,8 @@ std::unordered_map<std::string, AssetKind>& Kinds() {
             [](const AssetKind::Decoded& description, AssetContext& context) -> Object* {
                 return Template::FromDescription(*std::static_pointer_cast<Variant>(description), &context,
                                                  context.assetName());
-            }};
+            },
+            BundleFormat::MaxDescriptionBytes};
         return own;
     }();
     return kinds;
@@ -237,7 +238,7 @@ Object* Bundle::MakeIndex(std::size_t index, const AssetKind::Decoded* decoded) 
     if (slot.making) throw DataError("the asset " + info.name + " refers to itself");
     if (makeDepth >= MaxMakeDepth) throw DataError("the assets refer to each other too deeply");
     const AssetKind& kind = KindOf(info);
-    AssetKind::Decoded own = decoded ? *decoded : Decode(kind, _data->ReadEntry(info.entry));
+    AssetKind::Decoded own = decoded ? *decoded : Decode(kind, _data->ReadEntry(info.entry, kind.maxBytes));
     // Makers do not run scripts or components, so the bundle outlives the call.
     slot.making = true;
     ++makeDepth;
@@ -342,7 +343,7 @@ std::shared_ptr<AssetRequest> Bundle::LoadAllAssetsAsync() {
             for (Decoding& d : *work) {
                 if (!d.error.empty()) continue;
                 try {
-                    d.decoded = Decode(d.kind, data->ReadEntry(d.entry));
+                    d.decoded = Decode(d.kind, data->ReadEntry(d.entry, d.kind.maxBytes));
                 } catch (const std::exception& e) {
                     d.error = e.what();
                 }
@@ -390,7 +391,8 @@ std::shared_ptr<AssetRequest> Bundle::LoadAssetAsync(const std::string& name) {
     }
     AssetWorker::Instance().Submit(
         [data = _data, work, needed]() -> std::string {
-            if (needed && work->kind.make) work->decoded = Decode(work->kind, data->ReadEntry(work->entry));
+            if (needed && work->kind.make)
+                work->decoded = Decode(work->kind, data->ReadEntry(work->entry, work->kind.maxBytes));
             return {};
         },
         [self = Ref<Bundle>(this), request, work](const std::string& error) {

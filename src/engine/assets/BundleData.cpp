@@ -2,6 +2,8 @@
 
 #include <zip.h>
 
+#include <algorithm>
+
 #include "engine/assets/BundleFormat.h"
 #include "engine/assets/JsonValue.h"
 #include "engine/foundation/Error.h"
@@ -32,7 +34,8 @@ std::string ZipErrorText(zip_error_t* error) {
 }
 
 /// The bytes of one entry, read against what the archive can hold rather than what it claims.
-Bytes ReadIndex(zip_t* zip, zip_uint64_t index, std::uint64_t archiveBytes, const std::string& entry) {
+Bytes ReadIndex(zip_t* zip, zip_uint64_t index, std::uint64_t archiveBytes, const std::string& entry,
+                std::uint64_t cap) {
     zip_stat_t st;
     zip_stat_init(&st);
     if (zip_stat_index(zip, index, 0, &st) != 0) throw DataError("the entry " + entry + " cannot be examined");
@@ -48,8 +51,8 @@ Bytes ReadIndex(zip_t* zip, zip_uint64_t index, std::uint64_t archiveBytes, cons
         limit = st.comp_size * BundleFormat::MaxDeflateRatio + 64;
     else
         throw DataError("the entry " + entry + " uses an unsupported compression");
-    if (st.size > limit || st.size > BundleFormat::MaxEntryBytes)
-        throw DataError("the entry " + entry + " claims a size its stored bytes cannot hold");
+    if (st.size > limit) throw DataError("the entry " + entry + " claims a size its stored bytes cannot hold");
+    if (st.size > std::min(cap, BundleFormat::MaxEntryBytes)) throw DataError("the entry " + entry + " is too large");
 
     zip_file_t* file = zip_fopen_index(zip, index, 0);
     if (!file) throw DataError("the entry " + entry + " cannot be opened: " + zip_strerror(zip));
@@ -111,11 +114,8 @@ std::shared_ptr<const BundleData> BundleData::Read(Bytes bytes, std::string sour
     const char* first = count > 0 ? zip_get_name(zip, 0, 0) : nullptr;
     if (!first || std::string_view(first) != BundleFormat::ManifestEntry)
         throw DataError("the archive does not begin with a manifest");
-    zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_stat_index(zip, 0, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) && st.size > BundleFormat::MaxManifestBytes)
-        throw DataError("the manifest is too large");
-    Bytes manifestBytes = ReadIndex(zip, 0, data->_bytes.size(), BundleFormat::ManifestEntry);
+    Bytes manifestBytes =
+        ReadIndex(zip, 0, data->_bytes.size(), BundleFormat::ManifestEntry, BundleFormat::MaxManifestBytes);
     Variant manifest = ParseJson(AsText(manifestBytes), 16);
     if (manifest.type() != Variant::Type::Object) throw DataError("the manifest is not a JSON object");
     const Variant* format = manifest.Find("format");
@@ -144,11 +144,11 @@ std::shared_ptr<const BundleData> BundleData::Read(Bytes bytes, std::string sour
     return data;
 }
 
-Bytes BundleData::ReadEntry(const std::string& entry) const {
+Bytes BundleData::ReadEntry(const std::string& entry, std::uint64_t limit) const {
     std::lock_guard lock(_lock);
     zip_int64_t index = zip_name_locate(_archive->zip, entry.c_str(), 0);
     if (index < 0) throw DataError("the bundle has no entry " + entry);
-    return ReadIndex(_archive->zip, static_cast<zip_uint64_t>(index), _bytes.size(), entry);
+    return ReadIndex(_archive->zip, static_cast<zip_uint64_t>(index), _bytes.size(), entry, limit);
 }
 
 }  // namespace Tessel

@@ -44,8 +44,9 @@ public:
     /// The whole bundle file as it was read.
     ByteSpan bytes() const { return _bytes; }
 
-    /// The bytes of one entry; raises DataError when it is missing, corrupt or larger than it can be.
-    Bytes ReadEntry(const std::string& entry) const;
+    /// The bytes of one entry; raises DataError when it is missing, corrupt, larger than it can be
+    /// or larger than `limit`.
+    Bytes ReadEntry(const std::string& entry, std::uint64_t limit = UINT64_MAX) const;
 
 private:
     BundleData() = default;

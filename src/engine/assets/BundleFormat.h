@@ -24,7 +24,10 @@ inline constexpr const char* TemplateKind = "Template";
 /// Bigger manifests are refused before they are read.
 inline constexpr std::uint64_t MaxManifestBytes = 16u << 20;
 /// Bigger entries are refused before they are read, whatever the archive claims.
-inline constexpr std::uint64_t MaxEntryBytes = 1u << 30;
+inline constexpr std::uint64_t MaxEntryBytes = 256u << 20;
+/// Templates and scenes are read into trees of values many times their size, so they are held
+/// to less.
+inline constexpr std::uint64_t MaxDescriptionBytes = 16u << 20;
 /// Deflate cannot expand its input by more than this, so a larger claim is a lie.
 inline constexpr std::uint64_t MaxDeflateRatio = 1032;
 

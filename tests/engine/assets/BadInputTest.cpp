@@ -138,3 +138,14 @@ TEST_F(BadInput, CorruptEntriesGiveAnErrorLineAndNoAsset) {
         bundle->Unload(true);
     }
 }
+
+TEST_F(BadInput, OversizedTemplatesAreRefusedBeforeTheyAreRead) {
+    // Whitespace deflates to almost nothing, so a small file could ask for a huge tree of values.
+    const std::string huge = "{" + std::string((16u << 20) + 1, ' ') + "}";
+    Bundle* bundle = Bundle::LoadFromMemory(Pack("big.ab", {{"Big.template.json", huge}}));
+    ASSERT_NE(bundle, nullptr);
+    EXPECT_LT(bundle->data().bytes().size(), 100000u);
+    EXPECT_EQ(bundle->LoadAsset("Big"), nullptr);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("too large"), std::string::npos) << errors[0];
+}
