@@ -1,0 +1,15 @@
+#include "platform/RegisterPlatformTypes.h"
+
+#include "platform/BVHelper.h"
+#include "platform/FileUtils.h"
+#include "platform/PathUtils.h"
+
+namespace Vesk::Plugins {
+
+void RegisterPlatformTypes(Tessel::TypeRegistry& types) {
+    Utils::DescribePathUtils(types);
+    Utils::DescribeFileUtils(types);
+    Common::DescribeBVHelper(types);
+}
+
+}  // namespace Vesk::Plugins
