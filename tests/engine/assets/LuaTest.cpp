@@ -43,7 +43,7 @@ TEST_F(FromLua, LoadsBundlesAssetsAndTemplates) {
         request = b:LoadAssetAsync("note")
         assert(not request.isDone)
         held, bundle = note, b
-        assert(Tessel.TextAsset("made here").text == "made here")
+        assert(Tessel.TextAsset("made here").text == "made here" and Tessel.TextAsset().text == "")
         assert(Tessel.Bundle.LoadFromMemory("no bundle") == nil)
     )lua");
     Frame();
