@@ -436,7 +436,7 @@ private:
             case 14:
                 _in.ReadUInt16();
                 break;
-            case 8:
+            case kPrimitiveInt32:
                 v.tag = Value::Tag::Int;
                 v.number = _in.ReadInt32();
                 break;
@@ -486,6 +486,12 @@ private:
         return node->text;
     }
 
+    std::string RequiredText(const Value& v, const char* whenNull) {
+        auto text = TextOf(v);
+        if (!text) throw DataError(whenNull);
+        return std::move(*text);
+    }
+
     const Value& Member(const Node& node, std::string_view name, bool required = true) const {
         static const Value absent{};
         for (std::size_t i = 0; i < node.layout->names.size(); ++i)
@@ -513,8 +519,7 @@ private:
         for (const Run& run : items ? items->elements : std::vector<Run>{}) {
             if (index >= count) break;
             if (run.value.tag == Value::Tag::Null) throw DataError("a null text inside a list");
-            auto text = TextOf(run.value);
-            out.push_back(std::move(*text));
+            out.push_back(RequiredText(run.value, "a null text inside a list"));
             index += run.count;
         }
         return out;
@@ -529,13 +534,12 @@ private:
         for (const Run& run : pairs->elements) {
             if (run.value.tag == Value::Tag::Null) throw DataError("a null key-value pair");
             const Node& pair = ClassOf(run.value, Kind::Pair);
-            auto key = TextOf(Member(pair, "key"));
-            if (!key) throw DataError("a null key");
-            if (out.contains(*key)) throw DataError("the key \"" + *key + "\" is there twice");
+            std::string key = RequiredText(Member(pair, "key"), "a null key");
+            if (out.contains(key)) throw DataError("the key \"" + key + "\" is there twice");
             const Value& value = Member(pair, "value");
             std::vector<std::string> list;
             if (value.tag != Value::Tag::Null) list = ListOf(ClassOf(value, Kind::List));
-            out.insert_or_assign(std::move(*key), std::move(list));
+            out.insert_or_assign(key, std::move(list));
         }
         return out;
     }
@@ -544,7 +548,7 @@ private:
         const Value root = Ref(rootId);
         const Node* node = Find(root);
         if (!node) throw DataError("the root is null");
-        if (node->tag == Node::Tag::Text) return *TextOf(root);
+        if (node->tag == Node::Tag::Text) return RequiredText(root, "the root is null");
         if (node->tag == Node::Tag::Class && node->layout->kind == Kind::List) return ListOf(*node);
         if (node->tag == Node::Tag::Class && node->layout->kind == Kind::Map) return MapOf(*node);
         throw DataError("the root is neither a text, a list of texts nor a map of them");

@@ -137,14 +137,30 @@ std::optional<BinaryGraph> SerializerUtils::LoadFile(const std::string& path) {
     }
 }
 
+namespace {
+
+// Scripts' values reach these by value: a const reference would be taken for a described object.
+// NOLINTBEGIN(performance-unnecessary-value-param)
+std::optional<Tessel::Bytes> ScriptSerialize(std::optional<BinaryGraph> obj) {
+    return SerializerUtils::BinarySerialize(obj);
+}
+
+void ScriptSaveFile(std::optional<BinaryGraph> obj, const std::string& savePath) {
+    SerializerUtils::SaveFile(obj, savePath);
+}
+// NOLINTEND(performance-unnecessary-value-param)
+
+std::optional<BinaryGraph> ScriptDeserialize(const Tessel::Bytes& bytes) {
+    return SerializerUtils::BinaryDerialize(bytes);
+}
+
+}  // namespace
+
 void DescribeSerializerUtils(Tessel::TypeRegistry& types) {
     types.Class<SerializerUtils>("Vesk.VeskEngine.Game.SerializerUtils")
-        .Function<[](const Tessel::Bytes& bytes) { return SerializerUtils::BinaryDerialize(bytes); }>("BinaryDerialize")
-        .Function<[](std::optional<BinaryGraph> obj) { return SerializerUtils::BinarySerialize(obj); }>(
-            "BinarySerialize")
-        .Function<[](std::optional<BinaryGraph> obj, const std::string& savePath) {
-            SerializerUtils::SaveFile(obj, savePath);
-        }>("SaveFile")
+        .Function<&ScriptDeserialize>("BinaryDerialize")
+        .Function<&ScriptSerialize>("BinarySerialize")
+        .Function<&ScriptSaveFile>("SaveFile")
         .Function<&SerializerUtils::LoadFile>("LoadFile");
 }
 

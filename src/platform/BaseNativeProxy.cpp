@@ -144,6 +144,16 @@ void BaseNativeProxy::CallApmSystem(const std::string& data) {
     if (apmRelay) apmRelay(data);
 }
 
+namespace {
+
+// A script's list reaches this by value: a const reference would be taken for a described object.
+// NOLINTNEXTLINE(performance-unnecessary-value-param)
+Tessel::Variant ScriptCallNative(BaseNativeProxy&, const std::string& methodName, std::vector<Tessel::Variant> args) {
+    return BaseNativeProxy::CsCallNativeValue(methodName, args);
+}
+
+}  // namespace
+
 void DescribeBaseNativeProxy(Tessel::TypeRegistry& types) {
     using P = BaseNativeProxy;
     Tessel::DescribeComponent<P>(types, "Vesk.Plugins.Utils.BaseNativeProxy")
@@ -153,9 +163,7 @@ void DescribeBaseNativeProxy(Tessel::TypeRegistry& types) {
         .Method<[](P&, const std::string& methodName, const std::string& argsJson) {
             return P::CommonCallNative(methodName, argsJson);
         }>("CommonCallNative")
-        .Method<[](P&, const std::string& methodName, std::vector<Tessel::Variant> args) {
-            return P::CsCallNativeValue(methodName, args);
-        }>("CsCallNative")
+        .Method<&ScriptCallNative>("CsCallNative")
         .Method<[](P&, const std::string& title, const std::string& msg, const std::string& okLabel,
                    const std::string& cancelLabel, P::ShowConfirmCallback ok, P::ShowConfirmCallback cancel) {
             P::showConfirm(title, msg, okLabel, cancelLabel, std::move(ok), std::move(cancel));
