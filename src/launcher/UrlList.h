@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "launcher/RemoteConfig.h"
+
 namespace Tessel {
 class TypeRegistry;
 }
@@ -16,6 +18,9 @@ namespace Vesk::Plugins::Common {
 /// Main thread only.
 class UrlList {
 public:
+    using ConfigVersionData = Common::ConfigVersionData;
+    using ConfigVersionDataPair = Common::ConfigVersionDataPair;
+
     /// The packaged list: a JSON object whose string members fill the fields of the same names;
     /// an absent member leaves its field empty. Raises Tessel::DataError when the text is no JSON
     /// object or a known member is not a string.

@@ -122,6 +122,25 @@ TEST(BinaryGraph, ReadsEmptyMapsWithOrWithoutThePairs) {
     EXPECT_TRUE(MapOf(emptyArray.bytes).empty());
 }
 
+TEST(BinaryGraph, ReadsClassesWithoutMemberTypesAndGeneralArrays) {
+    // Members then come as records of their own: typed primitives, references, inline texts.
+    Stream s;
+    s.Header().U8(2).I32(1).Text(kListOther).I32(3).Text("_items").Text("_size").Text("_version");
+    s.Ref(2).U8(8).U8(8).I32(2).U8(8).U8(8).I32(0);
+    s.U8(7).I32(2).U8(0).I32(1).I32(3).U8(1);  // a one-dimensional array of texts
+    s.String(3, "p").U8(10).U8(6).I32(4).Text("q");
+    s.End();
+    EXPECT_THROW(ReadBinaryGraph(s.bytes), Tessel::DataError);  // the null lies inside the size
+
+    Stream ok;
+    ok.Header().U8(2).I32(1).Text(kListOther).I32(3).Text("_items").Text("_size").Text("_version");
+    ok.Ref(2).U8(8).U8(8).I32(2).U8(8).U8(8).I32(0);
+    ok.U8(7).I32(2).U8(0).I32(1).I32(3).U8(1);
+    ok.String(3, "p").String(4, "q").U8(10);
+    ok.End();
+    EXPECT_EQ(std::get<std::vector<std::string>>(ReadBinaryGraph(ok.bytes)), (std::vector<std::string>{"p", "q"}));
+}
+
 TEST(BinaryGraph, WritesWhatItReadsForEveryRootKind) {
     TextListMap map;
     map.insert_or_assign("z.ab", std::vector<std::string>{"a.ab", "z.ab", "a.ab"});
