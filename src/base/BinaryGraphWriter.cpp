@@ -12,11 +12,9 @@ namespace Vesk::VeskEngine::Game {
 
 namespace {
 
-constexpr std::string_view kCoreLibrary =
-    ", mscorlib, Version=4.0.0.0, Culture=neutral, PublicKeyToken=b77a5c561934e089";
-
+// Generic arguments are written without a library: readers resolve them by name alone.
 std::string Qualified(std::string_view name) {
-    return "[" + std::string(name) + std::string(kCoreLibrary) + "]";
+    return "[" + std::string(name) + "]";
 }
 
 const std::string kText = "System.String";

@@ -47,11 +47,11 @@ public:
     std::vector<std::uint8_t> bytes;
 };
 
-const std::string kLib = ", mscorlib, Version=4.0.0.0, Culture=neutral, PublicKeyToken=b77a5c561934e089";
+const std::string kLib = ", corelib, Version=4.0.0.0, Culture=neutral";
 const std::string kText = "[System.String" + kLib + "]";
 // The same type as recorded by another library version: names are compared without libraries.
 const std::string kList = "System.Collections.Generic.List`1[" + kText + "]";
-const std::string kListOther = "System.Collections.Generic.List`1[[System.String, mscorlib, Version=2.0.0.0]]";
+const std::string kListOther = "System.Collections.Generic.List`1[[System.String, corelib, Version=2.0.0.0]]";
 const std::string kPairArgs = "[" + kText + ",[" + kList + kLib + "]]";
 const std::string kMap = "System.Collections.Generic.Dictionary`2" + kPairArgs;
 const std::string kPair = "System.Collections.Generic.KeyValuePair`2" + kPairArgs;
