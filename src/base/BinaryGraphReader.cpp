@@ -417,6 +417,8 @@ private:
         return Ref(id);
     }
 
+    // Every kind takes at least one byte, so no count read from the stream outruns the stream; the
+    // null kind, which would take none, is refused.
     Value ReadPrimitive(std::uint8_t kind) {
         Value v{Value::Tag::OtherPrimitive, 0};
         switch (kind) {
@@ -450,9 +452,6 @@ private:
             case 13:
             case 16:
                 _in.ReadUInt64();
-                break;
-            case 17:
-                v.tag = Value::Tag::Null;
                 break;
             default:
                 throw DataError("unknown primitive type " + std::to_string(kind));

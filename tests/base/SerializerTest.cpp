@@ -227,6 +227,11 @@ TEST(BinaryGraph, RefusesHostileStreams) {
         for (int i = 0; i < 100; ++i) s.ClassHead(i + 1, kList, {"_items"}).U8(2);
         cases.push_back({"objects nested without end", s});
     }
+    {
+        Stream s;
+        s.Header().U8(7).I32(1).U8(0).I32(1).I32(0x7fffffff).U8(0).U8(17);  // nulls that take no bytes
+        cases.push_back({"a vast array of empty primitives", s});
+    }
     for (auto& c : cases) {
         c.stream.End();
         EXPECT_THROW(ReadBinaryGraph(c.stream.bytes), Tessel::DataError) << c.what;
