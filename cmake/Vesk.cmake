@@ -16,6 +16,10 @@ if(VESK_SANITIZE)
   add_link_options(-fsanitize=${_vesk_sanitizers})
   add_compile_definitions(VESK_SANITIZED=1)
 endif()
+# Libraries carry the fuzzer's coverage marks too, so that fuzzing is guided inside them.
+if(VESK_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
 
 # vesk_library(<target> DEPS <targets...>): every .cpp below the calling folder.
 function(vesk_library target)
