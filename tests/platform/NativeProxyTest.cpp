@@ -53,6 +53,19 @@ TEST_F(NativeProxy, WithoutAnActivityCallsReturnTheirEmptyResultsAndTryAgainNext
     EXPECT_EQ(BaseNativeProxy::CsCallNative<std::string>("getVersionName", {}), "2.0.5");
 }
 
+TEST_F(NativeProxy, InTheEditorCallsWithoutAnActivityNameWhatTheyWouldHaveSent) {
+    BaseNativeProxy::editorMode = true;
+    TakeLines();
+    BaseNativeProxy::CommonCallNative("UtilsManager.restartGame", "[5]");
+    EXPECT_TRUE(Logged("编辑器下无法调用 UtilsManager.restartGame\n[5]"));
+    BaseNativeProxy::CsCallNative("checkAppReady", {"/data", 7});
+    const auto lines = TakeLines();
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_NE(lines[lines.size() - 3].find("编辑器下无法调用 checkAppReady"), std::string::npos);
+    EXPECT_NE(lines[lines.size() - 2].find("    par: /data"), std::string::npos);
+    EXPECT_NE(lines[lines.size() - 1].find("    par: 7"), std::string::npos);
+}
+
 TEST_F(NativeProxy, InitNamesTheCallbackObjectAndCallsPassThrough) {
     Tessel::Activity::SetCurrent(host);
     auto* driver = Tessel::SceneObject::Create("Driver");
