@@ -13,6 +13,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <optional>
 #include <tuple>
 
 #include "engine/navigation/NavMeshData.h"
@@ -339,39 +340,130 @@ public:
         return hit.hit;
     }
 
+    /// One walk over the mesh between two local points, as local corners.
+    struct Leg {
+        std::vector<Vector3> corners;
+        bool complete = false;
+    };
+    static std::optional<Leg> Walk(Placed& inst, Vector3 from, Vector3 to, const dtQueryFilter& filter) {
+        dtPolyRef startRef = 0, endRef = 0;
+        Vector3 start, end;
+        if (!Nearest(inst, from, filter, startRef, start) || !Nearest(inst, to, filter, endRef, end))
+            return std::nullopt;
+        std::vector<dtPolyRef> polys(MaxPathPolys);
+        int count = 0;
+        dtStatus status =
+            inst.query->findPath(startRef, endRef, &start.x, &end.x, &filter, polys.data(), &count, MaxPathPolys);
+        if (dtStatusFailed(status) || count == 0) return std::nullopt;
+        const dtPolyRef last = polys[static_cast<std::size_t>(count) - 1];
+        Leg leg;
+        leg.complete = !dtStatusDetail(status, DT_PARTIAL_RESULT) && last == endRef;
+        if (!leg.complete) {
+            inst.query->closestPointOnPoly(last, &to.x, &end.x, nullptr);
+            inst.Ground(last, end);
+        }
+        std::vector<float> points(3 * MaxPathPolys);
+        std::vector<dtPolyRef> refs(MaxPathPolys);
+        int corners = 0;
+        if (dtStatusFailed(inst.query->findStraightPath(&start.x, &end.x, polys.data(), count, points.data(), nullptr,
+                                                        refs.data(), &corners, MaxPathPolys)))
+            return std::nullopt;
+        for (int i = 0; i < corners; ++i) {
+            Vector3 corner(points[3 * i], points[3 * i + 1], points[3 * i + 2]);
+            if (i > 0 && i < corners - 1 && refs[static_cast<std::size_t>(i)])
+                inst.Ground(refs[static_cast<std::size_t>(i)], corner);
+            leg.corners.push_back(corner);
+        }
+        return leg;
+    }
+
+    static float LengthOf(const std::vector<Vector3>& corners) {
+        float length = 0;
+        for (std::size_t i = 1; i < corners.size(); ++i) length += Vector3::Distance(corners[i - 1], corners[i]);
+        return length;
+    }
+
+    /// Whether a link is too long for the mesh itself to take: its ends more than a tile apart.
+    static bool IsLong(const Placed& inst, const LinkEntry& link) {
+        int ax = 0, az = 0, bx = 0, bz = 0;
+        if (!inst.TileOf(inst.ToLocal(link.worldStart), ax, az) || !inst.TileOf(inst.ToLocal(link.worldEnd), bx, bz))
+            return false;
+        return std::abs(ax - bx) > 1 || std::abs(az - bz) > 1;
+    }
+
+    /// A complete way over long links, each taken whole between walks: the shortest by length,
+    /// found among the places where the links come down.
+    std::optional<std::vector<Vector3>> OverLongLinks(Placed& inst, Vector3 from, Vector3 to,
+                                                      const dtQueryFilter& filter, std::uint32_t mask) {
+        struct Hop {
+            Vector3 entry, exit;
+        };
+        std::vector<Hop> hops;
+        for (const LinkEntry& link : _links) {
+            if (!IsLong(inst, link) || !(mask >> std::clamp(link.data.area, 0, 15) & 1u)) continue;
+            Vector3 a = inst.ToLocal(link.worldStart), b = inst.ToLocal(link.worldEnd);
+            hops.push_back({a, b});
+            if (link.data.bidirectional) hops.push_back({b, a});
+        }
+        if (hops.empty()) return std::nullopt;
+        // Places: 0 is the start, 1 + h the exit of hop h. Settled nearest first.
+        const std::size_t n = hops.size() + 1;
+        std::vector<float> cost(n, FLT_MAX);
+        std::vector<std::vector<Vector3>> way(n);
+        std::vector<bool> settled(n, false);
+        dtPolyRef startRef = 0;
+        Vector3 start;
+        if (!Nearest(inst, from, filter, startRef, start)) return std::nullopt;
+        cost[0] = 0;
+        way[0] = {start};
+        float bestGoal = FLT_MAX;
+        std::vector<Vector3> best;
+        for (;;) {
+            std::size_t at = n;
+            for (std::size_t i = 0; i < n; ++i)
+                if (!settled[i] && cost[i] < FLT_MAX && (at == n || cost[i] < cost[at])) at = i;
+            if (at == n || cost[at] >= bestGoal) break;
+            settled[at] = true;
+            Vector3 here = at == 0 ? from : hops[at - 1].exit;
+            if (auto leg = Walk(inst, here, to, filter); leg && leg->complete) {
+                float c = cost[at] + LengthOf(leg->corners);
+                if (c < bestGoal) {
+                    bestGoal = c;
+                    best = way[at];
+                    best.insert(best.end(), leg->corners.begin() + 1, leg->corners.end());
+                }
+            }
+            for (std::size_t h = 0; h < hops.size(); ++h) {
+                if (settled[h + 1]) continue;
+                auto leg = Walk(inst, here, hops[h].entry, filter);
+                if (!leg || !leg->complete) continue;
+                float c = cost[at] + LengthOf(leg->corners) + Vector3::Distance(hops[h].entry, hops[h].exit);
+                if (c >= cost[h + 1]) continue;
+                cost[h + 1] = c;
+                way[h + 1] = way[at];
+                way[h + 1].insert(way[h + 1].end(), leg->corners.begin() + 1, leg->corners.end());
+                way[h + 1].push_back(hops[h].exit);
+            }
+        }
+        if (best.empty()) return std::nullopt;
+        return best;
+    }
+
     bool Path(Vector3 from, Vector3 to, std::int32_t mask, NavMeshPath& path) {
         path.ClearCorners();
         Sync();
         dtQueryFilter filter = FilterFor(mask);
         for (auto& inst : _instances) {
             Vector3 ls = inst->ToLocal(from), le = inst->ToLocal(to);
-            dtPolyRef startRef = 0, endRef = 0;
-            Vector3 start, end;
-            if (!Nearest(*inst, ls, filter, startRef, start) || !Nearest(*inst, le, filter, endRef, end)) continue;
-            std::vector<dtPolyRef> polys(MaxPathPolys);
-            int count = 0;
-            dtStatus status =
-                inst->query->findPath(startRef, endRef, &start.x, &end.x, &filter, polys.data(), &count, MaxPathPolys);
-            if (dtStatusFailed(status) || count == 0) continue;
-            bool partial =
-                dtStatusDetail(status, DT_PARTIAL_RESULT) || polys[static_cast<std::size_t>(count) - 1] != endRef;
-            if (partial)
-                inst->query->closestPointOnPoly(polys[static_cast<std::size_t>(count) - 1], &le.x, &end.x, nullptr);
-            if (partial) inst->Ground(polys[static_cast<std::size_t>(count) - 1], end);
-            std::vector<float> points(3 * MaxPathPolys);
-            std::vector<dtPolyRef> refs(MaxPathPolys);
-            int corners = 0;
-            if (dtStatusFailed(inst->query->findStraightPath(&start.x, &end.x, polys.data(), count, points.data(),
-                                                             nullptr, refs.data(), &corners, MaxPathPolys)))
-                continue;
-            auto& out = path.mutableCorners();
-            for (int i = 0; i < corners; ++i) {
-                Vector3 corner(points[3 * i], points[3 * i + 1], points[3 * i + 2]);
-                if (i > 0 && i < corners - 1 && refs[static_cast<std::size_t>(i)])
-                    inst->Ground(refs[static_cast<std::size_t>(i)], corner);
-                out.push_back(inst->ToWorld(corner));
-            }
-            path.set_status(partial ? NavMeshPathStatus::PathPartial : NavMeshPathStatus::PathComplete);
+            std::optional<Leg> leg = Walk(*inst, ls, le, filter);
+            if (!leg) continue;
+            if (!leg->complete)
+                if (auto linked = OverLongLinks(*inst, ls, le, filter, static_cast<std::uint32_t>(mask))) {
+                    leg->corners = std::move(*linked);
+                    leg->complete = true;
+                }
+            for (Vector3 corner : leg->corners) path.mutableCorners().push_back(inst->ToWorld(corner));
+            path.set_status(leg->complete ? NavMeshPathStatus::PathComplete : NavMeshPathStatus::PathPartial);
             return true;
         }
         return false;
@@ -580,6 +672,7 @@ void MeshProcess::process(dtNavMeshCreateParams* params, unsigned char* polyArea
     const float margin = 1;
     for (const LinkEntry& link : NavWorld::Instance().links()) {
         Vector3 a = placed->ToLocal(link.worldStart), b = placed->ToLocal(link.worldEnd);
+        if (NavWorld::IsLong(*placed, link)) continue;  // taken between walks instead
         if (a.x < params->bmin[0] - margin || a.x > params->bmax[0] + margin || a.z < params->bmin[2] - margin ||
             a.z > params->bmax[2] + margin)
             continue;

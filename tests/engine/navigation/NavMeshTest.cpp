@@ -175,6 +175,21 @@ TEST(NavMesh, PathsGoAroundWallsAndOverLinks) {
     ASSERT_TRUE(NavMesh::CalculatePath({35, 0, 6}, {15, 0, 6}, GroundMask, path));
     EXPECT_EQ(path.status(), NavMeshPathStatus::PathPartial);
 
+    // A link far longer than a tile, both ways.
+    NavMeshLinkInstance jump = NavMesh::AddLink(Link({2, 0, 10}, {38, 0, 4}));
+    for (auto [from, to] :
+         {std::pair{Vector3(5, 0, 10), Vector3(35, 0, 5)}, std::pair{Vector3(35, 0, 5), Vector3(5, 0, 10)}}) {
+        ASSERT_TRUE(NavMesh::CalculatePath(from, to, GroundMask, path));
+        EXPECT_EQ(path.status(), NavMeshPathStatus::PathComplete);
+        EXPECT_LT(Vector3::Distance(path.corners().back(), to), 0.01f);
+        EXPECT_LT(Length(path), 36 + 10);
+    }
+    jump.Remove();
+    ASSERT_TRUE(NavMesh::CalculatePath({5, 0, 10}, {35, 0, 5}, GroundMask, path));
+    EXPECT_EQ(path.status(), NavMeshPathStatus::PathComplete);  // still over the one-way link
+    ASSERT_TRUE(NavMesh::CalculatePath({35, 0, 5}, {5, 0, 10}, GroundMask, path));
+    EXPECT_EQ(path.status(), NavMeshPathStatus::PathPartial);
+
     // Ends off the mesh: no path at all.
     EXPECT_FALSE(NavMesh::CalculatePath({25, 0, 5}, {15, 0, 5}, GroundMask, path));
     EXPECT_EQ(path.status(), NavMeshPathStatus::PathInvalid);
