@@ -18,40 +18,60 @@ AnimationSystem::AnimationSystem() {
     FrameLoop::Instance().AddHook(Stage::Animation, Delegate<void()>::FromLambda([this] { Step(); }));
 }
 
+namespace {
+
+template <class T>
+void Insert(std::vector<T*>& list, T* a) {
+    if (std::find(list.begin(), list.end(), a) == list.end()) list.push_back(a);
+}
+
+template <class T>
+void Erase(std::vector<T*>& list, T* a, bool stepping) {
+    auto it = std::find(list.begin(), list.end(), a);
+    if (it == list.end()) return;
+    if (stepping)
+        *it = nullptr;
+    else
+        list.erase(it);
+}
+
+/// Advances each in turn, by index: one may add, remove or destroy others (or itself) as it goes.
+template <class T>
+void Walk(std::vector<T*>& list, float dt) {
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        T* a = list[i];
+        if (!a) continue;
+        try {
+            a->Advance(dt);
+        } catch (const std::exception& e) {
+            ReportException(e);
+        }
+    }
+}
+
+}  // namespace
+
 void AnimationSystem::Add(Animator* a) {
-    if (std::find(_animators.begin(), _animators.end(), a) == _animators.end()) _animators.push_back(a);
+    Insert(_animators, a);
 }
 void AnimationSystem::Remove(Animator* a) {
-    std::erase(_animators, a);
+    Erase(_animators, a, _stepping);
 }
 void AnimationSystem::Add(Animation* a) {
-    if (std::find(_animations.begin(), _animations.end(), a) == _animations.end()) _animations.push_back(a);
+    Insert(_animations, a);
 }
 void AnimationSystem::Remove(Animation* a) {
-    std::erase(_animations, a);
+    Erase(_animations, a, _stepping);
 }
 
 void AnimationSystem::Step() {
     const float dt = Clock::Instance().deltaTime();
-    // A snapshot of references: an event may add, remove or destroy any of them.
-    std::vector<Ref<Animator>> animators(_animators.begin(), _animators.end());
-    for (const Ref<Animator>& a : animators) {
-        if (!a || !a->isActiveAndEnabled()) continue;
-        try {
-            a->Advance(dt);
-        } catch (const std::exception& e) {
-            ReportException(e);
-        }
-    }
-    std::vector<Ref<Animation>> animations(_animations.begin(), _animations.end());
-    for (const Ref<Animation>& a : animations) {
-        if (!a || !a->isActiveAndEnabled()) continue;
-        try {
-            a->Advance(dt);
-        } catch (const std::exception& e) {
-            ReportException(e);
-        }
-    }
+    _stepping = true;
+    Walk(_animators, dt);
+    Walk(_animations, dt);
+    _stepping = false;
+    std::erase(_animators, nullptr);
+    std::erase(_animations, nullptr);
 }
 
 }  // namespace Tessel::Detail

@@ -10,7 +10,8 @@ class Animation;
 namespace Tessel::Detail {
 
 /// Advances every enabled animator and legacy animation once a frame, in the frame's animation
-/// stage, by the scaled frame time. Main thread only.
+/// stage, by the scaled frame time. They are in the lists exactly while enabled and active. Main
+/// thread only.
 class AnimationSystem {
 public:
     static AnimationSystem& Instance();
@@ -24,8 +25,10 @@ private:
     AnimationSystem();
     void Step();
 
+    // Removal during a step leaves a hole, filled in after it, so that the walk never skips one.
     std::vector<Animator*> _animators;
     std::vector<Animation*> _animations;
+    bool _stepping = false;
 };
 
 }  // namespace Tessel::Detail

@@ -1,6 +1,7 @@
 #include "engine/animation/Animator.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "engine/animation/AnimationSystem.h"
@@ -10,6 +11,20 @@
 #include "engine/scene/Transform.h"
 
 namespace Tessel {
+
+namespace {
+
+/// The blend of the animator being advanced, per channel (target * 10 + property). One set for
+/// all animators keeps each one small; events are sent only after it is written out.
+struct Scratch {
+    std::vector<float> sum, weight, final;
+};
+Scratch& Blend() {
+    static Scratch scratch;
+    return scratch;
+}
+
+}  // namespace
 
 bool AnimatorStateInfo::IsName(const std::string& name) const {
     std::int32_t h = AnimatorHash(name);
@@ -33,6 +48,7 @@ void Animator::Bind() {
     _layers.clear();
     _targets.clear();
     _clips.clear();
+    _defaults.clear();
     AnimatorController* c = _controller.Get();
     if (!c) return;
     for (const AnimatorParameter& p : c->parameters)
@@ -45,31 +61,35 @@ void Animator::Bind() {
         _layers.push_back(run);
     }
     Transform* root = transform();
-    for (AnimationClip* clip : c->animationClips()) {
+    const auto clips = c->animationClips();
+    auto targetOf = [&](const AnimationBinding& b, bool add) -> Target* {
+        Transform* t = root ? (b.path.empty() ? root : root->Find(b.path)) : nullptr;
+        if (!t) return nullptr;
+        auto found = std::find_if(_targets.begin(), _targets.end(), [t](const Target& x) { return x.transform == t; });
+        if (found != _targets.end()) return &*found;
+        if (!add) return nullptr;
+        _targets.push_back({t});
+        return &_targets.back();
+    };
+    for (AnimationClip* clip : clips)
+        for (const AnimationBinding& b : clip->bindings())
+            if (Target* t = targetOf(b, true))
+                t->mask |= static_cast<std::uint16_t>(1u << static_cast<int>(b.property));
+    for (Target& t : _targets) {
+        t.first = static_cast<std::uint32_t>(_defaults.size());
+        for (int p = 0; p < 10; ++p)
+            if (t.mask >> p & 1) _defaults.push_back(ReadProperty(*t.transform, static_cast<AnimatedProperty>(p)));
+    }
+    for (AnimationClip* clip : clips) {
         ClipBinding binding{clip, {}};
         for (const AnimationBinding& b : clip->bindings()) {
-            Transform* t = root ? (b.path.empty() ? root : root->Find(b.path)) : nullptr;
-            if (!t) {
-                binding.channels.push_back(-1);
-                continue;
-            }
-            auto target =
-                std::find_if(_targets.begin(), _targets.end(), [t](const Target& x) { return x.transform == t; });
-            if (target == _targets.end()) {
-                Target fresh{t, {}, {}};
-                for (int p = 0; p < 10; ++p) fresh.defaults[p] = ReadProperty(*t, static_cast<AnimatedProperty>(p));
-                _targets.push_back(fresh);
-                target = _targets.end() - 1;
-            }
-            auto property = static_cast<int>(b.property);
-            target->animated[property] = true;
-            binding.channels.push_back(static_cast<std::int32_t>((target - _targets.begin()) * 10 + property));
+            const Target* t = targetOf(b, false);
+            auto below = static_cast<std::uint16_t>((1u << static_cast<int>(b.property)) - 1);
+            binding.channels.push_back(
+                t ? static_cast<std::int32_t>(t->first) + std::popcount(static_cast<unsigned>(t->mask & below)) : -1);
         }
         _clips.push_back(std::move(binding));
     }
-    _sum.assign(_targets.size() * 10, 0);
-    _weight.assign(_targets.size() * 10, 0);
-    _final.assign(_targets.size() * 10, 0);
 }
 
 const Animator::ClipBinding* Animator::BindingOf(const AnimationClip* clip) const {
@@ -292,8 +312,8 @@ void Animator::AddClip(const AnimationClip* clip, float time, float weight) {
     for (std::size_t i = 0; i < curves.size() && i < binding->channels.size(); ++i) {
         std::int32_t ch = binding->channels[i];
         if (ch < 0) continue;
-        _sum[static_cast<std::size_t>(ch)] += weight * curves[i].curve.Evaluate(t);
-        _weight[static_cast<std::size_t>(ch)] += weight;
+        Blend().sum[static_cast<std::size_t>(ch)] += weight * curves[i].curve.Evaluate(t);
+        Blend().weight[static_cast<std::size_t>(ch)] += weight;
     }
 }
 
@@ -361,7 +381,11 @@ void Animator::Advance(float deltaTime) {
     AnimatorController* c = _controller.Get();
     if (!c || _layers.size() != c->layers.size()) return;
     const float dt = deltaTime * speed;
-    for (std::size_t ch = 0; ch < _final.size(); ++ch) _final[ch] = _targets[ch / 10].defaults[ch % 10];
+    const std::size_t channels = _defaults.size();
+    Scratch& blend = Blend();
+    blend.final.assign(_defaults.begin(), _defaults.end());
+    blend.sum.resize(channels);
+    blend.weight.resize(channels);
     struct Passed {
         const AnimatorState* state;
         float before, after;
@@ -396,8 +420,8 @@ void Animator::Advance(float deltaTime) {
             if (taken) Begin(run, li, *taken, LengthOf(*state));
         }
 
-        std::fill(_sum.begin(), _sum.end(), 0.0f);
-        std::fill(_weight.begin(), _weight.end(), 0.0f);
+        std::fill_n(blend.sum.begin(), channels, 0.0f);
+        std::fill_n(blend.weight.begin(), channels, 0.0f);
         const AnimatorState* current = StateOf(li, run.current);
         if (run.fading) {
             float w = std::clamp(run.fadeElapsed / run.fadeDuration, 0.0f, 1.0f);
@@ -407,23 +431,34 @@ void Animator::Advance(float deltaTime) {
             Accumulate(*current, run.current.time, 1);
         }
         // Each layer lies over those before it, where it animates at all.
-        for (std::size_t ch = 0; ch < _final.size(); ++ch)
-            if (_weight[ch] > 0) {
-                float w = std::min(_weight[ch], 1.0f);
-                _final[ch] = _sum[ch] / _weight[ch] * w + _final[ch] * (1 - w);
+        for (std::size_t ch = 0; ch < channels; ++ch)
+            if (blend.weight[ch] > 0) {
+                float w = std::min(blend.weight[ch], 1.0f);
+                blend.final[ch] = blend.sum[ch] / blend.weight[ch] * w + blend.final[ch] * (1 - w);
             }
     }
-    for (std::size_t i = 0; i < _targets.size(); ++i) {
-        const Target& t = _targets[i];
+    for (const Target& t : _targets) {
         if (!Object::IsAlive(t.transform)) continue;
-        const float* v = &_final[i * 10];
-        if (t.animated[0] || t.animated[1] || t.animated[2]) t.transform->set_localPosition({v[0], v[1], v[2]});
-        if (t.animated[3] || t.animated[4] || t.animated[5] || t.animated[6]) {
-            glm::quat q(v[6], v[3], v[4], v[5]);
-            float n = glm::length(q);
-            if (n > 1e-6f) t.transform->set_localRotation(Quaternion(q / n));
+        const float* v = &blend.final[t.first];
+        auto take = [&t, &v](int property, float& into) {
+            if (t.mask >> property & 1) into = *v++;
+        };
+        if (t.mask & 0x7) {
+            Vector3 p = t.transform->localPosition();
+            take(0, p.x), take(1, p.y), take(2, p.z);
+            t.transform->set_localPosition(p);
         }
-        if (t.animated[7] || t.animated[8] || t.animated[9]) t.transform->set_localScale({v[7], v[8], v[9]});
+        if (t.mask & 0x78) {
+            Quaternion q = t.transform->localRotation();
+            take(3, q.x), take(4, q.y), take(5, q.z), take(6, q.w);
+            float n = glm::length(q.glm());
+            if (n > 1e-6f) t.transform->set_localRotation(Quaternion(q.glm() / n));
+        }
+        if (t.mask & 0x380) {
+            Vector3 s = t.transform->localScale();
+            take(7, s.x), take(8, s.y), take(9, s.z);
+            t.transform->set_localScale(s);
+        }
     }
     Ref<Animator> self(this);
     for (const Passed& p : passed) {

@@ -96,14 +96,16 @@ private:
         float fadeElapsed = 0, fadeDuration = 0;
         bool fading = false;
     };
+    /// An animated transform: its channels, one per animated property in property order, start at
+    /// `first`. Kept small, since a crowd of animators is walked every frame.
     struct Target {
         Transform* transform;
-        float defaults[10];
-        bool animated[10] = {};
+        std::uint32_t first = 0;
+        std::uint16_t mask = 0;  // bit per AnimatedProperty
     };
     struct ClipBinding {
         const AnimationClip* clip;
-        std::vector<std::int32_t> channels;  // per curve of the clip
+        std::vector<std::int32_t> channels;  // per curve of the clip; -1 for a path not found
     };
 
     double Value(std::int32_t parameter) const { return _values[static_cast<std::size_t>(parameter)]; }
@@ -124,7 +126,7 @@ private:
     std::vector<LayerRun> _layers;
     std::vector<Target> _targets;
     std::vector<ClipBinding> _clips;
-    std::vector<float> _sum, _weight, _final;  // per channel: target * 10 + property
+    std::vector<float> _defaults;  // per channel: the value it had when bound
 };
 
 void DescribeAnimator(TypeRegistry& types);

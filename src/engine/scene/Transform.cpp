@@ -197,6 +197,10 @@ void Transform::SetPositionAndRotation(Vector3 p, Quaternion q) {
 }
 
 void Transform::MarkDirty() {
+    // A world value is only ever computed after its parent's, so below a transform that is still
+    // dirty everything is dirty too: an animated chain of bones costs a step per bone, not per
+    // bone below it.
+    if (_worldDirty && _hasChanged) return;
     _worldDirty = true;
     _hasChanged = true;
     OnTransformChanged();
