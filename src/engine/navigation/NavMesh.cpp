@@ -155,15 +155,9 @@ struct Placed {
         ty = static_cast<int>(fz);
         return true;
     }
-    /// The distance from a local point to the data's bounds, and to their farthest corner.
-    std::pair<float, float> Reach(Vector3 local) const {
-        Vector3 nearest = Vector3::Max(boundsMin, Vector3::Min(boundsMax, local));
-        float far = 0;
-        for (int c = 0; c < 8; ++c)
-            far = std::max(
-                far, Vector3::Distance(local, {c & 1 ? boundsMax.x : boundsMin.x, c & 2 ? boundsMax.y : boundsMin.y,
-                                               c & 4 ? boundsMax.z : boundsMin.z}));
-        return {Vector3::Distance(local, nearest), far};
+    /// The distance from a local point to the data's bounds.
+    float Reach(Vector3 local) const {
+        return Vector3::Distance(local, Vector3::Max(boundsMin, Vector3::Min(boundsMax, local)));
     }
 };
 
@@ -188,6 +182,34 @@ dtQueryFilter FilterFor(std::int32_t areaMask) {
 float Slack(Vector3 p) {
     float m = std::max({1.0f, std::abs(p.x), std::abs(p.y), std::abs(p.z)});
     return 4 * FLT_EPSILON * m;
+}
+
+/// The polygon nearest to a point among those a box touches, by straight distance.
+struct Closest : dtPolyQuery {
+    Closest(const dtNavMeshQuery& q, Vector3 p) : query(q), from(p) {}
+    void process(const dtMeshTile*, dtPoly**, dtPolyRef* refs, int count) override {
+        for (int i = 0; i < count; ++i) {
+            Vector3 c;
+            if (dtStatusFailed(query.closestPointOnPoly(refs[i], &from.x, &c.x, nullptr))) continue;
+            float d = (c - from).sqrMagnitude();
+            if (d < bestSq) {
+                bestSq = d;
+                ref = refs[i];
+                point = c;
+            }
+        }
+    }
+    const dtNavMeshQuery& query;
+    Vector3 from, point;
+    float bestSq = FLT_MAX;
+    dtPolyRef ref = 0;
+};
+
+/// Points beyond this many metres from the origin, or not numbers at all, are never on the mesh:
+/// the grid arithmetic stays within its integers.
+bool Usable(Vector3 p) {
+    constexpr float Limit = 1e7f;
+    return std::abs(p.x) < Limit && std::abs(p.y) < Limit && std::abs(p.z) < Limit;
 }
 
 class NavWorld {
@@ -315,26 +337,29 @@ public:
 
     bool Sample(Vector3 point, NavMeshHit& hit, float maxDistance, std::int32_t mask) {
         hit = {};
-        if (!(maxDistance >= 0)) return false;
+        if (!(maxDistance >= 0) || !Usable(point)) return false;
         Sync();
         dtQueryFilter filter = FilterFor(mask);
         float best = FLT_MAX;
         for (auto& inst : _instances) {
             Vector3 local = inst->ToLocal(point);
-            auto [nearDistance, farDistance] = inst->Reach(local);
-            if (nearDistance > maxDistance + Slack(point)) continue;
-            float d = std::min(maxDistance, farDistance) + Slack(point);
-            float ext[3] = {d, d, d};
-            dtPolyRef ref = 0;
-            Vector3 found;
-            if (dtStatusFailed(inst->query->findNearestPoly(&local.x, ext, &filter, &ref, &found.x)) || !ref) continue;
-            inst->Ground(ref, found);
+            float reach = maxDistance + Slack(point);
+            if (inst->Reach(local) > reach) continue;
+            // Only the part of the search box that overlaps the data is visited, however far it reaches.
+            Vector3 lo = Vector3::Max(local - Vector3(reach, reach, reach), inst->boundsMin);
+            Vector3 hi = Vector3::Min(local + Vector3(reach, reach, reach), inst->boundsMax);
+            Vector3 center = (lo + hi) * 0.5f, half = (hi - lo) * 0.5f;
+            Closest closest(*inst->query, local);
+            if (dtStatusFailed(inst->query->queryPolygons(&center.x, &half.x, &filter, &closest)) || !closest.ref)
+                continue;
+            Vector3 found = closest.point;
+            inst->Ground(closest.ref, found);
             float distance = Vector3::Distance(local, found);
-            if (distance > maxDistance + Slack(point) || distance >= best) continue;
+            if (distance > reach || distance >= best) continue;
             best = distance;
             hit.position = inst->ToWorld(found);
             hit.distance = distance;
-            hit.mask = AreaBit(*inst, ref);
+            hit.mask = AreaBit(*inst, closest.ref);
             hit.hit = true;
         }
         return hit.hit;
@@ -451,6 +476,7 @@ public:
 
     bool Path(Vector3 from, Vector3 to, std::int32_t mask, NavMeshPath& path) {
         path.ClearCorners();
+        if (!Usable(from) || !Usable(to)) return false;
         Sync();
         dtQueryFilter filter = FilterFor(mask);
         for (auto& inst : _instances) {
@@ -471,6 +497,7 @@ public:
 
     bool Ray(Vector3 from, Vector3 to, NavMeshHit& hit, std::int32_t mask) {
         hit = {from, 0, 0, true};
+        if (!Usable(from) || !Usable(to)) return true;
         Sync();
         dtQueryFilter filter = FilterFor(mask);
         for (auto& inst : _instances) {

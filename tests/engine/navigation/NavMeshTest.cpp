@@ -285,6 +285,13 @@ TEST(NavMesh, DataComesAndGoes) {
     EXPECT_FALSE(map.valid());
     EXPECT_FALSE(NavMesh::SamplePosition({15, 0, 15}, hit, 0.1f, GroundMask));
     EXPECT_TRUE(NavMesh::SamplePosition({115, 0, -15}, hit, 0.1f, GroundMask));
+    // Points that are no place at all answer like points off the mesh.
+    for (Vector3 p : {Vector3(NAN, 0, 0), Vector3(INFINITY, 0, 0), Vector3(1e30f, 0, -1e30f)}) {
+        EXPECT_FALSE(NavMesh::SamplePosition(p, hit, INFINITY, GroundMask));
+        EXPECT_FALSE(NavMesh::CalculatePath(p, {115, 0, -15}, GroundMask, path));
+        EXPECT_TRUE(NavMesh::Raycast({115, 0, -15}, p, hit, GroundMask));
+    }
+    EXPECT_TRUE(NavMesh::SamplePosition({1e6f, 0, 1e6f}, hit, INFINITY, GroundMask));
     EXPECT_EQ(NavMesh::GetAreaFromName("Safe"), 3);
     EXPECT_EQ(NavMesh::GetAreaFromName("Lava"), -1);
 }
