@@ -34,7 +34,9 @@ vesk_pkg(png libpng)
 vesk_pkg(turbojpeg libturbojpeg)
 vesk_pkg(protobuf protobuf)
 vesk_pkg(httplib cpp-httplib)
-vesk_pkg(vorbisenc vorbisenc vorbis ogg)  # tests only: they make their own Ogg Vorbis streams
+# Ogg Vorbis: the reference decoder, which stands up to damaged streams; the encoder for tests only.
+vesk_pkg(vorbisfile vorbisfile vorbis ogg)
+vesk_pkg(vorbisenc vorbisenc vorbis ogg)
 
 add_library(Vesk::json INTERFACE IMPORTED GLOBAL)   # nlohmann-json, header only
 add_library(Vesk::glm INTERFACE IMPORTED GLOBAL)

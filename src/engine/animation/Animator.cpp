@@ -1,6 +1,7 @@
 #include "engine/animation/Animator.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 
@@ -383,14 +384,16 @@ void Animator::Advance(float deltaTime) {
     const float dt = deltaTime * speed;
     const std::size_t channels = _defaults.size();
     Scratch& blend = Blend();
-    blend.final.assign(_defaults.begin(), _defaults.end());
+    blend.final.resize(channels);
     blend.sum.resize(channels);
     blend.weight.resize(channels);
     struct Passed {
         const AnimatorState* state;
         float before, after;
     };
-    std::vector<Passed> passed;
+    std::array<Passed, 16> passed;  // the events of the first sixteen layers are sent
+    std::size_t passedCount = 0;
+    bool posed = false;
     for (std::size_t l = 0; l < c->layers.size(); ++l) {
         const AnimatorLayer& layer = c->layers[l];
         LayerRun& run = _layers[l];
@@ -399,7 +402,7 @@ void Animator::Advance(float deltaTime) {
         const AnimatorState* state = StateOf(li, run.current);
         float before = run.current.time;
         run.current.time += dt * state->speed;
-        passed.push_back({state, before, run.current.time});
+        if (passedCount < passed.size()) passed[passedCount++] = {state, before, run.current.time};
         if (run.fading) {
             const AnimatorState* next = StateOf(li, run.next);
             run.next.time += dt * next->speed;
@@ -430,13 +433,16 @@ void Animator::Advance(float deltaTime) {
         } else {
             Accumulate(*current, run.current.time, 1);
         }
-        // Each layer lies over those before it, where it animates at all.
-        for (std::size_t ch = 0; ch < channels; ++ch)
-            if (blend.weight[ch] > 0) {
-                float w = std::min(blend.weight[ch], 1.0f);
-                blend.final[ch] = blend.sum[ch] / blend.weight[ch] * w + blend.final[ch] * (1 - w);
-            }
+        // Each layer lies over those before it, where it animates at all; the first over the
+        // bound pose, which is read only where the layer does not cover it whole.
+        for (std::size_t ch = 0; ch < channels; ++ch) {
+            float w = std::min(blend.weight[ch], 1.0f);
+            float below = w >= 1 ? 0 : (posed ? blend.final[ch] : _defaults[ch]);
+            blend.final[ch] = w > 0 ? blend.sum[ch] / blend.weight[ch] * w + below * (1 - w) : below;
+        }
+        posed = true;
     }
+    if (!posed) return;
     for (const Target& t : _targets) {
         if (!Object::IsAlive(t.transform)) continue;
         const float* v = &blend.final[t.first];
@@ -461,9 +467,9 @@ void Animator::Advance(float deltaTime) {
         }
     }
     Ref<Animator> self(this);
-    for (const Passed& p : passed) {
+    for (std::size_t i = 0; i < passedCount; ++i) {
         if (!self) return;
-        FireEvents(*p.state, p.before, p.after);
+        FireEvents(*passed[i].state, passed[i].before, passed[i].after);
     }
 }
 

@@ -44,11 +44,13 @@ private:
 };
 
 /// A jump, ladder or gap that a path may take between two points of the mesh. Points are in the
-/// link's own space, placed by the position and rotation it is added with.
+/// link's own space, placed by the position and rotation it is added with. A link counts its length
+/// at its area's cost: `costModifier` and `agentTypeID` are kept for those who read them back, since
+/// there is one kind of agent and one cost an area.
 struct NavMeshLinkData {
     Vector3 startPosition, endPosition;
-    float width = 0;
-    float costModifier = -1;  // negative: the area's own cost
+    float width = 0;  // ends within half of it (at least half a metre) meet the mesh
+    float costModifier = -1;
     bool bidirectional = true;
     std::int32_t area = 0;
     std::int32_t agentTypeID = 0;
