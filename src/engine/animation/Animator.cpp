@@ -47,9 +47,11 @@ void Animator::set_runtimeAnimatorController(AnimatorController* controller) {
 void Animator::Bind() {
     _values.clear();
     _layers.clear();
-    _targets.clear();
-    _clips.clear();
+    _layout.reset();
+    _bones.clear();
     _defaults.clear();
+    _watched.clear();
+    _checkedAt = Object::DestructionCount();
     AnimatorController* c = _controller.Get();
     if (!c) return;
     for (const AnimatorParameter& p : c->parameters)
@@ -62,40 +64,58 @@ void Animator::Bind() {
         _layers.push_back(run);
     }
     Transform* root = transform();
-    const auto clips = c->animationClips();
-    auto targetOf = [&](const AnimationBinding& b, bool add) -> Target* {
+    Layout layout;
+    auto targetOf = [&](const AnimationBinding& b, bool add) -> std::int32_t {
         Transform* t = root ? (b.path.empty() ? root : root->Find(b.path)) : nullptr;
-        if (!t) return nullptr;
-        auto found = std::find_if(_targets.begin(), _targets.end(), [t](const Target& x) { return x.transform == t; });
-        if (found != _targets.end()) return &*found;
-        if (!add) return nullptr;
-        _targets.push_back({t});
-        return &_targets.back();
+        if (!t) return -1;
+        auto found = std::find(_bones.begin(), _bones.end(), t);
+        if (found != _bones.end()) return static_cast<std::int32_t>(found - _bones.begin());
+        if (!add) return -1;
+        _bones.push_back(t);
+        layout.mask.push_back(0);
+        return static_cast<std::int32_t>(_bones.size() - 1);
     };
+    const auto clips = c->animationClips();
     for (AnimationClip* clip : clips)
         for (const AnimationBinding& b : clip->bindings())
-            if (Target* t = targetOf(b, true))
-                t->mask |= static_cast<std::uint16_t>(1u << static_cast<int>(b.property));
-    for (Target& t : _targets) {
-        t.first = static_cast<std::uint32_t>(_defaults.size());
+            if (std::int32_t t = targetOf(b, true); t >= 0)
+                layout.mask[static_cast<std::size_t>(t)] |=
+                    static_cast<std::uint16_t>(1u << static_cast<int>(b.property));
+    for (std::size_t t = 0; t < _bones.size(); ++t) {
+        _watched.emplace_back(_bones[t]);
+        layout.first.push_back(static_cast<std::uint32_t>(_defaults.size()));
         for (int p = 0; p < 10; ++p)
-            if (t.mask >> p & 1) _defaults.push_back(ReadProperty(*t.transform, static_cast<AnimatedProperty>(p)));
+            if (layout.mask[t] >> p & 1)
+                _defaults.push_back(ReadProperty(*_bones[t], static_cast<AnimatedProperty>(p)));
     }
     for (AnimationClip* clip : clips) {
-        ClipBinding binding{clip, {}};
+        std::vector<std::int32_t> channels;
         for (const AnimationBinding& b : clip->bindings()) {
-            const Target* t = targetOf(b, false);
-            auto below = static_cast<std::uint16_t>((1u << static_cast<int>(b.property)) - 1);
-            binding.channels.push_back(
-                t ? static_cast<std::int32_t>(t->first) + std::popcount(static_cast<unsigned>(t->mask & below)) : -1);
+            std::int32_t t = targetOf(b, false);
+            auto below = static_cast<unsigned>((1u << static_cast<int>(b.property)) - 1);
+            channels.push_back(t < 0 ? -1
+                                     : static_cast<std::int32_t>(layout.first[static_cast<std::size_t>(t)]) +
+                                           std::popcount(layout.mask[static_cast<std::size_t>(t)] & below));
         }
-        _clips.push_back(std::move(binding));
+        layout.clips.push_back(clip);
+        layout.channels.push_back(std::move(channels));
     }
+    // One layout for all that are alike.
+    static std::vector<std::weak_ptr<const Layout>> known;
+    std::erase_if(known, [](const auto& w) { return w.expired(); });
+    for (const auto& w : known)
+        if (auto shared = w.lock(); shared && *shared == layout) {
+            _layout = shared;
+            return;
+        }
+    _layout = std::make_shared<const Layout>(std::move(layout));
+    known.push_back(_layout);
 }
 
-const Animator::ClipBinding* Animator::BindingOf(const AnimationClip* clip) const {
-    for (const ClipBinding& b : _clips)
-        if (b.clip == clip) return &b;
+const std::vector<std::int32_t>* Animator::ChannelsOf(const AnimationClip* clip) const {
+    if (!_layout) return nullptr;
+    for (std::size_t i = 0; i < _layout->clips.size(); ++i)
+        if (_layout->clips[i] == clip) return &_layout->channels[i];
     return nullptr;
 }
 
@@ -306,12 +326,12 @@ void Animator::Begin(LayerRun& run, std::int32_t layer, const AnimatorTransition
 }
 
 void Animator::AddClip(const AnimationClip* clip, float time, float weight) {
-    const ClipBinding* binding = BindingOf(clip);
+    const std::vector<std::int32_t>* binding = ChannelsOf(clip);
     if (!binding || weight <= 0) return;
     float t = clip->loop() ? WrapTime(time, clip->length(), clip->wrapMode) : std::clamp(time, 0.0f, clip->length());
     const auto& curves = clip->bindings();
-    for (std::size_t i = 0; i < curves.size() && i < binding->channels.size(); ++i) {
-        std::int32_t ch = binding->channels[i];
+    for (std::size_t i = 0; i < curves.size() && i < binding->size(); ++i) {
+        std::int32_t ch = (*binding)[i];
         if (ch < 0) continue;
         Blend().sum[static_cast<std::size_t>(ch)] += weight * curves[i].curve.Evaluate(t);
         Blend().weight[static_cast<std::size_t>(ch)] += weight;
@@ -443,27 +463,36 @@ void Animator::Advance(float deltaTime) {
         posed = true;
     }
     if (!posed) return;
-    for (const Target& t : _targets) {
-        if (!Object::IsAlive(t.transform)) continue;
-        const float* v = &blend.final[t.first];
-        auto take = [&t, &v](int property, float& into) {
-            if (t.mask >> property & 1) into = *v++;
+    if (_checkedAt != Object::DestructionCount()) {
+        // A bone may be gone: its target is dropped, the rest still move.
+        for (std::size_t i = 0; i < _bones.size(); ++i)
+            if (!_watched[i]) _bones[i] = nullptr;
+        _checkedAt = Object::DestructionCount();
+    }
+    const Layout& layout = *_layout;
+    for (std::size_t i = 0; i < _bones.size(); ++i) {
+        Transform* bone = _bones[i];
+        if (!bone) continue;
+        const std::uint16_t mask = layout.mask[i];
+        const float* v = &blend.final[layout.first[i]];
+        auto take = [mask, &v](int property, float& into) {
+            if (mask >> property & 1) into = *v++;
         };
-        if (t.mask & 0x7) {
-            Vector3 p = t.transform->localPosition();
+        if (mask & 0x7) {
+            Vector3 p = bone->localPosition();
             take(0, p.x), take(1, p.y), take(2, p.z);
-            t.transform->set_localPosition(p);
+            bone->set_localPosition(p);
         }
-        if (t.mask & 0x78) {
-            Quaternion q = t.transform->localRotation();
+        if (mask & 0x78) {
+            Quaternion q = bone->localRotation();
             take(3, q.x), take(4, q.y), take(5, q.z), take(6, q.w);
             float n = glm::length(q.glm());
-            if (n > 1e-6f) t.transform->set_localRotation(Quaternion(q.glm() / n));
+            if (n > 1e-6f) bone->set_localRotation(Quaternion(q.glm() / n));
         }
-        if (t.mask & 0x380) {
-            Vector3 s = t.transform->localScale();
+        if (mask & 0x380) {
+            Vector3 s = bone->localScale();
             take(7, s.x), take(8, s.y), take(9, s.z);
-            t.transform->set_localScale(s);
+            bone->set_localScale(s);
         }
     }
     Ref<Animator> self(this);

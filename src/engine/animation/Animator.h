@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -96,16 +97,15 @@ private:
         float fadeElapsed = 0, fadeDuration = 0;
         bool fading = false;
     };
-    /// An animated transform: its channels, one per animated property in property order, start at
-    /// `first`. Kept small, since a crowd of animators is walked every frame.
-    struct Target {
-        Transform* transform;
-        std::uint32_t first = 0;
-        std::uint16_t mask = 0;  // bit per AnimatedProperty
-    };
-    struct ClipBinding {
-        const AnimationClip* clip;
-        std::vector<std::int32_t> channels;  // per curve of the clip; -1 for a path not found
+    /// Where the channels of each animated transform lie, and which channel each curve of each clip
+    /// drives. Animators of the same controller on alike trees share one, which keeps a crowd of
+    /// them small to walk every frame.
+    struct Layout {
+        std::vector<std::uint32_t> first;  // per target: its first channel, one per animated property in order
+        std::vector<std::uint16_t> mask;   // per target: a bit per AnimatedProperty
+        std::vector<const AnimationClip*> clips;
+        std::vector<std::vector<std::int32_t>> channels;  // per clip, per curve; -1 for a path not found
+        bool operator==(const Layout&) const = default;
     };
 
     double Value(std::int32_t parameter) const { return _values[static_cast<std::size_t>(parameter)]; }
@@ -118,15 +118,17 @@ private:
     void Accumulate(const AnimatorState& state, float time, float weight);
     void AddClip(const AnimationClip* clip, float time, float weight);
     void Bind();
-    const ClipBinding* BindingOf(const AnimationClip* clip) const;
+    const std::vector<std::int32_t>* ChannelsOf(const AnimationClip* clip) const;
     void FireEvents(const AnimatorState& state, float before, float after);
 
     Ref<AnimatorController> _controller;
     std::vector<double> _values;  // parameter values, flags as 0 or 1
     std::vector<LayerRun> _layers;
-    std::vector<Target> _targets;
-    std::vector<ClipBinding> _clips;
-    std::vector<float> _defaults;  // per channel: the value it had when bound
+    std::shared_ptr<const Layout> _layout;
+    std::vector<Transform*> _bones;        // per target
+    std::vector<float> _defaults;          // per channel: the value it had when bound
+    std::vector<Ref<Transform>> _watched;  // per target, looked at when objects have been destroyed
+    std::uint64_t _checkedAt = 0;
 };
 
 void DescribeAnimator(TypeRegistry& types);

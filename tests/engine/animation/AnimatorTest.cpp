@@ -249,6 +249,16 @@ TEST(Animator, BlendsByOneParameterAndSendsEvents) {
     EXPECT_NEAR(Quaternion::Angle(rig.figure.leg->localRotation(), Quaternion::identity()), 54.8f, 0.5f);
 }
 
+TEST(Animator, ABoneThatIsGoneIsLeftOut) {
+    Rig rig;
+    rig.animator->SetFloat("speed", 1);
+    rig.animator->Advance(0.01f);
+    Object::DestroyImmediate(rig.figure.leg->sceneObject());
+    Object::FlushDestroyed();  // its memory is gone too
+    rig.animator->Advance(0.1f);
+    EXPECT_NEAR(rig.figure.hips->localPosition().y, 2, 1e-4);
+}
+
 TEST(Animator, TheFrameLoopDrivesEnabledAnimators) {
     Clock::Instance().SetFixedStep(true);
     Rig rig;
