@@ -375,7 +375,9 @@ public:
         Vector3 start, end;
         if (!Nearest(inst, from, filter, startRef, start) || !Nearest(inst, to, filter, endRef, end))
             return std::nullopt;
-        std::vector<dtPolyRef> polys(MaxPathPolys);
+        // Reused from walk to walk: a path query is cheap next to allocating its buffers.
+        static std::vector<dtPolyRef> polys(MaxPathPolys), refs(MaxPathPolys);
+        static std::vector<float> points(3 * MaxPathPolys);
         int count = 0;
         dtStatus status =
             inst.query->findPath(startRef, endRef, &start.x, &end.x, &filter, polys.data(), &count, MaxPathPolys);
@@ -387,8 +389,6 @@ public:
             inst.query->closestPointOnPoly(last, &to.x, &end.x, nullptr);
             inst.Ground(last, end);
         }
-        std::vector<float> points(3 * MaxPathPolys);
-        std::vector<dtPolyRef> refs(MaxPathPolys);
         int corners = 0;
         if (dtStatusFailed(inst.query->findStraightPath(&start.x, &end.x, polys.data(), count, points.data(), nullptr,
                                                         refs.data(), &corners, MaxPathPolys)))
@@ -505,7 +505,7 @@ public:
             dtPolyRef startRef = 0;
             Vector3 start;
             if (!Nearest(*inst, ls, filter, startRef, start)) continue;
-            std::vector<dtPolyRef> polys(MaxPathPolys);
+            static std::vector<dtPolyRef> polys(MaxPathPolys);
             dtRaycastHit rh{};
             rh.path = polys.data();
             rh.maxPath = MaxPathPolys;
