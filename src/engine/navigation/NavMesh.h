@@ -114,7 +114,4 @@ struct NavMesh {
 
 void DescribeNavMesh(TypeRegistry& types);
 
-/// Describes the navigation types.
-void RegisterNavigationTypes(TypeRegistry& types);
-
 }  // namespace Tessel

@@ -1,3 +1,5 @@
+#include "engine/navigation/RegisterNavigationTypes.h"
+
 #include "engine/navigation/NavMesh.h"
 #include "engine/navigation/NavMeshData.h"
 #include "engine/navigation/NavMeshObstacle.h"

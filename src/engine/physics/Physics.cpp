@@ -27,8 +27,6 @@ std::vector<RaycastHit> Physics::RaycastAll(Vector3 origin, Vector3 direction, f
     return hits;
 }
 
-namespace {
-
 void DescribeRaycastHit(TypeRegistry& types) {
     types.Class<RaycastHit>("Tessel.RaycastHit")
         .Constructor<>()
@@ -52,14 +50,6 @@ void DescribePhysics(TypeRegistry& types) {
             "RaycastAll")
         .Function<&Physics::RaycastAll>("RaycastAll")
         .StaticProperty<[] { return Physics::AllLayers; }>("AllLayers");
-}
-
-}  // namespace
-
-void RegisterPhysicsTypes(TypeRegistry& types) {
-    DescribeColliders(types);
-    DescribeRaycastHit(types);
-    DescribePhysics(types);
 }
 
 }  // namespace Tessel

@@ -40,7 +40,7 @@ struct Physics {
                                               std::int32_t layerMask = AllLayers);
 };
 
-/// Describes the colliders, the hit and the ray casts.
-void RegisterPhysicsTypes(TypeRegistry& types);
+void DescribeRaycastHit(TypeRegistry& types);
+void DescribePhysics(TypeRegistry& types);
 
 }  // namespace Tessel

@@ -7,6 +7,7 @@
 #include "engine/navigation/NavMeshBaker.h"
 #include "engine/navigation/NavMeshData.h"
 #include "engine/navigation/NavMeshObstacle.h"
+#include "engine/navigation/RegisterNavigationTypes.h"
 #include "engine/scene/Clock.h"
 #include "engine/scene/FrameLoop.h"
 #include "engine/scene/RegisterSceneTypes.h"

@@ -2,6 +2,7 @@
 
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/RegisterPhysicsTypes.h"
 #include "engine/scene/RegisterSceneTypes.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
