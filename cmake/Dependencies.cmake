@@ -34,6 +34,9 @@ vesk_pkg(png libpng)
 vesk_pkg(turbojpeg libturbojpeg)
 vesk_pkg(protobuf protobuf)
 vesk_pkg(httplib cpp-httplib)
+# Ogg Vorbis: the reference decoder, which stands up to damaged streams; the encoder for tests only.
+vesk_pkg(vorbisfile vorbisfile vorbis ogg)
+vesk_pkg(vorbisenc vorbisenc vorbis ogg)
 
 add_library(Vesk::json INTERFACE IMPORTED GLOBAL)   # nlohmann-json, header only
 add_library(Vesk::glm INTERFACE IMPORTED GLOBAL)

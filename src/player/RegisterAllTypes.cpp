@@ -1,7 +1,11 @@
 #include "player/RegisterAllTypes.h"
 
 #include "base/RegisterBaseTypes.h"
+#include "engine/animation/RegisterAnimationTypes.h"
 #include "engine/assets/RegisterAssetsTypes.h"
+#include "engine/audio/RegisterAudioTypes.h"
+#include "engine/navigation/RegisterNavigationTypes.h"
+#include "engine/physics/RegisterPhysicsTypes.h"
 #include "engine/scene/RegisterSceneTypes.h"
 #include "engine/web/RegisterWebTypes.h"
 #include "launcher/RegisterLauncherTypes.h"
@@ -15,6 +19,10 @@ void RegisterAllTypes(Tessel::TypeRegistry& types) {
     Tessel::RegisterSceneTypes(types);
     Tessel::RegisterAssetsTypes(types);
     Tessel::RegisterWebTypes(types);
+    Tessel::RegisterAnimationTypes(types);
+    Tessel::RegisterPhysicsTypes(types);
+    Tessel::RegisterNavigationTypes(types);
+    Tessel::RegisterAudioTypes(types);
     Plugins::RegisterPlatformTypes(types);
     Plugins::RegisterLauncherTypes(types);
     VeskEngine::Base::RegisterBaseTypes(types);

@@ -9,6 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/animation/Animation.h"
+#include "engine/animation/AnimationClip.h"
+#include "engine/animation/AnimatorController.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/navigation/NavMeshBaker.h"
+#include "engine/navigation/NavMeshData.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/scene/FrameLoop.h"
 #include "engine/scene/SceneObject.h"
@@ -35,6 +41,12 @@ constexpr const char* kMakers = R"lua(
         ["Tessel.Template"] = function() return Tessel.Bundle.LoadFromFile("probe.ab"):LoadAsset("Probe") end,
         ["Tessel.TextAsset"] = function() return Tessel.Bundle.LoadFromFile("probe.ab"):LoadAsset("note") end,
         ["Tessel.AssetRequest"] = function() return Tessel.Bundle.LoadFromFile("probe.ab"):LoadAssetAsync("note") end,
+        -- Assets made natively by the test: a clip, a controller, a clip's state, audio, navigation data.
+        ["Tessel.AnimationClip"] = function() return probeClip end,
+        ["Tessel.AnimatorController"] = function() return probeController end,
+        ["Tessel.AnimationState"] = function() return probeState end,
+        ["Tessel.AudioClip"] = function() return probeAudio end,
+        ["Tessel.NavMeshData"] = function() return probeNavMesh end,
         ["Vesk.VeskEngine.Base.SNBuffer"] = function() return Vesk.VeskEngine.Base.SNBuffer.Create() end,
         -- Requests go to a loopback port where nothing listens.
         ["Tessel.DownloadHandlerFile"] = function() return Tessel.DownloadHandlerFile("probe.download") end,
@@ -298,6 +310,22 @@ TEST(BadInput, EveryPublishedMemberRaisesAnErrorThatNamesItOrWorks) {
     lua.Globals().Set("gone", gone);
     lua.Globals().Set("goneTransform", gone->transform());
     Object::DestroyImmediate(gone);
+    AnimationClip* clip = AnimationClip::FromJson(
+        R"({"name": "idle", "length": 1, "curves": [{"path": "", "property": "localPosition.y", "keys": [[0, 1], [1, 1]]}]})");
+    lua.Globals().Set("probeClip", clip);
+    AnimationClip* const clips[] = {clip};
+    lua.Globals().Set(
+        "probeController",
+        AnimatorController::FromJson(
+            R"({"name": "c", "layers": [{"name": "Base", "states": [{"name": "idle", "clip": "idle"}]}]})", clips));
+    auto* animation = SceneObject::Create("animated")->AddComponent<Animation>();
+    animation->AddClip(clip, "idle");
+    lua.Globals().Set("probeState", animation->GetState("idle"));
+    lua.Globals().Set("probeAudio", AudioClip::Create("tone", std::vector<float>(441, 0.25f), 1, 44100));
+    NavMeshBuildSource ground;
+    ground.vertices = {{-5, 0, -5}, {5, 0, -5}, {5, 0, 5}, {-5, 0, 5}};
+    ground.indices = {0, 2, 1, 0, 3, 2};
+    lua.Globals().Set("probeNavMesh", NavMeshData::FromBytes(BakeNavMesh(ground, {})));
     lua.Run(kMakers, "=makers");
     lua.Run(kWalk, "=walk");
 

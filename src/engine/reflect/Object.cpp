@@ -13,6 +13,7 @@ struct ObjectTable {
     std::vector<ObjectShell*> pending;               // marked by Destroy, destroyed at the end of the frame
     std::vector<std::unique_ptr<Object>> graveyard;  // destroyed, freed at the end of the frame
     std::size_t live = 0;
+    std::uint64_t destroyed = 0;  // ever, for holders of plain pointers
     std::int32_t nextId = 1;
 };
 
@@ -67,6 +68,7 @@ void Object::DestroyImmediate(Object* object) {
     object->_shell->object = nullptr;
     auto& table = Table();
     --table.live;
+    ++table.destroyed;
     // The memory goes at the end of the frame: the object may be destroying itself from one of its
     // own member functions, which must be able to return.
     if (object->_slot < table.slots.size() && table.slots[object->_slot].get() == object) {
@@ -97,6 +99,10 @@ void Object::FlushDestroyed() {
 
 std::size_t Object::LiveCount() {
     return Table().live;
+}
+
+std::uint64_t Object::DestructionCount() {
+    return Table().destroyed;
 }
 
 std::vector<Object*> Object::LiveObjects() {

@@ -123,6 +123,9 @@ public:
 
     /// How many engine objects live now.
     static std::size_t LiveCount();
+    /// How many have been destroyed so far. Whoever keeps many plain pointers to objects it does
+    /// not own checks their references again only when this has moved.
+    static std::uint64_t DestructionCount();
     /// Every live object of class T (or derived), in creation order.
     template <class T>
     static std::vector<T*> FindObjectsOfType() {

@@ -135,6 +135,7 @@ const Matrix4x4& Transform::localToWorldMatrix() const {
             _worldRotation = _localRotation;
         }
         _worldDirty = false;
+        _subtreeMarked = false;  // those above were computed first, and are no longer marked either
     }
     return _localToWorld;
 }
@@ -197,10 +198,21 @@ void Transform::SetPositionAndRotation(Vector3 p, Quaternion q) {
 }
 
 void Transform::MarkDirty() {
+    // Once a subtree is all marked, marking it again changes nothing: an animated chain of bones
+    // costs a step per bone, not a walk below every bone.
+    if (_subtreeMarked) return;
     _worldDirty = true;
     _hasChanged = true;
     OnTransformChanged();
     for (Transform* child : _children) child->MarkDirty();
+    _subtreeMarked = true;
+}
+
+void Transform::set_hasChanged(bool changed) {
+    _hasChanged = changed;
+    // The subtrees above hold one transform that is no longer marked.
+    if (!changed)
+        for (Transform* t = this; t; t = t->_parent) t->_subtreeMarked = false;
 }
 
 void Transform::OnDestroyObject() {

@@ -75,7 +75,7 @@ public:
 
     /// Set whenever the transform or one above it changes; cleared by whoever watches it.
     bool hasChanged() const { return _hasChanged; }
-    void set_hasChanged(bool changed) { _hasChanged = changed; }
+    void set_hasChanged(bool changed);
 
     /// Set when world values must be computed again; for subclasses that keep derived geometry.
     bool worldDirty() const { return _worldDirty; }
@@ -98,6 +98,7 @@ private:
     mutable Quaternion _worldRotation;
     mutable bool _worldDirty = true;
     bool _hasChanged = true;
+    mutable bool _subtreeMarked = false;  // this and every transform below are dirty and changed
 };
 
 template <class T>

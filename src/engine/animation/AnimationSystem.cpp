@@ -1,0 +1,77 @@
+#include "engine/animation/AnimationSystem.h"
+
+#include <algorithm>
+
+#include "engine/animation/Animation.h"
+#include "engine/animation/Animator.h"
+#include "engine/scene/Clock.h"
+#include "engine/scene/FrameLoop.h"
+
+namespace Tessel::Detail {
+
+AnimationSystem& AnimationSystem::Instance() {
+    static AnimationSystem system;
+    return system;
+}
+
+AnimationSystem::AnimationSystem() {
+    FrameLoop::Instance().AddHook(Stage::Animation, Delegate<void()>::FromLambda([this] { Step(); }));
+}
+
+namespace {
+
+template <class T>
+void Insert(std::vector<T*>& list, T* a) {
+    if (std::find(list.begin(), list.end(), a) == list.end()) list.push_back(a);
+}
+
+template <class T>
+void Erase(std::vector<T*>& list, T* a, bool stepping) {
+    auto it = std::find(list.begin(), list.end(), a);
+    if (it == list.end()) return;
+    if (stepping)
+        *it = nullptr;
+    else
+        list.erase(it);
+}
+
+/// Advances each in turn, by index: one may add, remove or destroy others (or itself) as it goes.
+template <class T>
+void Walk(std::vector<T*>& list, float dt) {
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        T* a = list[i];
+        if (!a) continue;
+        try {
+            a->Advance(dt);
+        } catch (const std::exception& e) {
+            ReportException(e);
+        }
+    }
+}
+
+}  // namespace
+
+void AnimationSystem::Add(Animator* a) {
+    Insert(_animators, a);
+}
+void AnimationSystem::Remove(Animator* a) {
+    Erase(_animators, a, _stepping);
+}
+void AnimationSystem::Add(Animation* a) {
+    Insert(_animations, a);
+}
+void AnimationSystem::Remove(Animation* a) {
+    Erase(_animations, a, _stepping);
+}
+
+void AnimationSystem::Step() {
+    const float dt = Clock::Instance().deltaTime();
+    _stepping = true;
+    Walk(_animators, dt);
+    Walk(_animations, dt);
+    _stepping = false;
+    std::erase(_animators, nullptr);
+    std::erase(_animations, nullptr);
+}
+
+}  // namespace Tessel::Detail

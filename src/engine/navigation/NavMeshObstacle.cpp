@@ -1,0 +1,37 @@
+#include "engine/navigation/NavMeshObstacle.h"
+
+#include "engine/navigation/NavWorld.h"
+#include "engine/scene/SceneObject.h"
+
+namespace Tessel {
+
+void NavMeshObstacle::Awake() {
+    Detail::WatchObstacle(this);
+}
+
+void NavMeshObstacle::OnDestroyObject() {
+    Detail::ForgetObstacle(this);
+    Component::OnDestroyObject();
+}
+
+void DescribeNavMeshObstacle(TypeRegistry& types) {
+    types.Enum<NavMeshObstacleShape>("Tessel.NavMeshObstacleShape")
+        .Value("Capsule", NavMeshObstacleShape::Capsule)
+        .Value("Box", NavMeshObstacleShape::Box);
+    DescribeComponent<NavMeshObstacle>(types, "Tessel.NavMeshObstacle")
+        .Base<Component>()
+        .Property<&NavMeshObstacle::shape, &NavMeshObstacle::set_shape>("shape")
+        .Property<&NavMeshObstacle::center, &NavMeshObstacle::set_center>("center")
+        .Property<&NavMeshObstacle::size, &NavMeshObstacle::set_size>("size")
+        .Property<&NavMeshObstacle::radius, &NavMeshObstacle::set_radius>("radius")
+        .Property<&NavMeshObstacle::height, &NavMeshObstacle::set_height>("height")
+        .Property<&NavMeshObstacle::carving, &NavMeshObstacle::set_carving>("carving")
+        .Property<&NavMeshObstacle::carveOnlyStationary, &NavMeshObstacle::set_carveOnlyStationary>(
+            "carveOnlyStationary")
+        .Property<&NavMeshObstacle::carvingMoveThreshold, &NavMeshObstacle::set_carvingMoveThreshold>(
+            "carvingMoveThreshold")
+        .Property<&NavMeshObstacle::carvingTimeToStationary, &NavMeshObstacle::set_carvingTimeToStationary>(
+            "carvingTimeToStationary");
+}
+
+}  // namespace Tessel
