@@ -41,6 +41,11 @@ TEST_F(Script, ClientsConnectSendAndReceive) {
     Run(R"lua(
         local C = Vesk.VeskEngine.Base.SNTCPClient
         assert(C.NOCHANGE_STATE == -1 and C.CHANGE_CONNECT_STATE == 0 and C.CHANGE_CLOSE_STATE == 1)
+        local B = Vesk.VeskEngine.Base
+        assert(B.NetType.NT_TCP == 1 and B.NetType.NT_UDP == 2)
+        for _, kind in ipairs({"SNBaseServer", "SNClient", "SNServer", "SNTCPServer", "SNUDPClient", "SNUDPServer"}) do
+            assert(B[kind](), kind)
+        end
         client = C()
         assert(client:CheckRecentState() == -1)
         client:Close()
