@@ -1,30 +1,27 @@
 #include "net/SNHttp.h"
 
-#include <mutex>
+#include <array>
+#include <cstdint>
+#include <exception>
+
+#include "engine/web/HttpStream.h"
 
 namespace Vesk::VeskEngine::Base {
 
-namespace {
-
-std::mutex fetchLock;
-SNHttp::Fetch installed;
-
-}  // namespace
-
-void SNHttp::SetFetch(Fetch fetch) {
-    std::lock_guard guard(fetchLock);
-    installed = std::move(fetch);
-}
-
 std::optional<std::string> SNHttp::Perform(const Request& request) {
-    Fetch fetch;
-    {
-        std::lock_guard guard(fetchLock);
-        fetch = installed;
-    }
-    if (!fetch) return std::nullopt;
+    Tessel::HttpStream::Options options;
+    options.requestTimeoutMs = request.timeoutMs;
+    options.readTimeoutMs = request.timeoutMs;
+    options.method = request.method;
+    options.requestHeaders = request.headers;
+    options.body = request.body;
     try {
-        return fetch(request);
+        Tessel::HttpStream stream(request.url, options);
+        std::string text;
+        std::array<std::uint8_t, 2048> piece{};
+        while (const std::size_t n = stream.Read(piece))
+            for (std::size_t i = 0; i < n; ++i) text += piece[i] < 0x80 ? static_cast<char>(piece[i]) : '?';
+        return text;
     } catch (const std::exception&) {
         return std::nullopt;
     }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -8,8 +7,8 @@
 
 namespace Vesk::VeskEngine::Base {
 
-/// The few blocking HTTP requests of the address tools and the port-mapping client. The program
-/// installs the web client here at start-up; until it does, every request fails. Any thread.
+/// The few blocking HTTP requests of the address tools and the port-mapping client, made with the
+/// engine's streamed client. Blocks the calling thread; safe from any thread.
 class SNHttp {
 public:
     struct Request {
@@ -17,12 +16,11 @@ public:
         std::string url;
         std::vector<std::pair<std::string, std::string>> headers;
         std::string body;
-        int timeoutMs = 10000;
+        int timeoutMs = 10000;  // to the answer, and then between pieces of the body
     };
-    /// The whole response body, or none when the request failed.
-    using Fetch = std::function<std::optional<std::string>(const Request&)>;
 
-    static void SetFetch(Fetch fetch);
+    /// The whole response body read in pieces of 2048 bytes, each taken as ASCII (any byte above
+    /// 127 becomes '?'), or none when the request failed or the server answered 400 or more.
     static std::optional<std::string> Perform(const Request& request);
 };
 

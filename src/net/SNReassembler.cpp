@@ -1,5 +1,7 @@
 #include "net/SNReassembler.h"
 
+#include "net/NetLog.h"
+
 namespace Vesk::VeskEngine::Base {
 
 void SNReassembler::Reset() {
@@ -23,7 +25,10 @@ void SNReassembler::Process(Tessel::ByteSpan chunk) {
 
     int available = _buffer->size() - _offset;
     while (available >= SNBuffer::PACKET_HEADSIZE_LEN) {
-        if (_expected < 0) _expected = _buffer->PeekPacketSize(_offset);
+        if (_expected < 0) {
+            _expected = _buffer->PeekPacketSize(_offset);
+            NetLog::Assert(_expected < 65536, "mExpected:{0}", {_expected});
+        }
         const int frame = _expected + SNBuffer::PACKET_HEADSIZE_LEN;
         if (available == frame) {
             // Exactly one whole frame is left: hand the buffer itself on.

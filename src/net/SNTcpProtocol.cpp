@@ -235,8 +235,11 @@ void SNTcpProtocol::AttemptProc(std::shared_ptr<Attempt> attempt) {
         std::lock_guard guard(_attemptLock);
         if (attempt->cancelled) return;
         if (ready == 0) {
-            NetLog::SNError("[SN]({0}) Connecting timeout, CancelConnect", {_instanceID});
-            close(attempt->fd);
+            if (close(attempt->fd) == 0) {
+                NetLog::SNError("[SN]({0}) Connecting timeout, CancelConnect", {_instanceID});
+            } else {
+                NetLog::SNError("[SN]({0}) CancelConnect ex:{1}", {_instanceID, ErrorText(errno)});
+            }
             attempt->fd = -1;
             _stage = Stage::NotConnected;
             if (_onClosed) _onClosed();
@@ -289,6 +292,10 @@ void SNTcpProtocol::NetThreadProc(int fd) {
             break;
         }
         if (fds[1].revents & POLLIN) Drain(_wakeFd);
+        if (fds[0].revents & POLLNVAL) {
+            NetThreadError(NetLog::FormatLine("[SN]({0}) socket not connected", {_instanceID}));
+            break;
+        }
 
         std::lock_guard guard(_socketLock);
         if (_stopNet || _socket != fd) break;
@@ -373,7 +380,13 @@ void SNTcpProtocol::CloseCore(bool notify) {
         _stopNet = true;
     }
     Wake();
-    if (_netThread.joinable()) _netThread.join();
+    // The thread never blocks while it holds the socket, so it ends as soon as it is woken.
+    try {
+        if (_netThread.joinable()) _netThread.join();
+    } catch (const std::exception& e) {  // a close from the network thread's own notification
+        NetLog::SNError("[SN]({0}) mNetThread error ex:{1}", {_instanceID, e.what()});
+        _netThread.detach();
+    }
     // The socket is closed only once its thread has ended, so its number cannot be reused under it.
     if (fd >= 0 && close(fd) != 0) NetLog::SNError("[SN]({0}) Close ex:{1}", {_instanceID, ErrorText(errno)});
     {

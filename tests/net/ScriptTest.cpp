@@ -7,6 +7,7 @@
 #include "Loopback.h"
 #include "engine/script/ScriptMachine.h"
 #include "net/RegisterNetTypes.h"
+#include "net/server/GameServer.h"
 #include "net/server/GameServerCodec.h"
 
 using namespace Vesk::VeskEngine::Base;
@@ -40,6 +41,11 @@ TEST_F(Script, ClientsConnectSendAndReceive) {
     Run(R"lua(
         local C = Vesk.VeskEngine.Base.SNTCPClient
         assert(C.NOCHANGE_STATE == -1 and C.CHANGE_CONNECT_STATE == 0 and C.CHANGE_CLOSE_STATE == 1)
+        local B = Vesk.VeskEngine.Base
+        assert(B.NetType.NT_TCP == 1 and B.NetType.NT_UDP == 2)
+        for _, kind in ipairs({"SNBaseServer", "SNClient", "SNServer", "SNTCPServer", "SNUDPClient", "SNUDPServer"}) do
+            assert(B[kind](), kind)
+        end
         client = C()
         assert(client:CheckRecentState() == -1)
         client:Close()
@@ -111,4 +117,31 @@ TEST_F(Script, AClientCollectedInMidAttemptLeavesNothingBehind) {
     EXPECT_EQ(OpenDescriptors(), descriptors);
     EXPECT_EQ(Threads(), threads);
     close(filler);
+}
+
+TEST_F(Script, TalksWithTheEchoingGameServer) {
+    GameServer server(GameServer::Echo());
+    lua.Globals().Set("port", server.Start({IPAddress::Loopback(), 0}));
+    Run(R"lua(
+        client = Vesk.VeskEngine.Base.SNTCPClient()
+        client:Connect("127.0.0.1", port)
+        sent = {{"hello", 3, 4}, {string.rep("ab", 1500), 9, 200}, {"", 1, 1}}  -- plain, deflated, empty
+        got = {}
+        function talk()
+            local state = client:CheckRecentState()
+            if state == 0 then
+                for _, p in ipairs(sent) do client:Send(p[1], p[2], p[3]) end
+            end
+            local body, s, m = client:Receive()
+            if body then got[#got + 1] = {body, s, m} end
+            return #got == #sent
+        end
+    )lua");
+    ASSERT_TRUE(Until("talk"));
+    Run(R"lua(
+        for i, p in ipairs(sent) do
+            assert(got[i][1] == p[1] and got[i][2] == p[2] and got[i][3] == p[3], "packet " .. i)
+        end
+        client:Close()
+    )lua");
 }

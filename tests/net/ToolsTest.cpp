@@ -4,8 +4,9 @@
 #include <mutex>
 
 #include "Loopback.h"
-#include "net/SNHttp.h"
 #include "net/SNTools.h"
+#include "serve/StandInServer.h"
+#include "support/Scratch.h"
 
 using namespace Vesk::VeskEngine::Base;
 using namespace NetTest;
@@ -88,18 +89,21 @@ TEST(SNTools, JudgesAndPicksLocalAddresses) {
 
 TEST(SNTools, LearnsTheExternalAddressFromTheCheckers) {
     ConsoleLines lines;
-    // Nothing answers: the local address, a warning, and nothing remembered.
-    SNTools::set_ipCheckerUrl("http://127.0.0.1:9/ip");
-    EXPECT_EQ(SNTools::GetExternalAddress(), SNTools::localAddress());
-    EXPECT_TRUE(lines.HasWarning("Unable to resolve the external IP address via http://127.0.0.1:9/ip"));
-    EXPECT_FALSE(SNTools::isExternalIPReliable());
+    VeskTest::Scratch tree;
+    tree.Write("ip", " 10.9.8.7\n");
+    tree.Write("garbage", "not an address");
+    Vesk::Serve::StandInServer server({.root = tree.path().string()});
+    server.Start();
 
-    std::atomic<int> asked{0};
-    SNHttp::SetFetch([&](const SNHttp::Request& r) -> std::optional<std::string> {
-        ++asked;
-        if (r.url == "http://127.0.0.1:9/ip") return std::string(" 10.9.8.7\n");
-        return std::nullopt;
-    });
+    // Nothing usable answers: the local address, a warning, and nothing remembered.
+    for (const std::string path : {"/missing", "/garbage"}) {
+        SNTools::set_ipCheckerUrl(server.Url(path));
+        EXPECT_EQ(SNTools::GetExternalAddress(), SNTools::localAddress());
+        EXPECT_TRUE(lines.HasWarning("Unable to resolve the external IP address via " + server.Url(path)));
+        EXPECT_FALSE(SNTools::isExternalIPReliable());
+    }
+
+    SNTools::set_ipCheckerUrl(server.Url("/ip"));
     std::mutex lock;
     std::optional<IPAddress> external;
     SNTools::ResolveIPs([&](const IPAddress&, const IPAddress& e) {
@@ -115,6 +119,5 @@ TEST(SNTools, LearnsTheExternalAddressFromTheCheckers) {
     bool atOnce = false;
     SNTools::ResolveIPs([&](const IPAddress&, const IPAddress& e) { atOnce = e == *Ip("10.9.8.7"); });
     EXPECT_TRUE(atOnce);
-    EXPECT_EQ(asked.load(), 1);  // remembered
-    SNHttp::SetFetch(nullptr);
+    EXPECT_EQ(server.RequestCount("/ip"), 1);  // remembered
 }

@@ -6,15 +6,17 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <strings.h>
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <thread>
 
 #include "Loopback.h"
-#include "net/SNHttp.h"
 #include "net/SNTools.h"
 #include "net/UPnP.h"
+#include "serve/StandInServer.h"
+#include "support/Scratch.h"
 
 using namespace Vesk::VeskEngine::Base;
 using namespace NetTest;
@@ -27,28 +29,27 @@ const char* kDescription =
     "<controlURL>/ctl/PPP</controlURL></service>"
     "</serviceList></device></root>";
 
-/// Answers the requests the client makes, and keeps them.
+/// The gateway's web side: its description at /desc.xml and its control point at /ctl/PPP, served
+/// for real on `host`.
 struct Web {
-    Web() {
-        SNHttp::SetFetch([this](const SNHttp::Request& r) -> std::optional<std::string> {
-            std::lock_guard guard(lock);
-            requests.push_back(r);
-            if (r.method == "GET" && r.url == "http://10.77.0.1:5431/desc.xml") return kDescription;
-            if (r.method == "POST" && r.url == "http://10.77.0.1:5431/ctl/PPP") return std::string("<ok/>");
-            return std::nullopt;
-        });
+    explicit Web(const std::string& host, int port = 0)
+        : server({.root = tree.path().string(), .host = host, .port = port}) {
+        tree.Write("desc.xml", kDescription);
+        server.AnswerPosts("/ctl/PPP", "<ok/>");
+        server.Start();
     }
-    ~Web() { SNHttp::SetFetch(nullptr); }
-    std::vector<SNHttp::Request> Posts() {
-        std::lock_guard guard(lock);
-        std::vector<SNHttp::Request> out;
-        for (const auto& r : requests)
-            if (r.method == "POST") out.push_back(r);
-        return out;
+    std::string Location(const std::string& host, const std::string& path) const {
+        return "http://" + host + ":" + std::to_string(server.port()) + path;
     }
-    std::mutex lock;
-    std::vector<SNHttp::Request> requests;
+    VeskTest::Scratch tree;
+    Vesk::Serve::StandInServer server;
 };
+
+std::string HeaderOf(const Vesk::Serve::Posted& posted, const std::string& name) {
+    for (const auto& [key, value] : posted.headers)
+        if (strcasecmp(key.c_str(), name.c_str()) == 0) return value;
+    return "(none)";
+}
 
 }  // namespace
 
@@ -65,23 +66,24 @@ TEST(UPnP, RefusesWithoutAskingTheNetwork) {
 }
 
 TEST(UPnP, BelievesOnlyTheHostThatAnswered) {
-    Web web;
+    Web web("127.0.0.1");
     UPnP upnp;
-    const IPAddress gateway = *IPAddress::Parse("10.77.0.1");
+    const IPAddress gateway = IPAddress::Loopback();
+    const std::string good = web.Location("127.0.0.1", "/desc.xml");
     const struct {
-        const char* answer;
+        std::string answer;
         bool accepted;
     } cases[] = {
-        {"HTTP/1.1 200 OK\r\nLOCATION: http://10.77.0.9:5431/desc.xml\r\n\r\n", false},  // another host
-        {"HTTP/1.1 200 OK\r\nLOCATION: https://10.77.0.1:5431/desc.xml\r\n\r\n", false},
-        {"HTTP/1.1 200 OK\r\nLOCATION: http://10.77.0.1:5431/desc.xml", false},  // no line end
-        {"HTTP/1.1 200 OK\r\nLOCATION: http://10.77.0.1:5431/missing.xml\r\n\r\n", false},
-        {"HTTP/1.1 200 OK\r\nlocation:  http://10.77.0.1:5431/desc.xml \r\n\r\n", true},
+        {"HTTP/1.1 200 OK\r\nLOCATION: " + web.Location("127.0.0.9", "/desc.xml") + "\r\n\r\n", false},  // another host
+        {"HTTP/1.1 200 OK\r\nLOCATION: https://127.0.0.1:1/desc.xml\r\n\r\n", false},
+        {"HTTP/1.1 200 OK\r\nLOCATION: " + good, false},  // no line end
+        {"HTTP/1.1 200 OK\r\nLOCATION: " + web.Location("127.0.0.1", "/missing.xml") + "\r\n\r\n", false},
+        {"HTTP/1.1 200 OK\r\nlocation:  " + good + " \r\n\r\n", true},
     };
     for (const auto& c : cases) EXPECT_EQ(upnp.ParseResponse(c.answer, gateway), c.accepted) << c.answer;
     // Only the second of the two service names is present.
     EXPECT_EQ(upnp.serviceType(), "WANPPPConnection");
-    EXPECT_EQ(upnp.controlURL(), "http://10.77.0.1:5431/ctl/PPP");
+    EXPECT_EQ(upnp.controlURL(), web.Location("127.0.0.1", "/ctl/PPP"));
     EXPECT_EQ(upnp.SoapBody("DeletePortMapping", "<A>1</A>\n"),
               "<?xml version=\"1.0\"?>\n"
               "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\" "
@@ -97,7 +99,7 @@ TEST(UPnP, BelievesOnlyTheHostThatAnswered) {
 TEST(UPnP, FindsAStandInGatewayAndMapsPorts) {
     // Discovery is multicast: only inside a network namespace of this test's own.
     if (auto why = EnterPrivateNetwork()) GTEST_SKIP() << *why;
-    Web web;
+    Web web("10.77.0.1", 5431);
 
     // The stand-in gateway: hears the group on 10.77.0.1, answers first as a stranger would (a
     // description on another host), then properly.
@@ -155,7 +157,7 @@ TEST(UPnP, FindsAStandInGatewayAndMapsPorts) {
         std::sort(results.begin(), results.end());  // the refusal and the mapping, in either order
         EXPECT_EQ(results, (std::vector<std::pair<int, bool>>{{5000, false}, {5000, true}}));
 
-        auto posts = web.Posts();
+        auto posts = web.server.Posts();
         ASSERT_EQ(posts.size(), 1u);
         const std::string local = SNTools::localAddress().ToString();
         EXPECT_NE(posts[0].body.find("<NewRemoteHost></NewRemoteHost>\n<NewExternalPort>5000</NewExternalPort>\n"
@@ -167,14 +169,14 @@ TEST(UPnP, FindsAStandInGatewayAndMapsPorts) {
                                      "<NewLeaseDuration>0</NewLeaseDuration>\n</m:AddPortMapping>"),
                   std::string::npos)
             << posts[0].body;
-        const std::vector<std::pair<std::string, std::string>> headers{
-            {"SOAPACTION", "\"urn:schemas-upnp-org:service:WANPPPConnection:1#AddPortMapping\""},
-            {"Content-Type", "text/xml; charset=\"utf-8\""},
-            {"Content-Length", std::to_string(posts[0].body.size())}};
-        EXPECT_EQ(posts[0].headers, headers);
+        EXPECT_EQ(posts[0].path, "/ctl/PPP");
+        EXPECT_EQ(HeaderOf(posts[0], "SOAPACTION"),
+                  "\"urn:schemas-upnp-org:service:WANPPPConnection:1#AddPortMapping\"");
+        EXPECT_EQ(HeaderOf(posts[0], "Content-Type"), "text/xml; charset=\"utf-8\"");
+        EXPECT_EQ(HeaderOf(posts[0], "Content-Length"), std::to_string(posts[0].body.size()));
     }
     // Going away removes the mapping, on the spot.
-    auto posts = web.Posts();
+    auto posts = web.server.Posts();
     ASSERT_EQ(posts.size(), 2u);
     EXPECT_NE(posts[1].body.find("<m:DeletePortMapping"), std::string::npos);
     EXPECT_NE(posts[1].body.find("<NewExternalPort>5000</NewExternalPort>\n<NewProtocol>TCP</NewProtocol>\n"),

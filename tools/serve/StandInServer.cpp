@@ -117,6 +117,8 @@ struct StandInServer::State {
     std::map<std::string, Fault> faults;
     std::map<std::string, int> counts;
     std::vector<Report> reports;
+    std::map<std::string, std::string> answers;
+    std::vector<Posted> posts;
     std::function<void(const Report&)> onReport;
 
     /// Waits `ms` milliseconds (0: until the server stops); false when the server is stopping.
@@ -235,6 +237,18 @@ StandInServer::StandInServer(Options options) : _state(std::make_unique<State>()
         if (listener) listener(report);
         response.set_content("ok", "text/plain");
     });
+    s.server.Post("/(.*)", [&s](const httplib::Request& request, httplib::Response& response) {
+        Posted posted{request.path, {request.headers.begin(), request.headers.end()}, request.body};
+        std::lock_guard guard(s.lock);
+        ++s.counts[request.path];
+        s.posts.push_back(std::move(posted));
+        if (auto it = s.answers.find(request.path); it != s.answers.end()) {
+            response.set_content(it->second, "text/xml");
+        } else {
+            response.status = 404;
+            response.set_content("not found", "text/plain");
+        }
+    });
 }
 
 StandInServer::~StandInServer() {
@@ -291,6 +305,16 @@ int StandInServer::RequestCount(const std::string& path) const {
 std::vector<Report> StandInServer::Reports() const {
     std::lock_guard guard(_state->lock);
     return _state->reports;
+}
+
+void StandInServer::AnswerPosts(const std::string& path, std::string answer) {
+    std::lock_guard guard(_state->lock);
+    _state->answers[path] = std::move(answer);
+}
+
+std::vector<Posted> StandInServer::Posts() const {
+    std::lock_guard guard(_state->lock);
+    return _state->posts;
 }
 
 void StandInServer::OnReport(std::function<void(const Report&)> listener) {

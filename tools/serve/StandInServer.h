@@ -40,6 +40,13 @@ struct Report {
     std::vector<std::pair<std::string, std::string>> fields;
 };
 
+/// A request with a body that is not a report, as it arrived.
+struct Posted {
+    std::string path;
+    std::vector<std::pair<std::string, std::string>> headers;  // names as sent, in name order
+    std::string body;
+};
+
 /// The stand-in for the servers outside the client: files of an update tree by path, head images
 /// under "/heads/", and monitoring reports posted as forms under "/api/apm/". Listens on one address
 /// (loopback by default) on its own threads; every member is safe from any thread.
@@ -72,6 +79,11 @@ public:
     int RequestCount(const std::string& path) const;
 
     std::vector<Report> Reports() const;
+
+    /// Answers every POST to exactly `path` with `answer` as text/xml; other POSTs outside the
+    /// reports get 404. Each one is kept either way.
+    void AnswerPosts(const std::string& path, std::string answer);
+    std::vector<Posted> Posts() const;
     /// Called, on a server thread, for every report as it arrives.
     void OnReport(std::function<void(const Report&)> listener);
 

@@ -1,11 +1,35 @@
-// vesk-serve: serves an update-server tree on loopback, with head images and monitoring reports.
+// vesk-serve: serves an update-server tree on loopback, with head images and monitoring reports, and
+// a game server that echoes packets.
 #include <CLI/CLI.hpp>
 
 #include <csignal>
 #include <filesystem>
 #include <iostream>
+#include <memory>
+#include <optional>
 
+#include "engine/foundation/Settings.h"
+#include "engine/scene/Console.h"
+#include "net/server/GameServer.h"
 #include "serve/StandInServer.h"
+
+namespace {
+
+using Vesk::VeskEngine::Base::GameServer;
+
+/// The echoing game server on loopback; prints its port, and each client that comes and goes.
+std::unique_ptr<GameServer> StartGameServer(int port) {
+    Tessel::Console::Instance().AddListener(Tessel::Console::Listener::FromLambda(
+        [](const std::string& message, const std::string&, Tessel::LogKind) { std::cerr << message << std::endl; }));
+    auto server = std::make_unique<GameServer>(GameServer::Echo(), [](GameServer&, GameServer::ClientId id, bool in) {
+        std::cout << "game client " << id << (in ? " connected" : " gone") << std::endl;
+    });
+    port = server->Start({Vesk::VeskEngine::Base::IPAddress::Loopback(), port});
+    std::cout << "vesk-serve: game server at 127.0.0.1:" << port << std::endl;
+    return server;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     CLI::App app(
@@ -17,6 +41,13 @@ int main(int argc, char** argv) {
     app.add_option("--port", options.port, "port to listen on; 0 picks a free one and prints it")
         ->check(CLI::Range(0, 65535));
     app.add_option("--heads", options.heads, "folder of head images (default: TREE/heads)");
+    std::optional<int> gamePort;
+    app.add_option("--game-port", gamePort,
+                   "also serve the game protocol, echoing every packet, on this port; 0 picks a free one")
+        ->check(CLI::Range(0, 65535));
+    std::string settings;
+    app.add_option("--settings", settings, "JSON laid over the compiled-in settings (the packet scramble table)")
+        ->check(CLI::ExistingFile);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -38,6 +69,15 @@ int main(int argc, char** argv) {
     sigaddset(&ends, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &ends, nullptr);
 
+    std::unique_ptr<GameServer> game;
+    try {
+        if (!settings.empty()) Tessel::Settings::Instance().LoadOverlayFile(settings);
+        if (gamePort) game = StartGameServer(*gamePort);
+    } catch (const std::exception& e) {
+        std::cerr << "vesk-serve: " << e.what() << "\n";
+        return 1;
+    }
+
     Vesk::Serve::StandInServer server(options);
     server.OnReport([](const Vesk::Serve::Report& report) {
         std::string line = "report " + report.path;
@@ -54,5 +94,6 @@ int main(int argc, char** argv) {
     int signal = 0;
     sigwait(&ends, &signal);
     server.Stop();
+    if (game) game->Stop();
     return 0;
 }

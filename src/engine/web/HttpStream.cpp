@@ -35,6 +35,7 @@ struct HttpStream::State {
     Options options;
     CURLM* multi = nullptr;
     CURL* easy = nullptr;
+    curl_slist* requestHeaders = nullptr;
     char errors[CURL_ERROR_SIZE] = {};
     std::vector<std::uint8_t> pending;
     std::size_t pendingRead = 0;
@@ -52,6 +53,7 @@ struct HttpStream::State {
             curl_easy_cleanup(easy);
         }
         if (multi) curl_multi_cleanup(multi);
+        curl_slist_free_all(requestHeaders);
     }
 
     [[noreturn]] void Fail(const std::string& why) const { throw Error(why + " (" + url + ")"); }
@@ -95,6 +97,17 @@ HttpStream::HttpStream(const std::string& url, Options options) : _state(std::ma
     curl_easy_setopt(s.easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(s.easy, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(s.easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::max(1, options.requestTimeoutMs)));
+    if (options.method == "POST") {
+        curl_easy_setopt(s.easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(options.body.size()));
+        curl_easy_setopt(s.easy, CURLOPT_COPYPOSTFIELDS, options.body.c_str());
+    } else if (options.method != "GET") {
+        curl_easy_setopt(s.easy, CURLOPT_CUSTOMREQUEST, options.method.c_str());
+    }
+    // A body goes at once: no pause for the server's leave to send it.
+    s.requestHeaders = curl_slist_append(s.requestHeaders, "Expect:");
+    for (const auto& [name, value] : options.requestHeaders)
+        s.requestHeaders = curl_slist_append(s.requestHeaders, (name + ": " + value).c_str());
+    curl_easy_setopt(s.easy, CURLOPT_HTTPHEADER, s.requestHeaders);
     curl_easy_setopt(s.easy, CURLOPT_HEADERDATA, &s);
     curl_easy_setopt(
         s.easy, CURLOPT_HEADERFUNCTION, +[](char* data, std::size_t, std::size_t size, void* self) -> std::size_t {

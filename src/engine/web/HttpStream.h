@@ -9,19 +9,22 @@
 
 namespace Tessel {
 
-/// A blocking HTTP GET whose body is read in chunks, for worker threads that stream a download to
-/// disk. Opening waits for the answer's status and headers, at most `requestTimeoutMs` (connecting
-/// included); each read then waits at most `readTimeoutMs` for the next bytes. Only HTTP and HTTPS,
-/// redirects included; certificates are verified. Every failure raises Tessel::Error with a message
-/// that names the URL: no connection, a time-out, an answer of status 400 or more, a body cut short.
-/// One stream belongs to one thread at a time; streams on different threads are independent.
+/// A blocking HTTP request (a GET unless the options say otherwise) whose body is read in chunks,
+/// for worker threads that stream a download to disk or wait for a short answer. Opening waits for the answer's status
+/// and headers, at most `requestTimeoutMs` (connecting included); each read then waits at most `readTimeoutMs` for the
+/// next bytes. Only HTTP and HTTPS, redirects included; certificates are verified. Every failure raises Tessel::Error
+/// with a message that names the URL: no connection, a time-out, an answer of status 400 or more, a body cut short. One
+/// stream belongs to one thread at a time; streams on different threads are independent.
 class HttpStream {
 public:
+    using Header = std::pair<std::string, std::string>;
     struct Options {
         std::int32_t requestTimeoutMs = 5000;
         std::int32_t readTimeoutMs = 10000;
+        std::string method = "GET";            // "POST" sends `body`; any other is sent as given
+        std::vector<Header> requestHeaders{};  // replace the client's own headers of the same name
+        std::string body{};
     };
-    using Header = std::pair<std::string, std::string>;
 
     HttpStream(const std::string& url, Options options);
     explicit HttpStream(const std::string& url) : HttpStream(url, Options{}) {}

@@ -14,6 +14,12 @@
 
 namespace Vesk::VeskEngine::Base {
 
+GameServer::Handler GameServer::Echo(std::size_t compressFrom) {
+    return [compressFrom](GameServer& server, ClientId client, const GameServerCodec::ClientPacket& packet) {
+        server.Send(client, packet.sectionId, packet.methodId, packet.body, packet.body.size() >= compressFrom);
+    };
+}
+
 GameServer::GameServer(Handler handler, Presence presence, const SNWire::Table& table)
     : _handler(std::move(handler)), _presence(std::move(presence)), _table(table) {}
 

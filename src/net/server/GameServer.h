@@ -24,6 +24,10 @@ public:
     /// Told of each client that connects (true) or goes (false), on the server's thread.
     using Presence = std::function<void(GameServer& server, ClientId client, bool connected)>;
 
+    /// Answers each packet with its own section, method and body, the body deflated when it holds
+    /// `compressFrom` bytes or more: enough for a script to see both kinds of server frame.
+    static Handler Echo(std::size_t compressFrom = 1024);
+
     explicit GameServer(Handler handler, Presence presence = nullptr,
                         const SNWire::Table& table = SNWire::ScrambleTable());
     ~GameServer();

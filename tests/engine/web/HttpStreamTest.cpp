@@ -1,3 +1,4 @@
+#include <map>
 #include <thread>
 
 #include "engine/foundation/Error.h"
@@ -62,6 +63,23 @@ TEST_F(WebTest, StreamReportsHeadersAndLength) {
     EXPECT_EQ(ReadAll(stream, 5), "twelve bytes");
     EXPECT_EQ(ReadAll(stream), "");  // the end stays the end
     stream.Close();
+}
+
+TEST_F(WebTest, StreamPostsABodyWithHeadersOfItsOwn) {
+    server.AnswerPosts("/ctl", "<done/>");
+    const std::string body = Pattern(5000);  // long enough that a client might wait to be invited
+    HttpStream stream(Url("/ctl"), {.requestTimeoutMs = 2000,
+                                    .method = "POST",
+                                    .requestHeaders = {{"SOAPACTION", "\"x#y\""}, {"Content-Type", "text/xml"}},
+                                    .body = body});
+    EXPECT_EQ(ReadAll(stream), "<done/>");
+    const auto posts = server.Posts();
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0].body, body);
+    std::map<std::string, std::string> headers(posts[0].headers.begin(), posts[0].headers.end());
+    EXPECT_EQ(headers["SOAPACTION"], "\"x#y\"");
+    EXPECT_EQ(headers["Content-Type"], "text/xml");  // in place of the client's own
+    EXPECT_EQ(headers.count("Expect"), 0u);
 }
 
 TEST_F(WebTest, StreamFailuresRaiseWithTheUrl) {
