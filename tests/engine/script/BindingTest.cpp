@@ -131,6 +131,19 @@ TEST_F(Binding, OneNativeObjectIsOneLuaValue) {
     EXPECT_EQ(o->transform()->position(), Vector3(1, 2, 3));
 }
 
+TEST_F(Binding, AScriptAsksWhetherAnObjectIsAlive) {
+    lua.Globals().Set("later", SceneObject::Create("later"));
+    lua.Globals().Set("now", SceneObject::Create("now"));
+    Run(R"lua(
+        local O = Tessel.SceneObject
+        O.Destroy(later)
+        O.DestroyImmediate(now)
+        assert(O.IsAlive(later))  -- until the end of the frame
+        assert(not O.IsAlive(now) and not O.IsAlive(nil))
+        assert(not pcall(O.IsAlive, "text"))
+    )lua");
+}
+
 TEST_F(Binding, BadCallsRaiseErrorsThatNameTheMember) {
     SceneObject* o = SceneObject::Create("gone");
     lua.Globals().Set("gone", o);
