@@ -166,6 +166,8 @@ TEST_F(Binding, BadCallsRaiseErrorsThatNameTheMember) {
         {"Test.Probe():Greet(1, 2, 3)", "no overload of 'Test.Probe.Greet' takes"},
         {"local x = Test.Probe().ids[1] ; Test.Probe().ids[9] = 1", "index 9 is out of range 1..3"},
         {"Tessel.Vector3.nothing = 1", "'Tessel.Vector3' has no member 'nothing'"},
+        {"Tessel.SceneObject.Destroy(Tessel.SceneObject('t').transform)", "Destroy: a transform goes only with its"},
+        {"Tessel.SceneObject.DestroyImmediate(Tessel.SceneObject('t').transform)", "destroy the object instead"},
     };
     for (const auto& c : cases) {
         std::string error = ErrorOf(c.code);
