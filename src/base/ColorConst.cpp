@@ -71,6 +71,7 @@ private:
     }
 
     static int Pairs(lua_State* L) {
+        luaL_checktype(L, 1, LUA_TTABLE);
         lua_pushcfunction(L, Next);
         lua_pushvalue(L, 1);
         lua_pushnil(L);
@@ -79,6 +80,7 @@ private:
 
     /// The code after the given one (the first after nil) that the table still holds.
     static int Next(lua_State* L) {
+        luaL_checktype(L, 1, LUA_TTABLE);  // a script may call it with anything
         const auto& codes = Codes();
         auto it = codes.begin();
         if (!lua_isnil(L, 2)) {

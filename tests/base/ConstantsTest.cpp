@@ -53,6 +53,8 @@ TEST_F(Constants, ColourMarkupAndCodes) {
         assert(rawequal(codes, C.FaceKeyValue))
         for code in pairs(codes) do order = order .. code end
         assert(order == "#r#GS#RS#BL#BC#GD#GG#GR#GB#BR#W#Y#G#R#B#P#n", order)
+        local step = pairs(codes)
+        assert(not pcall(step, 5) and not pcall(getmetatable(codes).__pairs, "x"))
         assert(codes["#n"] == "</color>" and codes["#r"] == "\n" and codes["#GS"] == C.GREENSHALLOW)
     )lua");
 }
