@@ -34,7 +34,8 @@ const Tessel::OrderedMap<std::string, std::string>& ColorConst::FaceKeyValue() {
 
 namespace {
 
-/// What scripts read as FaceKeyValue: a table from code to text, made at each read.
+/// What scripts read as FaceKeyValue: one table per machine, made at the first read. Its pairs()
+/// walks the codes in the table's order, so that a script replacing them meets "#GS" before "#G".
 struct FaceCodes {};
 
 }  // namespace
@@ -46,13 +47,56 @@ namespace Tessel::Lua {
 template <>
 struct Stack<Vesk::VeskEngine::Base::FaceCodes> {
     static void Push(lua_State* L, Vesk::VeskEngine::Base::FaceCodes) {
-        const auto& codes = Vesk::VeskEngine::Base::ColorConst::FaceKeyValue();
+        static const char cacheKey = 0;
+        if (lua_rawgetp(L, LUA_REGISTRYINDEX, &cacheKey) == LUA_TTABLE) return;
+        lua_pop(L, 1);
+        const auto& codes = Codes();
         lua_createtable(L, 0, static_cast<int>(codes.size()));
         for (const auto& [code, text] : codes) {
             lua_pushlstring(L, code.data(), code.size());
             lua_pushlstring(L, text.data(), text.size());
             lua_rawset(L, -3);
         }
+        lua_createtable(L, 0, 1);
+        lua_pushcfunction(L, Pairs);
+        lua_setfield(L, -2, "__pairs");
+        lua_setmetatable(L, -2);
+        lua_pushvalue(L, -1);
+        lua_rawsetp(L, LUA_REGISTRYINDEX, &cacheKey);
+    }
+
+private:
+    static const OrderedMap<std::string, std::string>& Codes() {
+        return Vesk::VeskEngine::Base::ColorConst::FaceKeyValue();
+    }
+
+    static int Pairs(lua_State* L) {
+        luaL_checktype(L, 1, LUA_TTABLE);
+        lua_pushcfunction(L, Next);
+        lua_pushvalue(L, 1);
+        lua_pushnil(L);
+        return 3;
+    }
+
+    /// The code after the given one (the first after nil) that the table still holds.
+    static int Next(lua_State* L) {
+        luaL_checktype(L, 1, LUA_TTABLE);  // a script may call it with anything
+        const auto& codes = Codes();
+        auto it = codes.begin();
+        if (!lua_isnil(L, 2)) {
+            std::size_t length = 0;
+            const char* key = lua_tolstring(L, 2, &length);
+            const std::string_view code = key ? std::string_view(key, length) : std::string_view();
+            while (it != codes.end() && it->first != code) ++it;
+            if (it != codes.end()) ++it;
+        }
+        for (; it != codes.end(); ++it) {
+            lua_pushlstring(L, it->first.data(), it->first.size());
+            lua_pushvalue(L, -1);
+            if (lua_rawget(L, 1) != LUA_TNIL) return 2;
+            lua_pop(L, 2);
+        }
+        return 0;
     }
 };
 

@@ -255,6 +255,14 @@ bool FileUtils::MoveFileWithoutLock(const std::string& srcFilePath, const std::s
     } else {
         error.clear();
         fs::rename(srcFilePath, dstFilePath, error);
+        if (error == std::errc::cross_device_link) {
+            // Another file system (a cache folder on its own mount): copy, then drop the source.
+            error.clear();
+            if (fs::copy_file(srcFilePath, dstFilePath, error) && !fs::remove(srcFilePath, error)) {
+                std::error_code ignored;
+                fs::remove(dstFilePath, ignored);
+            }
+        }
     }
     if (error) {
         BaseLogger::Error("MoveFile Failed, {0}->{1}({2})", srcFilePath, dstFilePath, ErrorText(error));

@@ -4,6 +4,8 @@
 #include <csignal>
 #include <exception>
 #include <iostream>
+#include <limits>
+#include <string>
 
 #include <CLI/CLI.hpp>
 
@@ -31,6 +33,25 @@ void QuitOnSignal() {
     if (int signal = stopSignal.load()) Tessel::FrameLoop::Instance().Quit(128 + signal);
 }
 
+/// A count of 0 or more, refused in a few words (the library's own range check prints its limits
+/// as long decimals).
+CLI::Validator WholeCount() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            std::size_t used = 0;
+            long long value = -1;
+            try {
+                value = std::stoll(text, &used);
+            } catch (const std::exception&) {
+                used = 0;
+            }
+            if (used == 0 || used != text.size() || value < 0 || value > std::numeric_limits<int>::max())
+                return "expects a whole number of 0 or more, not '" + text + "'";
+            return {};
+        },
+        "N");
+}
+
 }  // namespace
 
 std::variant<PlayerOptions, PlayerExit> ParsePlayerOptions(int argc, const char* const* argv) {
@@ -46,7 +67,7 @@ std::variant<PlayerOptions, PlayerExit> ParsePlayerOptions(int argc, const char*
         ->check(CLI::IsMember({"retry", "exit"}));
     app.add_flag("--headless", options.headless, "Run without a window");
     app.add_flag("--fixed-step", options.fixedStep, "Every frame lasts exactly 1/30 s and nothing sleeps");
-    app.add_option("--frames", options.frames, "Quit after N frames")->check(CLI::NonNegativeNumber);
+    app.add_option("--frames", options.frames, "Quit after N frames")->check(WholeCount());
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {

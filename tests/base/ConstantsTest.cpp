@@ -49,9 +49,12 @@ TEST_F(Constants, ColourMarkupAndCodes) {
         assert(C.FormateColor("{1}", "[{0}]") == "[{1}]")  -- the source text is not a format
         assert(not pcall(C.FormateColor, "x", "{1}"))
 
-        local codes, n = C.FaceKeyValue, 0
-        for _ in pairs(codes) do n = n + 1 end
-        assert(n == 17)
+        local codes, order = C.FaceKeyValue, ""
+        assert(rawequal(codes, C.FaceKeyValue))
+        for code in pairs(codes) do order = order .. code end
+        assert(order == "#r#GS#RS#BL#BC#GD#GG#GR#GB#BR#W#Y#G#R#B#P#n", order)
+        local step = pairs(codes)
+        assert(not pcall(step, 5) and not pcall(getmetatable(codes).__pairs, "x"))
         assert(codes["#n"] == "</color>" and codes["#r"] == "\n" and codes["#GS"] == C.GREENSHALLOW)
     )lua");
 }

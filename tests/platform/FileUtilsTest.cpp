@@ -1,5 +1,9 @@
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
 #include <sstream>
+#include <string>
 
 #include "platform/FileUtils.h"
 #include "platform/MD5Hash.h"
@@ -99,6 +103,18 @@ TEST_F(Files, DeletesClearsAndMoves) {
     EXPECT_FALSE(FileUtils::IsFileExists(At("src.txt")));
     EXPECT_FALSE(FileUtils::MoveFile(At("src.txt"), At("again.txt")));
     EXPECT_TRUE(Logged("MoveFile Failed"));
+
+    // Across file systems a rename cannot do it; the move still happens.
+    const fs::path elsewhere = fs::path("/dev/shm") / ("vesk-move-" + std::to_string(::getpid()));
+    std::error_code error;
+    if (fs::create_directories(elsewhere, error)) {  // where the machine has a memory file system
+        const std::string from = (elsewhere / "far.txt").string();
+        std::ofstream(from) << "far";
+        EXPECT_TRUE(FileUtils::MoveFile(from, At("near.txt")));
+        EXPECT_FALSE(FileUtils::IsFileExists(from));
+        EXPECT_EQ(scratch.Read("near.txt"), "far");
+        fs::remove_all(elsewhere, error);
+    }
 
     EXPECT_TRUE(FileUtils::DeleteFile(At("moved.txt")));
     EXPECT_FALSE(FileUtils::IsFileExists(At("moved.txt")));

@@ -61,6 +61,7 @@ TEST(Player, AnswersBadUsageWithOneLine) {
         {"--script", "tour.lua"},
         {"--frames", "-1"},
         {"--frames", "many"},
+        {"--frames", "99999999999"},
         {"--frames"},
         {"--package", "/nonexistent/package"},
         {"--settings", "/nonexistent/settings.json"},
@@ -73,6 +74,7 @@ TEST(Player, AnswersBadUsageWithOneLine) {
         EXPECT_NE(exit.status, 0) << args[0];
         EXPECT_FALSE(exit.text.empty()) << args[0];
         EXPECT_EQ(exit.text.find('\n'), std::string::npos) << exit.text;
+        EXPECT_LT(exit.text.size(), 100u) << exit.text;  // a sentence, not a dump of limits
     }
     auto help = Parse({"--help"});
     ASSERT_TRUE(std::holds_alternative<PlayerExit>(help));

@@ -62,6 +62,7 @@ const ClassInfo& Object::GetClass() const {
 
 void Object::DestroyImmediate(Object* object) {
     if (!object || object->_destroying) return;
+    object->CheckDestroyable();
     object->_destroying = true;
     object->OnDestroyObject();
     object->_destroyed = true;
@@ -79,6 +80,7 @@ void Object::DestroyImmediate(Object* object) {
 
 void Object::Destroy(Object* object) {
     if (!object || object->_destroying || object->_pendingDestroy) return;
+    object->CheckDestroyable();
     object->_pendingDestroy = true;
     ++object->_shell->refs;  // the pending list holds the shell, so an entry in it is never stale
     Table().pending.push_back(object->_shell);

@@ -138,6 +138,9 @@ public:
 protected:
     /// Called once when the object is destroyed, before it is freed: release what it owns here.
     virtual void OnDestroyObject() {}
+    /// Raises when the object is a part that goes only with its whole; Destroy and DestroyImmediate
+    /// ask it first.
+    virtual void CheckDestroyable() const {}
 
 private:
     static void Adopt(std::unique_ptr<Object> object);

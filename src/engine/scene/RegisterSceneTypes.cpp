@@ -211,7 +211,13 @@ void DescribeScene(TypeRegistry& types) {
         }>("Instantiate")
         .Function<[](Object* o) { Object::Destroy(o); }>("Destroy")
         .Function<[](Object* o) { Object::DestroyImmediate(o); }>("DestroyImmediate")
-        .Function<[](Object* o) { return Object::IsAlive(o); }>("IsAlive");
+        .Function<[](Lua::VarArgs args) {
+            // The one member that takes a destroyed object without raising: it is how a script asks.
+            if (args.count == 0) return false;
+            if (ObjectShell* shell = Lua::ShellOf(Lua::HandleAt(args.L, args.first)); shell && !shell->object)
+                return false;
+            return Object::IsAlive(Lua::Stack<Object*>::Get(args.L, args.first));
+        }>("IsAlive");
 
     types.Class<Component>("Tessel.Component")
         .Base<Object>()

@@ -244,6 +244,7 @@ SceneObject* SceneObject::Instantiate(const SceneObject* original, Transform* pa
     std::vector<std::pair<Component*, Component*>> pairs;
     // The copy is built inactive, so that nothing wakes before its fields are in place.
     SceneObject* copy = CopyTree(original, nullptr, context, pairs, false);
+    copy->set_name(original->name() + "(Clone)");  // scripts tell copies from placed objects by it
     Scene* scene = SceneManager::Instance().activeScene();
     copy->SetSceneOfTree(scene);
     scene->AddRoot(copy);

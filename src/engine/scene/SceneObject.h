@@ -85,7 +85,8 @@ public:
     static void DontDestroyOnLoad(SceneObject* object);
 
     /// A copy of the object's tree with copies of every component and its stored fields; references
-    /// inside the tree point into the copy. The copy's parent is `parent`, or it is a root.
+    /// inside the tree point into the copy. The copy's parent is `parent`, or it is a root. The copy
+    /// is named after the original with "(Clone)" added; the objects below it keep their names.
     static SceneObject* Instantiate(const SceneObject* original, Transform* parent = nullptr,
                                     bool worldPositionStays = false);
 

@@ -219,4 +219,10 @@ void Transform::OnDestroyObject() {
     Component::OnDestroyObject();
 }
 
+void Transform::CheckDestroyable() const {
+    const SceneObject* owner = sceneObject();
+    if (owner && owner->transform() == this && !owner->destroying())
+        throw Error("a transform goes only with its object: destroy the object instead");
+}
+
 }  // namespace Tessel

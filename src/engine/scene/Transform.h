@@ -84,6 +84,8 @@ protected:
     /// Called when this transform's world placement has changed (it or one above it).
     virtual void OnTransformChanged() {}
     void OnDestroyObject() override;
+    /// An object's own transform goes only with the object.
+    void CheckDestroyable() const override;
 
 private:
     friend class SceneObject;

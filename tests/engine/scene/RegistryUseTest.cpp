@@ -72,7 +72,9 @@ TEST_F(Registry, CopiesATreeAndPointsReferencesIntoTheCopy) {
     EXPECT_EQ(copied->speed, 3);
     EXPECT_EQ(copied->label, "m");
     EXPECT_EQ(copied->ids, (std::vector<int>{4, 5}));
+    EXPECT_EQ(copy->name(), "root(Clone)");
     ASSERT_EQ(copy->transform()->childCount(), 1);
+    EXPECT_EQ(copy->transform()->GetChild(0)->sceneObject()->name(), "hand");
     EXPECT_EQ(copied->target.Get(), copy->transform()->GetChild(0));
     EXPECT_EQ(copied->outside.Get(), elsewhere);
     EXPECT_EQ(copy->transform()->GetChild(0)->position(), Vector3(0, 1, 0));

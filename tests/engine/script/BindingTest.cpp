@@ -131,6 +131,19 @@ TEST_F(Binding, OneNativeObjectIsOneLuaValue) {
     EXPECT_EQ(o->transform()->position(), Vector3(1, 2, 3));
 }
 
+TEST_F(Binding, AScriptAsksWhetherAnObjectIsAlive) {
+    lua.Globals().Set("later", SceneObject::Create("later"));
+    lua.Globals().Set("now", SceneObject::Create("now"));
+    Run(R"lua(
+        local O = Tessel.SceneObject
+        O.Destroy(later)
+        O.DestroyImmediate(now)
+        assert(O.IsAlive(later))  -- until the end of the frame
+        assert(not O.IsAlive(now) and not O.IsAlive(nil))
+        assert(not pcall(O.IsAlive, "text"))
+    )lua");
+}
+
 TEST_F(Binding, BadCallsRaiseErrorsThatNameTheMember) {
     SceneObject* o = SceneObject::Create("gone");
     lua.Globals().Set("gone", o);
@@ -153,6 +166,8 @@ TEST_F(Binding, BadCallsRaiseErrorsThatNameTheMember) {
         {"Test.Probe():Greet(1, 2, 3)", "no overload of 'Test.Probe.Greet' takes"},
         {"local x = Test.Probe().ids[1] ; Test.Probe().ids[9] = 1", "index 9 is out of range 1..3"},
         {"Tessel.Vector3.nothing = 1", "'Tessel.Vector3' has no member 'nothing'"},
+        {"Tessel.SceneObject.Destroy(Tessel.SceneObject('t').transform)", "Destroy: a transform goes only with its"},
+        {"Tessel.SceneObject.DestroyImmediate(Tessel.SceneObject('t').transform)", "destroy the object instead"},
     };
     for (const auto& c : cases) {
         std::string error = ErrorOf(c.code);
