@@ -38,7 +38,7 @@ TEST_F(FromLua, LoadsBundlesAssetsAndTemplates) {
         assert(note.text == "a note" and note.bytes == "a note" and note.name == "note")
         assert(b:LoadAsset("nothing") == nil)
         local copy = b:LoadAsset("Hero"):Instantiate()
-        assert(copy.name == "Hero" and copy.transform.childCount == 1)
+        assert(copy.name == "Hero(Clone)" and copy.transform.childCount == 1)
         assert(#b:LoadAllAssets() == 2)
         request = b:LoadAssetAsync("note")
         assert(not request.isDone)

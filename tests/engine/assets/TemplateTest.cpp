@@ -68,7 +68,7 @@ TEST_F(Templates, ReadsTheTreeAndItsFieldsWithoutRunningIt) {
 
     SceneObject* copy = hero->Instantiate();
     EXPECT_EQ(copy->scene(), SceneManager::Instance().activeScene());
-    EXPECT_EQ(copy->name(), "Hero");
+    EXPECT_EQ(copy->name(), "Hero(Clone)");
     EXPECT_EQ(Holder::awakened, 1) << "the copy runs; its inactive arm does not";
     auto* copied = copy->GetComponent<Holder>();
     EXPECT_EQ(copied->hand.Get(), copy->transform()->Find("Arm/Hand")) << "references point into the copy";
