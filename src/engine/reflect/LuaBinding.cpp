@@ -9,7 +9,7 @@ namespace Lua {
 namespace {
 
 Handle* NewHandle(lua_State* L, std::size_t extra, const ClassInfo& cls) {
-    void* memory = lua_newuserdatauv(L, ValueOffset + extra, 1);
+    void* memory = lua_newuserdatauv(L, ValueOffset + extra, 0);
     auto* h = new (memory) Handle();
     h->type = &cls;
     Context& ctx = GetContext(L);
@@ -133,12 +133,11 @@ Handle* HandleAt(lua_State* L, int index) {
 }
 
 void* ObjectAt(lua_State* L, int index, const ClassInfo& want, bool allowNil) {
-    if (lua_isnoneornil(L, index)) {
-        if (allowNil) return nullptr;
+    Handle* h = HandleAt(L, index);  // first: an object is the common case
+    if (!h) {
+        if (allowNil && lua_isnoneornil(L, index)) return nullptr;
         throw ArgumentMismatch(index, want.fullName());
     }
-    Handle* h = HandleAt(L, index);
-    if (!h) throw ArgumentMismatch(index, want.fullName());
     if (h->kind == HandleKind::Engine && !h->shell->object) throw ArgumentMismatch(index, want.fullName());
     if (h->type == &want) return h->ptr;
     void* p = h->type->Upcast(h->ptr, want);

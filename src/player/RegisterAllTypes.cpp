@@ -1,0 +1,16 @@
+#include "player/RegisterAllTypes.h"
+
+#include "base/RegisterBaseTypes.h"
+#include "engine/scene/RegisterSceneTypes.h"
+#include "platform/RegisterPlatformTypes.h"
+
+namespace Vesk {
+
+void RegisterAllTypes(Tessel::TypeRegistry& types) {
+    // In layer order: a folder's classes may name the classes of the folders before it.
+    Tessel::RegisterSceneTypes(types);
+    Plugins::RegisterPlatformTypes(types);
+    VeskEngine::Base::RegisterBaseTypes(types);
+}
+
+}  // namespace Vesk
