@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "platform/BaseLogger.h"
+#include "platform/PlatformPaths.h"
 #include "support/Figures.h"
 #include "update/GameVersionEntryUtils.h"
 #include "update/GameVersionMgr.h"
@@ -167,6 +168,7 @@ void ExtractPlain(benchmark::State& state) {
 int main(int argc, char** argv) {
     Vesk::Plugins::Base::BaseLogger::currentLogLevels = 0;
     fs::create_directories(WorkDir());
+    Vesk::Plugins::PlatformPaths::SetPersistentDataPath(WorkDir().string());
     Ratio("update.parse", 3.0, ParseOurs, ParsePlain);
     Ratio("update.collect", 15, CollectOurs, CollectPlain);
     Ratio("update.extract", 1.5, ExtractOurs, ExtractPlain);
