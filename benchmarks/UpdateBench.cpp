@@ -113,7 +113,7 @@ constexpr int PackageFiles = 2000;
 const std::string& Package() {
     static const std::string path = [] {
         fs::create_directories(WorkDir());
-        const std::string file = (WorkDir() / "package.zip").string();
+        std::string file = (WorkDir() / "package.zip").string();
         int code = 0;
         zip_t* archive = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
         static std::vector<std::string> bodies;

@@ -130,6 +130,7 @@ void DriverVersionMgr::MarkUpdated(const std::string& filePath) {
 }
 
 void DriverVersionMgr::UpdateLocalVersionFile() {
+    if (!_localDriverVerDict) return;
     const std::string bytes = ToAscii(GenVersionsContentByDict(*_localDriverVerDict));
     FileUtils::CreateBinFile(
         PathUtils::GetPDResRealFilePath(BVHelper::GetBVPath(DriverCommPaths::LocalDriverVerFilePath)),

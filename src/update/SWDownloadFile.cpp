@@ -94,7 +94,7 @@ SWDownloadFile::~SWDownloadFile() {
 
 void SWDownloadFile::Start(FileSaved saved) {
     _saved = std::move(saved);
-    _swThreadControlVal = _SWT_DEFAULT;
+    _swThreadControlVal = SWT_DEFAULT;
     _threadDownloadSize = 0;
     _workerEnd = std::make_shared<WorkerEnd>();
     _swThread = std::thread([self = shared_from_this(), end = _workerEnd] {
@@ -133,11 +133,11 @@ void SWDownloadFile::OnBody(Tessel::HttpStream* stream, const DownloaderResponse
         std::int64_t written = 0;
         while (true) {
             const std::int32_t control = _swThreadControlVal.load(std::memory_order_relaxed);
-            if (control == _SWT_PAUSE) {
+            if (control == SWT_PAUSE) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(THREAD_SLEEPTIME));
                 continue;
             }
-            if (control != _SWT_DEFAULT) {
+            if (control != SWT_DEFAULT) {
                 Queue(SWDF_ABORT, {}, {});
                 return;  // the temporary file goes with `file`
             }
@@ -232,7 +232,7 @@ void SWDownloadFile::Deliver(std::int32_t result, const std::string& drInfo) {
 
 void SWDownloadFile::EndSWThread() {
     if (!_swThread.joinable()) return;
-    _swThreadControlVal = _SWT_ABORT;
+    _swThreadControlVal = SWT_ABORT;
     bool ended = false;
     {
         std::unique_lock guard(_workerEnd->lock);
@@ -248,7 +248,7 @@ void SWDownloadFile::EndSWThread() {
 }
 
 void SWDownloadFile::SetPauseState(bool pause) {
-    _swThreadControlVal = pause ? _SWT_PAUSE : _SWT_DEFAULT;
+    _swThreadControlVal = pause ? SWT_PAUSE : SWT_DEFAULT;
 }
 
 void SWDownloadFile::SetSpeedLimit(float speed) {

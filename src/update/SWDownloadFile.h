@@ -76,9 +76,9 @@ private:
         bool done = false;
     };
 
-    static constexpr std::int32_t _SWT_DEFAULT = 0;
-    static constexpr std::int32_t _SWT_PAUSE = 1;
-    static constexpr std::int32_t _SWT_ABORT = 2;
+    static constexpr std::int32_t SWT_DEFAULT = 0;
+    static constexpr std::int32_t SWT_PAUSE = 1;
+    static constexpr std::int32_t SWT_ABORT = 2;
 
     void Work();
     void OnBody(Tessel::HttpStream* stream, const DownloaderResponseHelper& response);
@@ -92,7 +92,7 @@ private:
     const std::string _tmpFilePath;
     std::thread _swThread;
     std::shared_ptr<WorkerEnd> _workerEnd;
-    std::atomic<std::int32_t> _swThreadControlVal{_SWT_DEFAULT};
+    std::atomic<std::int32_t> _swThreadControlVal{SWT_DEFAULT};
     std::atomic<std::int32_t> _swThreadLSSleepTime{0};
     std::mutex _threadRessLock;
     std::deque<ThreadResData> _threadRess;  // guarded by _threadRessLock

@@ -19,7 +19,7 @@ constexpr std::uint32_t ZIP64_EOCD_SIGNATURE = 0x06064b50;
 constexpr std::uint32_t CENTRAL_SIGNATURE = 0x02014b50;
 constexpr std::size_t EOCD_SIZE = 22;
 constexpr std::size_t CENTRAL_SIZE = 46;
-constexpr std::size_t READ_CHUNK = 64 * 1024;
+constexpr std::size_t READ_CHUNK = std::size_t{64} * 1024;
 
 /// Random access to the archive's bytes, for the scan of the stored names.
 struct RawSource {
@@ -223,7 +223,7 @@ std::optional<Tessel::Bytes> ZipArchive::Read(std::size_t index, std::string& er
         return std::nullopt;
     }
     Tessel::Bytes data;
-    data.reserve(static_cast<std::size_t>(std::min<std::int64_t>(info.size, 64 * 1024 * 1024)));
+    data.reserve(static_cast<std::size_t>(std::min<std::int64_t>(info.size, std::int64_t{64} * 1024 * 1024)));
     std::uint8_t chunk[READ_CHUNK];
     while (true) {
         const zip_int64_t got = zip_fread(file, chunk, sizeof chunk);

@@ -3,12 +3,10 @@
 #include "launcher/DriverVersionMgr.h"
 #include "launcher/VersionText.h"
 #include "platform/BVHelper.h"
-#include "platform/PathUtils.h"
 #include "platform/PlatformTest.h"
 
 using namespace Vesk::Plugins::UpdateSys;
 using Vesk::Plugins::Common::BVHelper;
-using Vesk::Plugins::Utils::PathUtils;
 
 namespace {
 

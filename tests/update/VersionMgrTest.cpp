@@ -91,8 +91,8 @@ TEST_F(VersionMgr, FilesPendingEntriesByLevelAndSumsIn64Bits) {
     EXPECT_FALSE(levels[0]);
     EXPECT_FALSE(levels[1]);
     ASSERT_TRUE(levels[2] && levels[3]);
-    EXPECT_EQ(Paths(*levels[2]), (std::vector<std::string>{"n1.ab", "n12.ab"}));
-    EXPECT_EQ(Paths(*levels[3]), (std::vector<std::string>{"n4.ab", "n32.ab"}));
+    EXPECT_EQ(Paths(levels[2].value_or(GameVersionMgr::ResList{})), (std::vector<std::string>{"n1.ab", "n12.ab"}));
+    EXPECT_EQ(Paths(levels[3].value_or(GameVersionMgr::ResList{})), (std::vector<std::string>{"n4.ab", "n32.ab"}));
     EXPECT_EQ(total, 4000000002);
 
     mgr.MarkConfig("dlcVersion", "3");  // nothing pending: nothing filed
