@@ -2,8 +2,8 @@
 
 namespace Vesk::VeskEngine::Base {
 
-// The version tables, the version manager and the archive helpers are native only; the
-// content-level download fronts that scripts drive are described here once they exist.
+// The version tables, the version manager, the archive helpers and the threaded downloader serve
+// native callers only, so there is nothing to describe.
 void RegisterUpdateTypes(Tessel::TypeRegistry& /*types*/) {}
 
 }  // namespace Vesk::VeskEngine::Base
