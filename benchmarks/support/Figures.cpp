@@ -10,15 +10,30 @@ namespace VeskBench {
 
 namespace {
 
-struct Figure {
+struct RatioFigure {
     std::string name;
     double goal;
     Body measured, baseline;
 };
 
-std::vector<Figure>& Figures() {
-    static std::vector<Figure> figures;
+std::vector<RatioFigure>& Figures() {
+    static std::vector<RatioFigure> figures;
     return figures;
+}
+
+struct WholeFigure {
+    std::string name;
+    double goal;
+    std::function<double()> measure;
+};
+
+std::vector<WholeFigure>& WholeFigures() {
+    static std::vector<WholeFigure> figures;
+    return figures;
+}
+
+bool Wanted(const std::vector<std::string>& wanted, const std::string& name) {
+    return wanted.empty() || std::find(wanted.begin(), wanted.end(), name) != wanted.end();
 }
 
 /// Keeps the fastest repetition of each benchmark and prints nothing: on a shared machine the
@@ -41,6 +56,10 @@ constexpr int Repetitions = 5;
 
 }  // namespace
 
+void Figure(std::string name, double goal, std::function<double()> measure) {
+    WholeFigures().push_back({std::move(name), goal, std::move(measure)});
+}
+
 void Ratio(std::string name, double goal, Body measured, Body baseline) {
     Figures().push_back({std::move(name), goal, std::move(measured), std::move(baseline)});
 }
@@ -58,23 +77,28 @@ int Main(int argc, char** argv) {
     int passedCount = static_cast<int>(passed.size());
     benchmark::Initialize(&passedCount, passed.data());
 
-    std::vector<const Figure*> chosen;
-    for (const Figure& f : Figures()) {
-        if (!wanted.empty() && std::find(wanted.begin(), wanted.end(), f.name) == wanted.end()) continue;
-        chosen.push_back(&f);
+    int status = 0;
+    for (const WholeFigure& f : WholeFigures()) {
+        if (!Wanted(wanted, f.name)) continue;
+        double value = f.measure();
+        std::printf("%s %.2f %.2f\n", f.name.c_str(), value, f.goal);
+        if (!(value <= f.goal)) status = 1;
     }
+
+    std::vector<const RatioFigure*> chosen;
+    for (const RatioFigure& f : Figures())
+        if (Wanted(wanted, f.name)) chosen.push_back(&f);
     // The two sides take turns, so that a change in the machine's load falls on both.
     for (int round = 0; round < Repetitions; ++round)
-        for (const Figure* f : chosen) {
+        for (const RatioFigure* f : chosen) {
             benchmark::RegisterBenchmark((f->name + "/measured").c_str(), f->measured);
             benchmark::RegisterBenchmark((f->name + "/baseline").c_str(), f->baseline);
         }
-    if (chosen.empty()) return 0;
+    if (chosen.empty()) return status;
     Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
 
-    int status = 0;
-    for (const Figure* f : chosen) {
+    for (const RatioFigure* f : chosen) {
         auto measured = collector.fastest.find(f->name + "/measured");
         auto baseline = collector.fastest.find(f->name + "/baseline");
         double ratio = std::numeric_limits<double>::infinity();

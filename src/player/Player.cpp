@@ -7,6 +7,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "engine/assets/BundleCache.h"
 #include "engine/foundation/Settings.h"
 #include "engine/scene/Clock.h"
 #include "engine/scene/FrameLoop.h"
@@ -58,7 +59,10 @@ std::variant<PlayerOptions, PlayerExit> ParsePlayerOptions(int argc, const char*
 int RunPlayer(const PlayerOptions& options) {
     if (options.settings) Tessel::Settings::Instance().LoadOverlayFile(*options.settings);
     if (options.package) Plugins::PlatformPaths::SetStreamingAssetsPath(*options.package);
-    if (options.data) Plugins::PlatformPaths::SetPersistentDataPath(*options.data);
+    if (options.data) {
+        Plugins::PlatformPaths::SetPersistentDataPath(*options.data);
+        Tessel::BundleCache::Instance().SetDirectory(*options.data + "/Cache");  // the engine's bundle cache
+    }
     RegisterAllTypes();
     Tessel::Clock::Instance().SetFixedStep(options.fixedStep);
 

@@ -1,7 +1,9 @@
 #include "player/RegisterAllTypes.h"
 
 #include "base/RegisterBaseTypes.h"
+#include "engine/assets/RegisterAssetsTypes.h"
 #include "engine/scene/RegisterSceneTypes.h"
+#include "engine/web/RegisterWebTypes.h"
 #include "platform/RegisterPlatformTypes.h"
 
 namespace Vesk {
@@ -9,6 +11,8 @@ namespace Vesk {
 void RegisterAllTypes(Tessel::TypeRegistry& types) {
     // In layer order: a folder's classes may name the classes of the folders before it.
     Tessel::RegisterSceneTypes(types);
+    Tessel::RegisterAssetsTypes(types);
+    Tessel::RegisterWebTypes(types);
     Plugins::RegisterPlatformTypes(types);
     VeskEngine::Base::RegisterBaseTypes(types);
 }

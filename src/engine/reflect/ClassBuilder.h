@@ -284,8 +284,12 @@ int ConstructThunk(lua_State* L) {
                        if constexpr (std::is_base_of_v<Object, T>) {
                            PushPointer(L, Object::New<T>(static_cast<decltype(a)&&>(a)...));
                        } else if constexpr (IsValueClass<T>) {
-                           T value(static_cast<decltype(a)&&>(a)...);
-                           new (PushValueStorage(L, cls)) T(value);
+                           if constexpr (std::is_nothrow_constructible_v<T, decltype(a)...>) {
+                               new (PushValueStorage(L, cls)) T(static_cast<decltype(a)&&>(a)...);
+                           } else {
+                               T value(static_cast<decltype(a)&&>(a)...);  // a throw leaves nothing half made
+                               new (PushValueStorage(L, cls)) T(std::move(value));
+                           }
                        } else {
                            auto made = std::make_shared<T>(static_cast<decltype(a)&&>(a)...);
                            PushSharedObject(L, made, made.get(), cls);

@@ -139,14 +139,15 @@ int DefaultToString(lua_State* L) {
     Lua::Handle* h = Lua::HandleAt(L, 1);
     if (!h) return luaL_tolstring(L, 1, nullptr), 1;
     if (h->kind == Lua::HandleKind::Engine) {
-        if (!h->shell->object) {
+        ObjectShell* shell = Lua::ShellOf(h);
+        if (!shell->object) {
             lua_pushfstring(L, "%s (destroyed)", h->type->fullName().c_str());
             return 1;
         }
-        lua_pushfstring(L, "%s (%s)", h->shell->object->name().c_str(), h->type->fullName().c_str());
+        lua_pushfstring(L, "%s (%s)", shell->object->name().c_str(), h->type->fullName().c_str());
         return 1;
     }
-    lua_pushfstring(L, "%s: %p", h->type->fullName().c_str(), h->ptr);
+    lua_pushfstring(L, "%s: %p", h->type->fullName().c_str(), Lua::PointerOf(h));
     return 1;
 }
 
