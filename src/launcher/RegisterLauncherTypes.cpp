@@ -1,8 +1,13 @@
 #include "launcher/RegisterLauncherTypes.h"
 
-namespace Vesk::Plugins::UpdateSys {
+#include "launcher/DriverConfig.h"
+#include "launcher/UrlList.h"
 
-// The launcher's version table serves native callers only, so there is nothing to describe.
-void RegisterLauncherTypes(Tessel::TypeRegistry& /*types*/) {}
+namespace Vesk::Plugins {
 
-}  // namespace Vesk::Plugins::UpdateSys
+void RegisterLauncherTypes(Tessel::TypeRegistry& types) {
+    Common::DescribeUrlList(types);
+    Common::DescribeDriverConfig(types);
+}
+
+}  // namespace Vesk::Plugins

@@ -1,10 +1,12 @@
 #pragma once
 
-#include "engine/reflect/TypeRegistry.h"
+namespace Tessel {
+class TypeRegistry;
+}
 
-namespace Vesk::Plugins::UpdateSys {
+namespace Vesk::Plugins {
 
-/// Describes the launcher folder's published classes.
+/// Describes the launcher's published classes.
 void RegisterLauncherTypes(Tessel::TypeRegistry& types);
 
-}  // namespace Vesk::Plugins::UpdateSys
+}  // namespace Vesk::Plugins

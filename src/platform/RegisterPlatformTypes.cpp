@@ -1,6 +1,7 @@
 #include "platform/RegisterPlatformTypes.h"
 
 #include "platform/BVHelper.h"
+#include "platform/BaseNativeProxy.h"
 #include "platform/FileUtils.h"
 #include "platform/PathUtils.h"
 
@@ -10,6 +11,7 @@ void RegisterPlatformTypes(Tessel::TypeRegistry& types) {
     Utils::DescribePathUtils(types);
     Utils::DescribeFileUtils(types);
     Common::DescribeBVHelper(types);
+    Utils::DescribeBaseNativeProxy(types);
 }
 
 }  // namespace Vesk::Plugins

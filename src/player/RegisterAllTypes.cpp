@@ -4,6 +4,8 @@
 #include "engine/assets/RegisterAssetsTypes.h"
 #include "engine/scene/RegisterSceneTypes.h"
 #include "engine/web/RegisterWebTypes.h"
+#include "launcher/RegisterLauncherTypes.h"
+#include "net/RegisterNetTypes.h"
 #include "platform/RegisterPlatformTypes.h"
 
 namespace Vesk {
@@ -14,7 +16,9 @@ void RegisterAllTypes(Tessel::TypeRegistry& types) {
     Tessel::RegisterAssetsTypes(types);
     Tessel::RegisterWebTypes(types);
     Plugins::RegisterPlatformTypes(types);
+    Plugins::RegisterLauncherTypes(types);
     VeskEngine::Base::RegisterBaseTypes(types);
+    VeskEngine::Base::RegisterNetTypes(types);
 }
 
 }  // namespace Vesk

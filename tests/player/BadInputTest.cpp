@@ -35,6 +35,7 @@ constexpr const char* kMakers = R"lua(
         ["Tessel.Template"] = function() return Tessel.Bundle.LoadFromFile("probe.ab"):LoadAsset("Probe") end,
         ["Tessel.TextAsset"] = function() return Tessel.Bundle.LoadFromFile("probe.ab"):LoadAsset("note") end,
         ["Tessel.AssetRequest"] = function() return Tessel.Bundle.LoadFromFile("probe.ab"):LoadAssetAsync("note") end,
+        ["Vesk.VeskEngine.Base.SNBuffer"] = function() return Vesk.VeskEngine.Base.SNBuffer.Create() end,
         -- Requests go to a loopback port where nothing listens.
         ["Tessel.DownloadHandlerFile"] = function() return Tessel.DownloadHandlerFile("probe.download") end,
         ["Tessel.WebRequest"] = function() return Tessel.WebRequest.Get("http://127.0.0.1:9/probe") end,
