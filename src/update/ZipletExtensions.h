@@ -1,0 +1,31 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+
+#include "update/ZipArchive.h"
+
+namespace Vesk::VeskEngine::Base {
+
+/// Applies an open archive to a folder, the way an update package is applied. Main thread.
+class ZipletExtensions {
+public:
+    using Progress = std::function<void(float)>;
+
+    /// Writes every file entry not named in `ignoreFiles` under `targetDir`, each one beside its
+    /// target and renamed over it, so that a file is either its old or its new content. Reports
+    /// the fraction of compressed bytes done, and 1 at the end. The first failure (an unreadable
+    /// entry, a refused name or link, a file that cannot be written) stops it: logged, false, and
+    /// its message in `message`; the entries written before it stay.
+    static bool ExtractAllEx(ZipArchive& zip, const std::string& targetDir, const Progress& onProgress,
+                             const std::unordered_set<std::string>* ignoreFiles, std::string& message);
+
+    /// The entry decoded as UTF-8 text without a byte-order mark; none when there is no such entry
+    /// or it cannot be read.
+    static std::optional<std::string> GetEntryStrContent(ZipArchive& zip, std::string_view entryName);
+};
+
+}  // namespace Vesk::VeskEngine::Base

@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "ZipFiles.h"
+#include "launcher/DriverConfig.h"
+#include "launcher/UrlList.h"
+#include "platform/MD5Hash.h"
+#include "platform/PlatformTest.h"
+#include "serve/StandInServer.h"
+#include "update/GameUpdater.h"
+#include "update/GameVersionMgr.h"
+#include "update/SWDownloader.h"
+
+using namespace Vesk::VeskEngine::Base;
+using Vesk::Plugins::Common::DriverConfig;
+using Vesk::Plugins::Common::UrlList;
+using Vesk::Plugins::Utils::MD5Hash;
+using Vesk::Serve::Fault;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Updater : VeskTest::PlatformTest {
+    Updater() : server({.root = (scratch.path() / "srv").string()}) {
+        fs::create_directories(scratch.path() / "srv");
+        server.Start();
+        SWDownloader::retryWaitTime = 10;
+        DriverConfig::urlList = std::make_shared<UrlList>();
+        GameUpdater::simLogRespond = [this](std::int32_t code, const std::string& text) {
+            reports.emplace_back(code, text);
+        };
+    }
+    GameVersionMgr& Tables(const std::string& local, const std::string& published) {
+        auto& mgr = GameVersionMgr::Instance();
+        mgr.InitLocalGameVerionFilePath(scratch / "res/GameVersion_local.txt");
+        mgr.InitLocalVersion(local);
+        mgr.InitServerVersion(published);
+        return mgr;
+    }
+    /// Pumps the update as the boot routine's frames do; the code it ended with, or 99.
+    static std::int32_t Run(const std::string& filePath) {
+        std::int32_t code = 99;
+        auto pump = GameUpdater::UpdateFile(filePath, [&](std::int32_t c) { code = c; });
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (code == 99 && std::chrono::steady_clock::now() < deadline) {
+            pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return code;
+    }
+    std::string LocalTable() const { return scratch.Read("res/GameVersion_local.txt"); }
+
+    Vesk::Serve::StandInServer server;
+    std::vector<std::pair<std::int32_t, std::string>> reports;
+};
+
+}  // namespace
+
+TEST_F(Updater, RecordsASingleFileOnlyWhenItsDigestPassed) {
+    const std::string body(50000, 'q');
+    const std::string md5 = MD5Hash::Get(body);
+    scratch.Write("srv/upd/Vesk/a.ab", body);
+    scratch.Write("srv/" + md5 + "/Vesk/a.ab", body);
+    const struct {
+        const char* what;
+        std::string updateUrl;
+        Fault fault;
+        std::int32_t code, report;
+    } cases[] = {
+        {"plain URL", server.Url("/upd"), {}, 0, 0},
+        {"digest in the URL", server.Url("/{0}"), {}, 0, 0},
+        {"wrong bytes", server.Url("/upd"), {.kind = Fault::Kind::WrongBytes}, 4, 1003},
+        {"not found", server.Url("/none"), {}, 8, 1001},
+        {"server error", server.Url("/upd"), {.kind = Fault::Kind::Status, .status = 500}, 8, 1001},
+    };
+    for (const auto& c : cases) {
+        auto& mgr = Tables("", "Vesk/a.ab," + md5 + ",50000,3\n");
+        scratch.Write("res/Vesk/a.ab", "old");
+        reports.clear();
+        server.ClearFaults();
+        server.SetFault("/upd/Vesk/a.ab", c.fault);
+        DriverConfig::urlList->updateUrl = c.updateUrl;
+        EXPECT_EQ(Run("Vesk/a.ab"), c.code) << c.what;
+        std::string version;
+        EXPECT_EQ(mgr.GetLocalResV("Vesk/a.ab", version), c.code == 0) << c.what;
+        EXPECT_EQ(scratch.Read("res/Vesk/a.ab") == body, c.code == 0) << c.what;
+        if (c.code != 0) {
+            EXPECT_EQ(scratch.Read("res/Vesk/a.ab"), "old") << c.what;
+        }
+        ASSERT_EQ(reports.size(), c.report ? 1u : 0u) << c.what;
+        if (c.report) {
+            EXPECT_EQ(reports[0].first, c.report) << c.what;
+            EXPECT_TRUE(reports[0].second.starts_with("url=" + c.updateUrl + "/Vesk/a.ab")) << reports[0].second;
+        }
+    }
+}
+
+TEST_F(Updater, AppliesAPackageAndRecordsIt) {
+    ZipFiles::Make(scratch / "p.zip", {{"Vesk/x.ab", "xx"},
+                                       {"Vesk/y.ab", std::string(4000, 'y')},
+                                       {"updatePackage_1_0_1.txt", "Vesk/x.ab,mx,2,5\nVesk/y.ab,my,4000,6\n"}});
+    const std::string bytes = scratch.Read("p.zip");
+    auto& mgr =
+        Tables("#version,1,0,0\n", "#version,1,0,0\n#updatePackage_1_0_1.zip," + MD5Hash::Get(bytes) + ",9,0\n");
+    std::vector<float> overall;
+    ASSERT_TRUE(GameUpdater::ApplyPkg("updatePackage_1_0_1.zip", Tessel::Bytes(bytes.begin(), bytes.end()),
+                                      [&](float all, float download) {
+                                          overall.push_back(all);
+                                          EXPECT_EQ(download, 1.0f);
+                                      }));
+    EXPECT_EQ(scratch.Read("res/Vesk/x.ab"), "xx");
+    EXPECT_FALSE(fs::exists(scratch.path() / "res/updatePackage_1_0_1.txt"));
+    ASSERT_GE(overall.size(), 3u);
+    EXPECT_FLOAT_EQ(overall[overall.size() - 3], 0.9f);
+    EXPECT_FLOAT_EQ(overall[overall.size() - 2], 0.98f);
+    EXPECT_FLOAT_EQ(overall.back(), 1.0f);
+    EXPECT_EQ(LocalTable(), "Vesk/x.ab,mx,2,5\nVesk/y.ab,my,4000,6\n#version,1,0,0\n#updatePackage_1_0_1.zip," +
+                                MD5Hash::Get(bytes) + ",9\n#config,gameVersionNum:1\n");
+    GameVersionMgr::PkgList list;
+    std::int64_t pending = 0, total = 0;
+    mgr.CollectUpdatePkgs(list, pending, total);
+    EXPECT_TRUE(list.empty());
+}
+
+TEST_F(Updater, APackageWithoutItsListIsNotRecorded) {
+    ZipFiles::Make(scratch / "p.zip", {{"Vesk/x.ab", "xx"}});
+    const std::string bytes = scratch.Read("p.zip");
+    Tables("#version,1,0,0\n", "#version,1,0,0\n#updatePackage_1_0_1.zip,m,9,0\n");
+    const std::string before = LocalTable();
+    EXPECT_FALSE(GameUpdater::ApplyPkg("updatePackage_1_0_1.zip", Tessel::Bytes(bytes.begin(), bytes.end()), nullptr));
+    EXPECT_TRUE(Logged("[ERROR]: [GameUpdater]: updatePackage_1_0_1.zip Pkg ExtractAllEx Error ("));
+    EXPECT_EQ(scratch.Read("res/Vesk/x.ab"), "xx");  // extracted files stay
+    EXPECT_EQ(LocalTable(), before);
+
+    EXPECT_FALSE(GameUpdater::ApplyPkg("updatePackage_1_0_1.zip", Tessel::Bytes{1, 2, 3}, nullptr));
+    EXPECT_EQ(LocalTable(), before);
+}
