@@ -92,6 +92,7 @@ void Graphic::OnPopulateMesh(std::vector<Vertex>& vertices, std::vector<std::uin
 const std::vector<Vertex>& Graphic::worldVertices() {
     RectTransform* rt = rectTransform();
     const std::uint64_t version = rt ? rt->version() : 0;
+    if (MeshStale()) _dirty = true;
     if (_dirty) {
         _local.clear();
         _indices.clear();

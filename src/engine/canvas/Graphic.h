@@ -79,6 +79,8 @@ public:
 protected:
     /// Fills the triangles in the rectangle's space; the default is one quad in the colour.
     virtual void OnPopulateMesh(std::vector<Vertex>& vertices, std::vector<std::uint32_t>& indices);
+    /// Whether the triangles are out of date for a reason of the graphic's own.
+    virtual bool MeshStale() const { return false; }
     static void AddQuad(std::vector<Vertex>& v, std::vector<std::uint32_t>& i, Vector2 min, Vector2 max, Color c,
                         Vector2 uvMin, Vector2 uvMax);
 

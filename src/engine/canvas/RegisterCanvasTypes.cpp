@@ -3,8 +3,10 @@
 #include "engine/canvas/Button.h"
 #include "engine/canvas/Canvas.h"
 #include "engine/canvas/EventSystem.h"
+#include "engine/canvas/Font.h"
 #include "engine/canvas/Graphic.h"
 #include "engine/canvas/RectTransform.h"
+#include "engine/canvas/Text.h"
 #include "engine/reflect/ClassBuilder.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
@@ -80,6 +82,88 @@ void DescribeGraphics(TypeRegistry& types) {
     DescribeComponent<RectMask2D>(types, "Tessel.RectMask2D").Base<Component>();
 }
 
+void DescribeText(TypeRegistry& types) {
+    types.Enum<TextAnchor>("Tessel.TextAnchor")
+        .Value("UpperLeft", TextAnchor::UpperLeft)
+        .Value("UpperCenter", TextAnchor::UpperCenter)
+        .Value("UpperRight", TextAnchor::UpperRight)
+        .Value("MiddleLeft", TextAnchor::MiddleLeft)
+        .Value("MiddleCenter", TextAnchor::MiddleCenter)
+        .Value("MiddleRight", TextAnchor::MiddleRight)
+        .Value("LowerLeft", TextAnchor::LowerLeft)
+        .Value("LowerCenter", TextAnchor::LowerCenter)
+        .Value("LowerRight", TextAnchor::LowerRight);
+    types.Enum<HorizontalWrapMode>("Tessel.HorizontalWrapMode")
+        .Value("Wrap", HorizontalWrapMode::Wrap)
+        .Value("Overflow", HorizontalWrapMode::Overflow);
+    types.Enum<VerticalWrapMode>("Tessel.VerticalWrapMode")
+        .Value("Truncate", VerticalWrapMode::Truncate)
+        .Value("Overflow", VerticalWrapMode::Overflow);
+    types.Enum<FontStyle>("Tessel.FontStyle")
+        .Value("Normal", FontStyle::Normal)
+        .Value("Bold", FontStyle::Bold)
+        .Value("Italic", FontStyle::Italic)
+        .Value("BoldAndItalic", FontStyle::BoldAndItalic);
+    types.Class<Font>("Tessel.Font")
+        .Base<Object>()
+        .Factory<[](const Bytes& file) { return Object::New<Font>(file); }>()
+        .StaticProperty<&Font::Default>("Default")
+        .Method<[](Font& f, const std::string& c) {
+            const auto chars = DecodeUtf8(c);
+            return !chars.empty() && f.HasCharacter(chars.front());
+        }>("HasCharacter");
+    types.Class<TextGenerationSettings>("Tessel.TextGenerationSettings")
+        .Constructor<>()
+        .Field<&TextGenerationSettings::fontSize>("fontSize")
+        .Field<&TextGenerationSettings::fontStyle>("fontStyle")
+        .Field<&TextGenerationSettings::color>("color")
+        .Field<&TextGenerationSettings::textAnchor>("textAnchor")
+        .Field<&TextGenerationSettings::richText>("richText")
+        .Field<&TextGenerationSettings::horizontalOverflow>("horizontalOverflow")
+        .Field<&TextGenerationSettings::verticalOverflow>("verticalOverflow")
+        .Field<&TextGenerationSettings::lineSpacing>("lineSpacing")
+        .Field<&TextGenerationSettings::generationExtents>("generationExtents")
+        .Field<&TextGenerationSettings::pivot>("pivot");
+    types.Class<UILineInfo>("Tessel.UILineInfo")
+        .Field<&UILineInfo::startCharIdx>("startCharIdx")
+        .Field<&UILineInfo::height>("height")
+        .Field<&UILineInfo::topY>("topY");
+    types.Class<UICharInfo>("Tessel.UICharInfo")
+        .Field<&UICharInfo::cursorPos>("cursorPos")
+        .Field<&UICharInfo::charWidth>("charWidth");
+    types.Class<Vertex>("Tessel.UIVertex")
+        .Field<&Vertex::position>("position")
+        .Field<&Vertex::color>("color")
+        .Field<&Vertex::uv>("uv0");
+    types.Class<TextGenerator>("Tessel.TextGenerator")
+        .Constructor<>()
+        .Method<&TextGenerator::Populate>("Populate")
+        .Method<&TextGenerator::GetPreferredWidth>("GetPreferredWidth")
+        .Method<&TextGenerator::GetPreferredHeight>("GetPreferredHeight")
+        .Property<&TextGenerator::verts>("verts")
+        .Property<&TextGenerator::lines>("lines")
+        .Property<&TextGenerator::characters>("characters")
+        .Property<&TextGenerator::vertexCount>("vertexCount")
+        .Property<&TextGenerator::lineCount>("lineCount")
+        .Property<&TextGenerator::characterCount>("characterCount")
+        .Property<&TextGenerator::rectExtents>("rectExtents");
+    DescribeComponent<Text>(types, "Tessel.Text")
+        .Base<Graphic>()
+        .Property<&Text::text, &Text::set_text>("text")
+        .Property<&Text::font, &Text::set_font>("font")
+        .Property<&Text::fontSize, &Text::set_fontSize>("fontSize")
+        .Property<&Text::fontStyle, &Text::set_fontStyle>("fontStyle")
+        .Property<&Text::alignment, &Text::set_alignment>("alignment")
+        .Property<&Text::supportRichText, &Text::set_supportRichText>("supportRichText")
+        .Property<&Text::horizontalOverflow, &Text::set_horizontalOverflow>("horizontalOverflow")
+        .Property<&Text::verticalOverflow, &Text::set_verticalOverflow>("verticalOverflow")
+        .Property<&Text::lineSpacing, &Text::set_lineSpacing>("lineSpacing")
+        .Property<&Text::preferredWidth>("preferredWidth")
+        .Property<&Text::preferredHeight>("preferredHeight")
+        .Property<[](Text& t) { return t.cachedTextGenerator(); }>("cachedTextGenerator")
+        .Method<[](Text& t, Vector2 extents) { return t.GetGenerationSettings(extents); }>("GetGenerationSettings");
+}
+
 void DescribeEvents(TypeRegistry& types) {
     types.Class<PointerEventData>("Tessel.PointerEventData")
         .Field<&PointerEventData::pointerId>("pointerId")
@@ -137,6 +221,7 @@ void DescribeWidgets(TypeRegistry& types) {
 void RegisterCanvasTypes(TypeRegistry& types) {
     DescribeLayout(types);
     DescribeGraphics(types);
+    DescribeText(types);
     DescribeEvents(types);
     DescribeWidgets(types);
     Canvas::Install();

@@ -52,6 +52,11 @@ public:
     void SetPixels(const std::vector<Color>& colors);
     std::span<const std::uint8_t> rawData() const { return _pixels; }
     void LoadRawTextureData(std::span<const std::uint8_t> rgba);
+    /// The pixels to change in place; they reach the GPU at the next Apply or draw.
+    std::span<std::uint8_t> mutableData() {
+        _dirty = true;
+        return _pixels;
+    }
     void Apply();
     void Resize(std::int32_t width, std::int32_t height);
 
