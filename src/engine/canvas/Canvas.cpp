@@ -70,33 +70,20 @@ std::vector<Graphic*> Canvas::graphics() const {
     return out;
 }
 
-void Canvas::Draw(const Matrix4x4& viewProjection) {
-    _batches = 0;
-    Gpu& gpu = Gpu::Instance();
-    std::vector<Vertex> vertices;
-    std::vector<std::uint32_t> indices;
-    Material* material = nullptr;
-    Texture* texture = nullptr;
-    std::optional<Rect> clip;
-    auto flush = [&] {
-        if (!indices.empty() && material) {
-            gpu.Draw(vertices, indices, *material, texture, viewProjection, clip);
-            ++_batches;
-        }
-        vertices.clear();
-        indices.clear();
-    };
+const std::vector<Canvas::Batch>& Canvas::BuildBatches() {
+    _built.clear();
+    Batch* open = nullptr;
     for (Graphic* g : graphics()) {
-        std::optional<Rect> gclip;
+        std::optional<Rect> clip;
         for (const Transform* t = g->transform(); t; t = t->parent()) {
             if (auto* mask = t->sceneObject()->GetComponent<RectMask2D>(); mask && mask->isActiveAndEnabled()) {
                 const Rect r = mask->screenRect();
-                if (!gclip)
-                    gclip = r;
-                else {
-                    const float x0 = std::max(gclip->xMin(), r.xMin()), y0 = std::max(gclip->yMin(), r.yMin());
-                    const float x1 = std::min(gclip->xMax(), r.xMax()), y1 = std::min(gclip->yMax(), r.yMax());
-                    gclip = Rect(x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0));
+                if (!clip) {
+                    clip = r;
+                } else {
+                    const float x0 = std::max(clip->xMin(), r.xMin()), y0 = std::max(clip->yMin(), r.yMin());
+                    const float x1 = std::min(clip->xMax(), r.xMax()), y1 = std::min(clip->yMax(), r.yMax());
+                    clip = Rect(x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0));
                 }
             }
             if (t == transform()) break;
@@ -105,17 +92,25 @@ void Canvas::Draw(const Matrix4x4& viewProjection) {
         if (gv.empty() || g->color().a <= 0) continue;
         Material* m = g->material();
         Texture* tex = g->mainTexture();
-        if (m != material || tex != texture || gclip.has_value() != clip.has_value() || (gclip && !(*gclip == *clip))) {
-            flush();
-            material = m;
-            texture = tex;
-            clip = gclip;
+        const bool same = open && open->material == m && open->texture == tex &&
+                          open->clip.has_value() == clip.has_value() && (!clip || *clip == *open->clip);
+        if (!same) {
+            _built.push_back(Batch{m, tex, clip, {}, {}});
+            open = &_built.back();
         }
-        const auto base = static_cast<std::uint32_t>(vertices.size());
-        vertices.insert(vertices.end(), gv.begin(), gv.end());
-        for (std::uint32_t i : g->indices()) indices.push_back(base + i);
+        const auto base = static_cast<std::uint32_t>(open->vertices.size());
+        open->vertices.insert(open->vertices.end(), gv.begin(), gv.end());
+        for (std::uint32_t i : g->indices()) open->indices.push_back(base + i);
     }
-    flush();
+    std::erase_if(_built, [](const Batch& b) { return b.indices.empty(); });
+    return _built;
+}
+
+void Canvas::Draw(const Matrix4x4& viewProjection) {
+    BuildBatches();
+    Gpu& gpu = Gpu::Instance();
+    for (const Batch& b : _built) gpu.Draw(b.vertices, b.indices, *b.material, b.texture, viewProjection, b.clip);
+    _batches = static_cast<std::int32_t>(_built.size());
 }
 
 std::vector<Canvas*> Canvas::allCanvases() {

@@ -1,16 +1,20 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/foundation/Maths.h"
+#include "engine/render/Gpu.h"
 #include "engine/scene/Component.h"
 
 namespace Tessel {
 
 class Camera;
 class Graphic;
+class Material;
+class Texture;
 
 enum class RenderMode : std::int32_t { ScreenSpaceOverlay = 0, ScreenSpaceCamera = 1, WorldSpace = 2 };
 
@@ -40,7 +44,18 @@ public:
     std::int32_t effectiveSortingOrder() const;
     std::int32_t sortingLayerValue() const;
 
-    /// Draws this canvas's own graphics now (not those of overriding canvases below).
+    /// One draw: neighbouring graphics with the same material, texture and clip.
+    struct Batch {
+        Material* material = nullptr;
+        Texture* texture = nullptr;
+        std::optional<Rect> clip;  // screen pixels
+        std::vector<Vertex> vertices;
+        std::vector<std::uint32_t> indices;
+    };
+    /// The draws of this canvas's own graphics (not those of overriding canvases below), with
+    /// only the out-of-date graphics built again.
+    const std::vector<Batch>& BuildBatches();
+    /// Builds and draws now.
     void Draw(const Matrix4x4& viewProjection);
     /// The graphics this canvas draws, in order.
     std::vector<Graphic*> graphics() const;
@@ -60,6 +75,7 @@ public:
 
 private:
     void Collect(const class Transform* t, std::vector<Graphic*>& out) const;
+    std::vector<Batch> _built;
     Ref<Camera> _camera;
     float _scaleFactor = 1;
     std::int32_t _batches = 0;

@@ -1,0 +1,112 @@
+// canvas.idle   graphics rebuilt in a frame where none of 2,000 changed
+// canvas.draws  draws for 200 images of one atlas followed by 200 texts of one font
+// canvas.scale  a frame's canvas work for 2,000 moving graphics, as a multiple of that for 200
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/canvas/Canvas.h"
+#include "engine/canvas/Font.h"
+#include "engine/canvas/Graphic.h"
+#include "engine/canvas/RegisterCanvasTypes.h"
+#include "engine/canvas/Text.h"
+#include "engine/device/Display.h"
+#include "engine/device/RegisterDeviceTypes.h"
+#include "engine/render/RegisterRenderTypes.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/RegisterSceneTypes.h"
+
+using namespace Tessel;
+
+namespace {
+
+Canvas* MakeCanvas(const std::string& name) {
+    auto* root = SceneObject::Create(name);
+    return root->AddComponent<Canvas>();
+}
+
+template <class G>
+G* Add(Canvas* canvas, Vector2 at) {
+    auto* o = SceneObject::Create("G");
+    auto* rt = o->AddComponent<RectTransform>();
+    rt->SetParent(canvas->transform(), false);
+    rt->set_sizeDelta({20, 20});
+    rt->set_anchoredPosition(at);
+    return o->AddComponent<G>();
+}
+
+bool Report(const char* name, double measured, double goal, bool atMost = true) {
+    std::printf("%s %g %g\n", name, measured, goal);
+    return atMost ? measured <= goal : measured >= goal;
+}
+
+/// Seconds for one frame of canvas work with every graphic moved: the best of several frames.
+double MovingFrame(Canvas* canvas, const std::vector<Image*>& images) {
+    double best = 1e9;
+    for (int frame = 0; frame < 15; ++frame) {
+        const auto start = std::chrono::steady_clock::now();
+        for (Image* image : images) {
+            Vector2 p = image->rectTransform()->anchoredPosition();
+            image->rectTransform()->set_anchoredPosition({p.x + 1, p.y});
+        }
+        Canvas::LayoutAll();
+        canvas->BuildBatches();
+        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    return best;
+}
+
+}  // namespace
+
+int main() {
+    auto& types = TypeRegistry::Instance();
+    RegisterSceneTypes(types);
+    RegisterDeviceTypes(types);
+    RegisterRenderTypes(types);
+    RegisterCanvasTypes(types);
+    bool ok = true;
+
+    {
+        Canvas* canvas = MakeCanvas("Idle");
+        for (int i = 0; i < 2000; ++i)
+            Add<Image>(canvas, {static_cast<float>(i % 50) * 20, static_cast<float>(i / 50) * 20});
+        Canvas::LayoutAll();
+        canvas->BuildBatches();
+        const auto before = Graphic::rebuildCount();
+        Canvas::LayoutAll();
+        canvas->BuildBatches();
+        ok &= Report("canvas.idle", static_cast<double>(Graphic::rebuildCount() - before), 0);
+        canvas->sceneObject()->SetActive(false);
+    }
+    {
+        Canvas* canvas = MakeCanvas("Draws");
+        auto* atlas = Object::New<Texture2D>(256, 256);
+        for (int i = 0; i < 200; ++i) {
+            auto* image = Add<Image>(canvas, {static_cast<float>(i), 0});
+            image->set_sprite(Sprite::Create(atlas, Rect(static_cast<float>(i % 16) * 16, 0, 16, 16), {0.5f, 0.5f}));
+        }
+        for (int i = 0; i < 200; ++i)
+            Add<Text>(canvas, {static_cast<float>(i), 100})->set_text("文字 " + std::to_string(i));
+        Canvas::LayoutAll();
+        const auto draws = canvas->BuildBatches().size();
+        ok &= Report("canvas.draws", static_cast<double>(draws), 4);
+        canvas->sceneObject()->SetActive(false);
+    }
+    {
+        auto fill = [](int n) {
+            Canvas* canvas = MakeCanvas("Scale");
+            std::vector<Image*> images;
+            for (int i = 0; i < n; ++i)
+                images.push_back(Add<Image>(canvas, {static_cast<float>(i % 50), static_cast<float>(i / 50)}));
+            return std::make_pair(canvas, images);
+        };
+        auto [small, smallImages] = fill(200);
+        auto [large, largeImages] = fill(2000);
+        const double t200 = MovingFrame(small, smallImages);
+        const double t2000 = MovingFrame(large, largeImages);
+        ok &= Report("canvas.scale", t2000 / t200, 12);
+    }
+    return ok ? 0 : 1;
+}
