@@ -8,17 +8,19 @@
 
 namespace Tessel {
 
-/// Listeners called in order with no arguments; scripts add functions to it.
-class Signal {
+/// Listeners called in order with the value; scripts add functions to it.
+template <class... A>
+class SignalOf {
 public:
-    void AddListener(Delegate<void()> listener) { _listeners.Add(std::move(listener)); }
-    void RemoveListener(const Delegate<void()>& listener) { _listeners.Remove(listener); }
+    void AddListener(Delegate<void(A...)> listener) { _listeners.Add(std::move(listener)); }
+    void RemoveListener(const Delegate<void(A...)>& listener) { _listeners.Remove(listener); }
     void RemoveAllListeners() { _listeners.Clear(); }
-    void Invoke() const { _listeners(); }
+    void Invoke(A... args) const { _listeners(args...); }
 
 private:
-    Multicast<void()> _listeners;
+    Multicast<void(A...)> _listeners;
 };
+using Signal = SignalOf<>;
 
 /// Something the pointer can press, which tints its target graphic for its state: normal,
 /// highlighted while the pointer is over it, pressed while held on it, disabled when not

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/canvas/Graphic.h"
+#include "engine/canvas/Layout.h"
 #include "engine/canvas/RectTransform.h"
 #include "engine/device/Screen.h"
 #include "engine/render/Camera.h"
@@ -148,7 +149,10 @@ void Canvas::Install() {
     static bool installed = false;
     if (installed) return;
     installed = true;
-    FrameLoop::Instance().AddHook(Stage::CanvasLayout, Delegate<void()>::FromLambda([] { LayoutAll(); }));
+    FrameLoop::Instance().AddHook(Stage::CanvasLayout, Delegate<void()>::FromLambda([] {
+                                      LayoutAll();
+                                      LayoutGroup::LayoutAll();
+                                  }));
     RenderPipeline::Instance().AddScreenPass(Delegate<void()>::FromLambda([] {
         const Matrix4x4 projection = ScreenProjection();
         for (Canvas* c : allCanvases())

@@ -66,5 +66,6 @@ public:
 
 /// Decodes UTF-8; every invalid or cut sequence becomes U+FFFD.
 std::u32string DecodeUtf8(std::string_view text);
+std::string EncodeUtf8(std::u32string_view chars);
 
 }  // namespace Tessel

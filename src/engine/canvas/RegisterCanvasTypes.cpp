@@ -5,8 +5,10 @@
 #include "engine/canvas/EventSystem.h"
 #include "engine/canvas/Font.h"
 #include "engine/canvas/Graphic.h"
+#include "engine/canvas/Layout.h"
 #include "engine/canvas/RectTransform.h"
 #include "engine/canvas/Text.h"
+#include "engine/canvas/Widgets.h"
 #include "engine/reflect/ClassBuilder.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
@@ -216,6 +218,140 @@ void DescribeWidgets(TypeRegistry& types) {
     DescribeComponent<Button>(types, "Tessel.Button").Base<Selectable>().Field<&Button::onClick>("onClick");
 }
 
+template <class S>
+void DescribeSignal(TypeRegistry& types, const char* name) {
+    types.Class<S>(name)
+        .template Method<&S::AddListener>("AddListener")
+        .template Method<&S::RemoveListener>("RemoveListener")
+        .template Method<&S::RemoveAllListeners>("RemoveAllListeners")
+        .template Method<&S::Invoke>("Invoke");
+}
+
+void DescribeMoreWidgets(TypeRegistry& types) {
+    DescribeSignal<SignalOf<bool>>(types, "Tessel.BoolSignal");
+    DescribeSignal<SignalOf<float>>(types, "Tessel.FloatSignal");
+    DescribeSignal<SignalOf<Vector2>>(types, "Tessel.Vector2Signal");
+    DescribeSignal<SignalOf<std::string>>(types, "Tessel.TextSignal");
+    DescribeComponent<ToggleGroup>(types, "Tessel.ToggleGroup")
+        .Base<Component>()
+        .Field<&ToggleGroup::allowSwitchOff>("allowSwitchOff")
+        .Method<&ToggleGroup::AnyTogglesOn>("AnyTogglesOn");
+    DescribeComponent<Toggle>(types, "Tessel.Toggle")
+        .Base<Selectable>()
+        .Property<&Toggle::isOn, &Toggle::set_isOn>("isOn")
+        .Method<&Toggle::SetIsOnWithoutNotify>("SetIsOnWithoutNotify")
+        .Property<&Toggle::graphic, &Toggle::set_graphic>("graphic")
+        .Property<&Toggle::group, &Toggle::set_group>("group")
+        .Field<&Toggle::onValueChanged>("onValueChanged");
+    DescribeComponent<Slider>(types, "Tessel.Slider")
+        .Base<Selectable>()
+        .Field<&Slider::minValue>("minValue")
+        .Field<&Slider::maxValue>("maxValue")
+        .Field<&Slider::wholeNumbers>("wholeNumbers")
+        .Property<&Slider::value, &Slider::set_value>("value")
+        .Method<&Slider::SetValueWithoutNotify>("SetValueWithoutNotify")
+        .Property<&Slider::normalizedValue, &Slider::set_normalizedValue>("normalizedValue")
+        .Property<&Slider::fillRect, &Slider::set_fillRect>("fillRect")
+        .Property<&Slider::handleRect, &Slider::set_handleRect>("handleRect")
+        .Field<&Slider::onValueChanged>("onValueChanged");
+    types.Enum<MovementType>("Tessel.MovementType")
+        .Value("Unrestricted", MovementType::Unrestricted)
+        .Value("Elastic", MovementType::Elastic)
+        .Value("Clamped", MovementType::Clamped);
+    DescribeComponent<ScrollRect>(types, "Tessel.ScrollRect")
+        .Base<Component>()
+        .Property<&ScrollRect::content, &ScrollRect::set_content>("content")
+        .Property<&ScrollRect::viewport, &ScrollRect::set_viewport>("viewport")
+        .Field<&ScrollRect::horizontal>("horizontal")
+        .Field<&ScrollRect::vertical>("vertical")
+        .Field<&ScrollRect::inertia>("inertia")
+        .Field<&ScrollRect::movementType>("movementType")
+        .Field<&ScrollRect::decelerationRate>("decelerationRate")
+        .Field<&ScrollRect::elasticity>("elasticity")
+        .Field<&ScrollRect::velocity>("velocity")
+        .Property<&ScrollRect::normalizedPosition, &ScrollRect::set_normalizedPosition>("normalizedPosition")
+        .Method<&ScrollRect::StopMovement>("StopMovement")
+        .Field<&ScrollRect::onValueChanged>("onValueChanged");
+    types.Enum<ContentType>("Tessel.ContentType")
+        .Value("Standard", ContentType::Standard)
+        .Value("IntegerNumber", ContentType::IntegerNumber)
+        .Value("DecimalNumber", ContentType::DecimalNumber)
+        .Value("Password", ContentType::Password);
+    types.Enum<LineType>("Tessel.LineType")
+        .Value("SingleLine", LineType::SingleLine)
+        .Value("MultiLineSubmit", LineType::MultiLineSubmit)
+        .Value("MultiLineNewline", LineType::MultiLineNewline);
+    DescribeComponent<InputField>(types, "Tessel.InputField")
+        .Base<Selectable>()
+        .Property<&InputField::text, &InputField::set_text>("text")
+        .Property<&InputField::textComponent, &InputField::set_textComponent>("textComponent")
+        .Property<&InputField::placeholder, &InputField::set_placeholder>("placeholder")
+        .Field<&InputField::characterLimit>("characterLimit")
+        .Field<&InputField::contentType>("contentType")
+        .Field<&InputField::lineType>("lineType")
+        .Field<&InputField::readOnly>("readOnly")
+        .Field<&InputField::caretColor>("caretColor")
+        .Field<&InputField::selectionColor>("selectionColor")
+        .Property<&InputField::isFocused>("isFocused")
+        .Method<&InputField::ActivateInputField>("ActivateInputField")
+        .Method<&InputField::DeactivateInputField>("DeactivateInputField")
+        .Property<&InputField::caretPosition, &InputField::set_caretPosition>("caretPosition")
+        .Property<&InputField::selectionAnchorPosition, &InputField::set_selectionAnchorPosition>(
+            "selectionAnchorPosition")
+        .Property<&InputField::selectionFocusPosition>("selectionFocusPosition")
+        .Method<&InputField::SelectAll>("SelectAll")
+        .Field<&InputField::onValueChanged>("onValueChanged")
+        .Field<&InputField::onEndEdit>("onEndEdit");
+}
+
+void DescribeLayoutGroups(TypeRegistry& types) {
+    DescribeComponent<LayoutElement>(types, "Tessel.LayoutElement")
+        .Base<Component>()
+        .Field<&LayoutElement::ignoreLayout>("ignoreLayout")
+        .Field<&LayoutElement::minWidth>("minWidth")
+        .Field<&LayoutElement::minHeight>("minHeight")
+        .Field<&LayoutElement::preferredWidth>("preferredWidth")
+        .Field<&LayoutElement::preferredHeight>("preferredHeight")
+        .Field<&LayoutElement::flexibleWidth>("flexibleWidth")
+        .Field<&LayoutElement::flexibleHeight>("flexibleHeight");
+    types.Class<RectOffset>("Tessel.RectOffset")
+        .Constructor<>()
+        .Constructor<std::int32_t, std::int32_t, std::int32_t, std::int32_t>()
+        .Field<&RectOffset::left>("left")
+        .Field<&RectOffset::right>("right")
+        .Field<&RectOffset::top>("top")
+        .Field<&RectOffset::bottom>("bottom");
+    types.Class<LayoutGroup>("Tessel.LayoutGroup")
+        .Base<Component>()
+        .Field<&LayoutGroup::padding>("padding")
+        .Field<&LayoutGroup::childAlignment>("childAlignment")
+        .Method<&LayoutGroup::SetLayout>("SetLayout");
+    types.Class<HorizontalOrVerticalLayoutGroup>("Tessel.HorizontalOrVerticalLayoutGroup")
+        .Base<LayoutGroup>()
+        .Field<&HorizontalOrVerticalLayoutGroup::spacing>("spacing")
+        .Field<&HorizontalOrVerticalLayoutGroup::childControlWidth>("childControlWidth")
+        .Field<&HorizontalOrVerticalLayoutGroup::childControlHeight>("childControlHeight")
+        .Field<&HorizontalOrVerticalLayoutGroup::childForceExpandWidth>("childForceExpandWidth")
+        .Field<&HorizontalOrVerticalLayoutGroup::childForceExpandHeight>("childForceExpandHeight");
+    DescribeComponent<VerticalLayoutGroup>(types, "Tessel.VerticalLayoutGroup").Base<HorizontalOrVerticalLayoutGroup>();
+    DescribeComponent<HorizontalLayoutGroup>(types, "Tessel.HorizontalLayoutGroup")
+        .Base<HorizontalOrVerticalLayoutGroup>();
+    types.Enum<GridConstraint>("Tessel.GridConstraint")
+        .Value("Flexible", GridConstraint::Flexible)
+        .Value("FixedColumnCount", GridConstraint::FixedColumnCount)
+        .Value("FixedRowCount", GridConstraint::FixedRowCount);
+    types.Enum<GridAxis>("Tessel.GridAxis")
+        .Value("Horizontal", GridAxis::Horizontal)
+        .Value("Vertical", GridAxis::Vertical);
+    DescribeComponent<GridLayoutGroup>(types, "Tessel.GridLayoutGroup")
+        .Base<LayoutGroup>()
+        .Field<&GridLayoutGroup::cellSize>("cellSize")
+        .Field<&GridLayoutGroup::spacing>("spacing")
+        .Field<&GridLayoutGroup::constraint>("constraint")
+        .Field<&GridLayoutGroup::constraintCount>("constraintCount")
+        .Field<&GridLayoutGroup::startAxis>("startAxis");
+}
+
 }  // namespace
 
 void RegisterCanvasTypes(TypeRegistry& types) {
@@ -224,6 +360,8 @@ void RegisterCanvasTypes(TypeRegistry& types) {
     DescribeText(types);
     DescribeEvents(types);
     DescribeWidgets(types);
+    DescribeMoreWidgets(types);
+    DescribeLayoutGroups(types);
     Canvas::Install();
 }
 

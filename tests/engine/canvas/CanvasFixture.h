@@ -17,6 +17,7 @@
 #include "engine/render/RenderPipeline.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Texture.h"
+#include "engine/scene/Clock.h"
 #include "engine/scene/FrameLoop.h"
 #include "engine/scene/RegisterSceneTypes.h"
 
@@ -39,6 +40,7 @@ struct CanvasFixture : ::testing::Test {
         RegisterRenderTypes(types);
         RegisterCanvasTypes(types);
         InstallDevice();
+        Clock::Instance().SetFixedStep(true);
         auto* root = SceneObject::Create("Canvas");
         canvas = root->AddComponent<Canvas>();
         root->AddComponent<GraphicRaycaster>();
