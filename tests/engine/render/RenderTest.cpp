@@ -242,3 +242,24 @@ TEST_F(Render, ScriptsBuildAndDrawAScene) {
     EXPECT_EQ(Probe(32, 20), (Rgba{255, 255, 0, 255}));
     EXPECT_EQ(Probe(2, 60), (Rgba{0, 0, 0, 255}));
 }
+
+TEST(RenderWithoutDriver, SaysSoInOneLineAndDrawsNothing) {
+    setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+    RegisterSceneTypes(TypeRegistry::Instance());
+    RegisterRenderTypes(TypeRegistry::Instance());
+    std::vector<std::string> errors;
+    Console::Instance().AddListener(
+        Console::Listener::FromLambda([&](const std::string& m, const std::string&, LogKind k) {
+            if (k == LogKind::Error) errors.push_back(m);
+        }));
+    SceneObject::Create("Main Camera")->AddComponent<Camera>();
+    for (int i = 0; i < 3; ++i) {
+        RenderPipeline::Instance().RequestPicture();
+        FrameLoop::Instance().RunFrame();
+    }
+    EXPECT_FALSE(Display::Instance().isOpen());
+    EXPECT_EQ(RenderPipeline::Instance().framesDrawn(), 0);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(errors[0].starts_with("No usable graphics driver")) << errors[0];
+    EXPECT_EQ(errors[0].find('\n'), std::string::npos);
+}
