@@ -13,7 +13,7 @@ template <class... A>
 class SignalOf {
 public:
     void AddListener(Delegate<void(A...)> listener) { _listeners.Add(std::move(listener)); }
-    void RemoveListener(const Delegate<void(A...)>& listener) { _listeners.Remove(listener); }
+    void RemoveListener(Delegate<void(A...)> listener) { _listeners.Remove(listener); }
     void RemoveAllListeners() { _listeners.Clear(); }
     void Invoke(A... args) const { _listeners(args...); }
 
