@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/canvas/Graphic.h"
+#include "engine/canvas/ImmediateGui.h"
 #include "engine/canvas/Layout.h"
 #include "engine/canvas/RectTransform.h"
 #include "engine/device/Screen.h"
@@ -157,6 +158,7 @@ void Canvas::Install() {
         const Matrix4x4 projection = ScreenProjection();
         for (Canvas* c : allCanvases())
             if (c->rootCanvas()->renderMode == RenderMode::ScreenSpaceOverlay) c->Draw(projection);
+        GuiComponent::RunAll();
     }));
     RenderPipeline::Instance().AddCameraPass(Delegate<void(Camera&)>::FromLambda([](Camera& camera) {
         for (Canvas* c : allCanvases()) {

@@ -5,6 +5,7 @@
 #include "engine/canvas/EventSystem.h"
 #include "engine/canvas/Font.h"
 #include "engine/canvas/Graphic.h"
+#include "engine/canvas/ImmediateGui.h"
 #include "engine/canvas/Layout.h"
 #include "engine/canvas/RectTransform.h"
 #include "engine/canvas/Text.h"
@@ -304,6 +305,23 @@ void DescribeMoreWidgets(TypeRegistry& types) {
         .Field<&InputField::onEndEdit>("onEndEdit");
 }
 
+void DescribeImmediateGui(TypeRegistry& types) {
+    types.Class<GuiStyle>("Tessel.GuiStyle")
+        .Constructor<>()
+        .Field<&GuiStyle::fontSize>("fontSize")
+        .Field<&GuiStyle::textColor>("textColor")
+        .Field<&GuiStyle::background>("background")
+        .Field<&GuiStyle::wordWrap>("wordWrap")
+        .Field<&GuiStyle::alignment>("alignment");
+    types.Class<Gui>("Tessel.Gui")
+        .StaticProperty<&Gui::color, &Gui::set_color>("color")
+        .Function<static_cast<void (*)(Rect, const std::string&)>(&Gui::Label)>("Label")
+        .Function<static_cast<void (*)(Rect, const std::string&, const GuiStyle&)>(&Gui::Label)>("Label")
+        .Function<&Gui::Box>("Box")
+        .Function<&Gui::Toggle>("Toggle")
+        .Function<&Gui::Button>("Button");
+}
+
 void DescribeLayoutGroups(TypeRegistry& types) {
     DescribeComponent<LayoutElement>(types, "Tessel.LayoutElement")
         .Base<Component>()
@@ -362,6 +380,7 @@ void RegisterCanvasTypes(TypeRegistry& types) {
     DescribeWidgets(types);
     DescribeMoreWidgets(types);
     DescribeLayoutGroups(types);
+    DescribeImmediateGui(types);
     Canvas::Install();
 }
 
