@@ -125,4 +125,9 @@ void Display::Close() {
     _tried = false;
 }
 
+void Display::Shutdown() {
+    Close();
+    SDL_Quit();
+}
+
 }  // namespace Tessel

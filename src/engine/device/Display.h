@@ -43,6 +43,8 @@ public:
     /// Shows what has been drawn (a window only).
     void Present();
     void Close();
+    /// Closes and lets go of the platform's video and event services: at the end of the process.
+    void Shutdown();
 
     /// For the input pump: the SDL window, or null.
     void* nativeWindow() const { return _window; }

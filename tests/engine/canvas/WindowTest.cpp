@@ -48,6 +48,7 @@ TEST(Window, AClickInARealWindowPressesTheButton) {
         ASSERT_GT(n, 0);
         const std::string command = "xvfb-run -a -s '-screen 0 640x480x24' '" + std::string(self) +
                                     "' --gtest_filter=Window.AClickInARealWindowPressesTheButton";
+        setenv("LSAN_OPTIONS", "suppressions=" VESK_TEST_SOURCE_DIR "/lsan-window.supp:print_suppressions=0", 1);
         const int status = std::system(command.c_str());
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 0);
@@ -97,4 +98,5 @@ TEST(Window, AClickInARealWindowPressesTheButton) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_EQ(clicks, 1);
+    Display::Instance().Shutdown();
 }
