@@ -8,6 +8,8 @@
 
 namespace Tessel {
 
+struct CanvasFields;
+
 /// Listeners called in order with the value; scripts add functions to it.
 template <class... A>
 class SignalOf {
@@ -50,6 +52,7 @@ protected:
     void Tint();
 
 private:
+    friend struct CanvasFields;
     Ref<Graphic> _target;
     bool _interactable = true, _down = false, _inside = false;
 };

@@ -11,6 +11,8 @@
 
 namespace Tessel {
 
+struct CanvasFields;
+
 class Camera;
 class Canvas;
 class Material;
@@ -85,6 +87,7 @@ protected:
                         Vector2 uvMin, Vector2 uvMax);
 
 private:
+    friend struct CanvasFields;
     Ref<Material> _material;
     Color _color = Color::white();
     std::vector<Vertex> _local, _world;
@@ -108,6 +111,7 @@ protected:
     void OnPopulateMesh(std::vector<Vertex>& vertices, std::vector<std::uint32_t>& indices) override;
 
 private:
+    friend struct CanvasFields;
     Ref<Sprite> _sprite;
 };
 
@@ -124,6 +128,7 @@ protected:
     void OnPopulateMesh(std::vector<Vertex>& vertices, std::vector<std::uint32_t>& indices) override;
 
 private:
+    friend struct CanvasFields;
     Ref<Texture> _texture;
     Rect _uvRect{0, 0, 1, 1};
 };

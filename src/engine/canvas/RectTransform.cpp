@@ -1,5 +1,7 @@
 #include "engine/canvas/RectTransform.h"
 
+#include "engine/reflect/ClassBuilder.h"
+
 namespace Tessel {
 
 Rect RectTransform::ParentRect() const {
@@ -83,6 +85,24 @@ void RectTransform::OnTransformChanged() {
     const Vector2 ref = Reference(ParentRect(), _anchorMin, _anchorMax, _pivot);
     const Vector3 p = localPosition();
     _anchoredPosition = {p.x - ref.x, p.y - ref.y};
+}
+
+void DescribeRectTransform(TypeRegistry& types) {
+    DescribeComponent<RectTransform>(types, "Tessel.RectTransform")
+        .Base<Transform>()
+        .Property<&RectTransform::anchorMin, &RectTransform::set_anchorMin>("anchorMin")
+        .Property<&RectTransform::anchorMax, &RectTransform::set_anchorMax>("anchorMax")
+        .Property<&RectTransform::pivot, &RectTransform::set_pivot>("pivot")
+        .Property<&RectTransform::sizeDelta, &RectTransform::set_sizeDelta>("sizeDelta")
+        .Property<&RectTransform::anchoredPosition, &RectTransform::set_anchoredPosition>("anchoredPosition")
+        .Property<&RectTransform::rect>("rect")
+        .Method<&RectTransform::SetSizeWithCurrentAnchors>("SetSizeWithCurrentAnchors")
+        .Method<&RectTransform::GetWorldCorners>("GetWorldCorners")
+        .Field<&RectTransform::_anchorMin>("_anchorMin", Publish::No)
+        .Field<&RectTransform::_anchorMax>("_anchorMax", Publish::No)
+        .Field<&RectTransform::_pivot>("_pivot", Publish::No)
+        .Field<&RectTransform::_sizeDelta>("_sizeDelta", Publish::No)
+        .Field<&RectTransform::_anchoredPosition>("_anchoredPosition", Publish::No);
 }
 
 }  // namespace Tessel

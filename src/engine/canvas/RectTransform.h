@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "engine/foundation/Maths.h"
+#include "engine/reflect/TypeRegistry.h"
 #include "engine/scene/Transform.h"
 
 namespace Tessel {
@@ -37,6 +38,7 @@ protected:
     void OnTransformChanged() override;
 
 private:
+    friend void DescribeRectTransform(TypeRegistry& types);
     Rect ParentRect() const;
     void Place();
 

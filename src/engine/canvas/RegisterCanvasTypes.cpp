@@ -17,19 +17,60 @@
 
 namespace Tessel {
 
+void DescribeRectTransform(TypeRegistry& types);
+
+/// The stored state of the interface classes, for templates and copies: what the properties set.
+struct CanvasFields {
+    static void Describe(TypeRegistry& types) {
+        Add<Graphic>(types)
+            .Field<&Graphic::_color>("_color", Publish::No)
+            .Field<&Graphic::_material>("_material", Publish::No);
+        Add<Image>(types).Field<&Image::_sprite>("_sprite", Publish::No);
+        Add<RawImage>(types)
+            .Field<&RawImage::_texture>("_texture", Publish::No)
+            .Field<&RawImage::_uvRect>("_uvRect", Publish::No);
+        Add<Text>(types)
+            .Field<&Text::_text>("_text", Publish::No)
+            .Field<&Text::_font>("_font", Publish::No)
+            .Field<&Text::_fontSize>("_fontSize", Publish::No)
+            .Field<&Text::_fontStyle>("_fontStyle", Publish::No)
+            .Field<&Text::_alignment>("_alignment", Publish::No)
+            .Field<&Text::_richText>("_richText", Publish::No)
+            .Field<&Text::_horizontalOverflow>("_horizontalOverflow", Publish::No)
+            .Field<&Text::_verticalOverflow>("_verticalOverflow", Publish::No)
+            .Field<&Text::_lineSpacing>("_lineSpacing", Publish::No);
+        Add<Selectable>(types)
+            .Field<&Selectable::_interactable>("_interactable", Publish::No)
+            .Field<&Selectable::_target>("_target", Publish::No);
+        Add<Toggle>(types)
+            .Field<&Toggle::_isOn>("_isOn", Publish::No)
+            .Field<&Toggle::_graphic>("_graphic", Publish::No)
+            .Field<&Toggle::_group>("_group", Publish::No);
+        Add<Slider>(types)
+            .Field<&Slider::_value>("_value", Publish::No)
+            .Field<&Slider::_fill>("_fill", Publish::No)
+            .Field<&Slider::_handle>("_handle", Publish::No);
+        Add<ScrollRect>(types)
+            .Field<&ScrollRect::_content>("_content", Publish::No)
+            .Field<&ScrollRect::_viewport>("_viewport", Publish::No);
+        Add<InputField>(types)
+            .Field<&InputField::_text>("_text", Publish::No)
+            .Field<&InputField::_textComponent>("_textComponent", Publish::No)
+            .Field<&InputField::_placeholder>("_placeholder", Publish::No);
+    }
+    /// More members for a class described already.
+    template <class T>
+    static ClassBuilder<T> Add(TypeRegistry& types) {
+        const ClassInfo* info = types.Find<T>();
+        if (!info) throw Error("the class must be described before its stored fields");
+        return ClassBuilder<T>(const_cast<ClassInfo&>(*info));
+    }
+};
+
 namespace {
 
 void DescribeLayout(TypeRegistry& types) {
-    DescribeComponent<RectTransform>(types, "Tessel.RectTransform")
-        .Base<Transform>()
-        .Property<&RectTransform::anchorMin, &RectTransform::set_anchorMin>("anchorMin")
-        .Property<&RectTransform::anchorMax, &RectTransform::set_anchorMax>("anchorMax")
-        .Property<&RectTransform::pivot, &RectTransform::set_pivot>("pivot")
-        .Property<&RectTransform::sizeDelta, &RectTransform::set_sizeDelta>("sizeDelta")
-        .Property<&RectTransform::anchoredPosition, &RectTransform::set_anchoredPosition>("anchoredPosition")
-        .Property<&RectTransform::rect>("rect")
-        .Method<&RectTransform::SetSizeWithCurrentAnchors>("SetSizeWithCurrentAnchors")
-        .Method<&RectTransform::GetWorldCorners>("GetWorldCorners");
+    DescribeRectTransform(types);
     types.Enum<RenderMode>("Tessel.RenderMode")
         .Value("ScreenSpaceOverlay", RenderMode::ScreenSpaceOverlay)
         .Value("ScreenSpaceCamera", RenderMode::ScreenSpaceCamera)
@@ -216,7 +257,9 @@ void DescribeWidgets(TypeRegistry& types) {
         .Field<&Selectable::pressedColor>("pressedColor")
         .Field<&Selectable::disabledColor>("disabledColor")
         .Method<&Selectable::IsPressed>("IsPressed");
-    DescribeComponent<Button>(types, "Tessel.Button").Base<Selectable>().Field<&Button::onClick>("onClick");
+    DescribeComponent<Button>(types, "Tessel.Button")
+        .Base<Selectable>()
+        .Property<[](Button& w) { return w.onClick; }>("onClick");
 }
 
 template <class S>
@@ -243,7 +286,7 @@ void DescribeMoreWidgets(TypeRegistry& types) {
         .Method<&Toggle::SetIsOnWithoutNotify>("SetIsOnWithoutNotify")
         .Property<&Toggle::graphic, &Toggle::set_graphic>("graphic")
         .Property<&Toggle::group, &Toggle::set_group>("group")
-        .Field<&Toggle::onValueChanged>("onValueChanged");
+        .Property<[](Toggle& w) { return w.onValueChanged; }>("onValueChanged");
     DescribeComponent<Slider>(types, "Tessel.Slider")
         .Base<Selectable>()
         .Field<&Slider::minValue>("minValue")
@@ -254,7 +297,7 @@ void DescribeMoreWidgets(TypeRegistry& types) {
         .Property<&Slider::normalizedValue, &Slider::set_normalizedValue>("normalizedValue")
         .Property<&Slider::fillRect, &Slider::set_fillRect>("fillRect")
         .Property<&Slider::handleRect, &Slider::set_handleRect>("handleRect")
-        .Field<&Slider::onValueChanged>("onValueChanged");
+        .Property<[](Slider& w) { return w.onValueChanged; }>("onValueChanged");
     types.Enum<MovementType>("Tessel.MovementType")
         .Value("Unrestricted", MovementType::Unrestricted)
         .Value("Elastic", MovementType::Elastic)
@@ -272,7 +315,7 @@ void DescribeMoreWidgets(TypeRegistry& types) {
         .Field<&ScrollRect::velocity>("velocity")
         .Property<&ScrollRect::normalizedPosition, &ScrollRect::set_normalizedPosition>("normalizedPosition")
         .Method<&ScrollRect::StopMovement>("StopMovement")
-        .Field<&ScrollRect::onValueChanged>("onValueChanged");
+        .Property<[](ScrollRect& w) { return w.onValueChanged; }>("onValueChanged");
     types.Enum<ContentType>("Tessel.ContentType")
         .Value("Standard", ContentType::Standard)
         .Value("IntegerNumber", ContentType::IntegerNumber)
@@ -301,8 +344,8 @@ void DescribeMoreWidgets(TypeRegistry& types) {
             "selectionAnchorPosition")
         .Property<&InputField::selectionFocusPosition>("selectionFocusPosition")
         .Method<&InputField::SelectAll>("SelectAll")
-        .Field<&InputField::onValueChanged>("onValueChanged")
-        .Field<&InputField::onEndEdit>("onEndEdit");
+        .Property<[](InputField& w) { return w.onValueChanged; }>("onValueChanged")
+        .Property<[](InputField& w) { return w.onEndEdit; }>("onEndEdit");
 }
 
 void DescribeImmediateGui(TypeRegistry& types) {
@@ -381,6 +424,7 @@ void RegisterCanvasTypes(TypeRegistry& types) {
     DescribeMoreWidgets(types);
     DescribeLayoutGroups(types);
     DescribeImmediateGui(types);
+    CanvasFields::Describe(types);
     Canvas::Install();
 }
 

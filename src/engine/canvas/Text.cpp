@@ -265,20 +265,27 @@ void Text::set_font(Font* font) {
 
 #define TESSEL_TEXT_SETTER(name, field, type) \
     void Text::name(type value) {             \
-        _settings.field = value;              \
+        field = value;                        \
         SetVerticesDirty();                   \
     }
-TESSEL_TEXT_SETTER(set_fontSize, fontSize, std::int32_t)
-TESSEL_TEXT_SETTER(set_fontStyle, fontStyle, FontStyle)
-TESSEL_TEXT_SETTER(set_alignment, textAnchor, TextAnchor)
-TESSEL_TEXT_SETTER(set_supportRichText, richText, bool)
-TESSEL_TEXT_SETTER(set_horizontalOverflow, horizontalOverflow, HorizontalWrapMode)
-TESSEL_TEXT_SETTER(set_verticalOverflow, verticalOverflow, VerticalWrapMode)
-TESSEL_TEXT_SETTER(set_lineSpacing, lineSpacing, float)
+TESSEL_TEXT_SETTER(set_fontSize, _fontSize, std::int32_t)
+TESSEL_TEXT_SETTER(set_fontStyle, _fontStyle, FontStyle)
+TESSEL_TEXT_SETTER(set_alignment, _alignment, TextAnchor)
+TESSEL_TEXT_SETTER(set_supportRichText, _richText, bool)
+TESSEL_TEXT_SETTER(set_horizontalOverflow, _horizontalOverflow, HorizontalWrapMode)
+TESSEL_TEXT_SETTER(set_verticalOverflow, _verticalOverflow, VerticalWrapMode)
+TESSEL_TEXT_SETTER(set_lineSpacing, _lineSpacing, float)
 #undef TESSEL_TEXT_SETTER
 
 TextGenerationSettings Text::GetGenerationSettings(Vector2 extents) const {
-    TextGenerationSettings s = _settings;
+    TextGenerationSettings s;
+    s.fontSize = _fontSize;
+    s.fontStyle = _fontStyle;
+    s.textAnchor = _alignment;
+    s.richText = _richText;
+    s.horizontalOverflow = _horizontalOverflow;
+    s.verticalOverflow = _verticalOverflow;
+    s.lineSpacing = _lineSpacing;
     s.font = font();
     s.color = color();
     s.generationExtents = extents;

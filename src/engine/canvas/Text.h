@@ -8,6 +8,8 @@
 
 namespace Tessel {
 
+struct CanvasFields;
+
 class Font;
 
 enum class TextAnchor : std::int32_t {
@@ -84,19 +86,19 @@ public:
     void set_text(const std::string& text);
     Font* font() const;
     void set_font(Font* font);
-    std::int32_t fontSize() const { return _settings.fontSize; }
+    std::int32_t fontSize() const { return _fontSize; }
     void set_fontSize(std::int32_t size);
-    FontStyle fontStyle() const { return _settings.fontStyle; }
+    FontStyle fontStyle() const { return _fontStyle; }
     void set_fontStyle(FontStyle style);
-    TextAnchor alignment() const { return _settings.textAnchor; }
+    TextAnchor alignment() const { return _alignment; }
     void set_alignment(TextAnchor anchor);
-    bool supportRichText() const { return _settings.richText; }
+    bool supportRichText() const { return _richText; }
     void set_supportRichText(bool on);
-    HorizontalWrapMode horizontalOverflow() const { return _settings.horizontalOverflow; }
+    HorizontalWrapMode horizontalOverflow() const { return _horizontalOverflow; }
     void set_horizontalOverflow(HorizontalWrapMode mode);
-    VerticalWrapMode verticalOverflow() const { return _settings.verticalOverflow; }
+    VerticalWrapMode verticalOverflow() const { return _verticalOverflow; }
     void set_verticalOverflow(VerticalWrapMode mode);
-    float lineSpacing() const { return _settings.lineSpacing; }
+    float lineSpacing() const { return _lineSpacing; }
     void set_lineSpacing(float spacing);
 
     /// Width on one line (no wrapping), and height when wrapped at the current width.
@@ -113,9 +115,16 @@ protected:
     bool MeshStale() const override;
 
 private:
+    friend struct CanvasFields;
     std::string _text;
     Ref<Font> _font;
-    TextGenerationSettings _settings;
+    std::int32_t _fontSize = 14;
+    FontStyle _fontStyle = FontStyle::Normal;
+    TextAnchor _alignment = TextAnchor::UpperLeft;
+    bool _richText = true;
+    HorizontalWrapMode _horizontalOverflow = HorizontalWrapMode::Wrap;
+    VerticalWrapMode _verticalOverflow = VerticalWrapMode::Truncate;
+    float _lineSpacing = 1;
     TextGenerator _generator;
     std::uint32_t _atlasVersion = 0;
 };

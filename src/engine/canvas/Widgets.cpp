@@ -291,6 +291,12 @@ void InputField::OnPointerClick(PointerEventData&) {
     if (!_focused) ActivateInputField();
 }
 
+void InputField::Awake() {
+    // A copy or a template brings the text; the code points follow from it.
+    _chars = DecodeUtf8(_text);
+    _caret = _anchor = 0;
+}
+
 void InputField::OnDisable() {
     _focused = false;
     Show();

@@ -8,6 +8,8 @@
 
 namespace Tessel {
 
+struct CanvasFields;
+
 class Text;
 class ToggleGroup;
 
@@ -26,8 +28,10 @@ public:
     std::shared_ptr<SignalOf<bool>> onValueChanged = std::make_shared<SignalOf<bool>>();
 
     void OnPointerClick(PointerEventData& e) override;
+    void OnEnable() override { Show(); }
 
 private:
+    friend struct CanvasFields;
     void Show();
     Ref<Graphic> _graphic;
     Ref<ToggleGroup> _group;
@@ -62,6 +66,7 @@ public:
     void OnDrag(PointerEventData& e) override;
 
 private:
+    friend struct CanvasFields;
     void Set(float v, bool notify);
     void FromPointer(Vector2 screen);
     void Show();
@@ -95,6 +100,7 @@ public:
     void LateUpdate() override;
 
 private:
+    friend struct CanvasFields;
     /// How far the content lies outside the viewport, in the content's parent's units.
     Vector2 Overflow(Vector2 position) const;
     void MoveTo(Vector2 position);
@@ -138,10 +144,12 @@ public:
     std::shared_ptr<SignalOf<std::string>> onEndEdit = std::make_shared<SignalOf<std::string>>();
 
     void OnPointerClick(PointerEventData& e) override;
+    void Awake() override;
     void Update() override;
     void OnDisable() override;
 
 private:
+    friend struct CanvasFields;
     void Insert(const std::u32string& typed);
     void Erase(std::int32_t from, std::int32_t to);
     void Changed();

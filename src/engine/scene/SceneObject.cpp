@@ -238,6 +238,11 @@ SceneObject* CopyTree(const SceneObject* original, Transform* parent, CopyContex
     copy->set_layer(original->layer());
     context.copies.emplace(original, copy);
     const Transform* from = original->transform();
+    if (typeid(*from) != typeid(Transform)) {
+        // A special transform (a rectangle) is copied like the other components, fields and all.
+        Component* special = copy->AddComponent(from->GetClass());
+        pairs.emplace_back(const_cast<Transform*>(from), special);
+    }
     Transform* to = copy->transform();
     context.copies.emplace(from, to);
     if (parent) to->SetParent(parent, false);

@@ -6,6 +6,7 @@
 #include "engine/canvas/EventSystem.h"
 #include "engine/canvas/Graphic.h"
 #include "engine/canvas/RegisterCanvasTypes.h"
+#include "engine/canvas/Text.h"
 #include "engine/device/DevicePump.h"
 #include "engine/device/Display.h"
 #include "engine/device/Input.h"
@@ -171,4 +172,42 @@ TEST_F(CanvasFixture, AButtonClicksAndTintsFromScripts) {
     Press(InputEvent::Kind::PointerDown, 100, 50);
     Press(InputEvent::Kind::PointerUp, 100, 50);
     lua.Run("assert(clicks == 1)", "=test");
+}
+
+TEST_F(CanvasFixture, AScreenCopiesWholeWithItsOwnListeners) {
+    auto* panel = Make<Image>("Panel", {0, 0}, {-20, -20}, Color::red());
+    auto* prt = panel->rectTransform();
+    prt->set_anchorMin({0, 0});
+    prt->set_anchorMax({0.5f, 1});  // the left half, 10 in from each edge
+    auto* label = Make<Text>("Label", {50, 50}, {80, 30}, Color::white(), prt);
+    label->set_text("原");
+    label->set_fontSize(20);
+    auto* button = panel->sceneObject()->AddComponent<Button>();
+    int originalClicks = 0;
+    button->onClick->AddListener(Delegate<void()>::FromLambda([&] { ++originalClicks; }));
+    FrameLoop::Instance().RunFrame();
+
+    SceneObject* copy = SceneObject::Instantiate(canvas->sceneObject());
+    canvas->sceneObject()->SetActive(false);
+    auto* copyPanel = copy->transform()->Find("Panel");
+    ASSERT_NE(copyPanel, nullptr);
+    auto* crt = dynamic_cast<RectTransform*>(copyPanel);
+    ASSERT_NE(crt, nullptr);
+    EXPECT_EQ(crt->anchorMax(), Vector2(0.5f, 1));
+    EXPECT_EQ(crt->sizeDelta(), Vector2(-20, -20));
+    EXPECT_EQ(crt->sceneObject()->GetComponent<Image>()->color(), Color::red());
+    auto* copyLabel = copyPanel->Find("Label")->sceneObject()->GetComponent<Text>();
+    EXPECT_EQ(copyLabel->text(), "原");
+    EXPECT_EQ(copyLabel->fontSize(), 20);
+    int copyClicks = 0;
+    crt->sceneObject()->GetComponent<Button>()->onClick->AddListener(
+        Delegate<void()>::FromLambda([&] { ++copyClicks; }));
+
+    DrawFrame();
+    EXPECT_EQ(Probe(30, 50), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(Probe(150, 50), (Rgba{0, 0, 0, 255}));
+    Press(InputEvent::Kind::PointerDown, 30, 80);
+    Press(InputEvent::Kind::PointerUp, 30, 80);
+    EXPECT_EQ(copyClicks, 1);
+    EXPECT_EQ(originalClicks, 0);
 }
