@@ -21,6 +21,7 @@ void Input::Queue(InputEvent event) {
 }
 
 void Input::BeginFrame() {
+    _sources();
     std::erase_if(_touches,
                   [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
     for (Touch& t : _touches) {

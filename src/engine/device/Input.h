@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/foundation/Delegate.h"
 #include "engine/foundation/Maths.h"
 
 namespace Tessel {
@@ -55,6 +56,9 @@ public:
     static Input& Instance();
 
     void Queue(InputEvent event);
+    /// Something that queues events of its own at the start of every input step (a script of
+    /// timed input).
+    void AddSource(Delegate<void()> source) { _sources.Add(std::move(source)); }
     /// Applies the queued events: called once a frame, at the input stage. Resizes, focus, pause,
     /// low memory and quit are passed on to the display and the frame loop.
     void BeginFrame();
@@ -97,6 +101,7 @@ private:
     Touch* FindTouch(std::int32_t finger);
 
     std::deque<InputEvent> _queue;
+    Multicast<void()> _sources;
     std::vector<Touch> _touches;
     std::set<std::int32_t> _fingersThisFrame;
     std::set<std::string> _held, _pressed, _released;
