@@ -7,6 +7,7 @@
 #include "engine/canvas/Graphic.h"
 #include "engine/canvas/ImmediateGui.h"
 #include "engine/canvas/Layout.h"
+#include "engine/canvas/MeshText.h"
 #include "engine/canvas/RectTransform.h"
 #include "engine/canvas/Text.h"
 #include "engine/canvas/Widgets.h"
@@ -166,6 +167,7 @@ void DescribeText(TypeRegistry& types) {
         .Field<&TextGenerationSettings::horizontalOverflow>("horizontalOverflow")
         .Field<&TextGenerationSettings::verticalOverflow>("verticalOverflow")
         .Field<&TextGenerationSettings::lineSpacing>("lineSpacing")
+        .Field<&TextGenerationSettings::spriteTags>("spriteTags")
         .Field<&TextGenerationSettings::generationExtents>("generationExtents")
         .Field<&TextGenerationSettings::pivot>("pivot");
     types.Class<UILineInfo>("Tessel.UILineInfo")
@@ -187,6 +189,7 @@ void DescribeText(TypeRegistry& types) {
         .Property<&TextGenerator::verts>("verts")
         .Property<&TextGenerator::lines>("lines")
         .Property<&TextGenerator::characters>("characters")
+        .Property<&TextGenerator::sprites>("sprites")
         .Property<&TextGenerator::vertexCount>("vertexCount")
         .Property<&TextGenerator::lineCount>("lineCount")
         .Property<&TextGenerator::characterCount>("characterCount")
@@ -206,6 +209,24 @@ void DescribeText(TypeRegistry& types) {
         .Property<&Text::preferredHeight>("preferredHeight")
         .Property<[](Text& t) { return t.cachedTextGenerator(); }>("cachedTextGenerator")
         .Method<[](Text& t, Vector2 extents) { return t.GetGenerationSettings(extents); }>("GetGenerationSettings");
+}
+
+void DescribeMeshText(TypeRegistry& types) {
+    types.Class<InlineSprite>("Tessel.InlineSprite")
+        .Field<&InlineSprite::charIndex>("charIndex")
+        .Field<&InlineSprite::spriteIndex>("spriteIndex")
+        .Field<&InlineSprite::box>("box");
+    types.Class<SpriteAsset>("Tessel.SpriteAsset")
+        .Base<Object>()
+        .Factory<[] { return Object::New<SpriteAsset>(); }>()
+        .Field<&SpriteAsset::sprites>("sprites")
+        .Property<&SpriteAsset::texture>("texture");
+    DescribeComponent<MeshText>(types, "Tessel.MeshText")
+        .Base<Text>()
+        .Property<&MeshText::spriteAsset, &MeshText::set_spriteAsset>("spriteAsset");
+    DescribeComponent<InlineSprites>(types, "Tessel.InlineSprites")
+        .Base<Graphic>()
+        .Property<&InlineSprites::owner, &InlineSprites::set_owner>("owner");
 }
 
 void DescribeEvents(TypeRegistry& types) {
@@ -419,6 +440,7 @@ void RegisterCanvasTypes(TypeRegistry& types) {
     DescribeLayout(types);
     DescribeGraphics(types);
     DescribeText(types);
+    DescribeMeshText(types);
     DescribeEvents(types);
     DescribeWidgets(types);
     DescribeMoreWidgets(types);

@@ -14,6 +14,7 @@ namespace {
 struct Item {
     char32_t cp = 0;
     bool markup = false, italic = false;
+    std::int32_t sprite = -1;
     Color color;
     std::int32_t size = 14;
     GlyphInfo glyph;
@@ -81,6 +82,22 @@ std::vector<Item> Analyse(const std::u32string& chars, const TextGenerationSetti
                         sizes.push_back(std::min(n, 256));
                     else
                         known = false;
+                } else if (s.spriteTags && tag.starts_with("sprite=")) {
+                    int n = -1;
+                    auto [end, ec] = std::from_chars(tag.data() + 7, tag.data() + tag.size(), n);
+                    if (ec == std::errc() && end == tag.data() + tag.size() && n >= 0) {
+                        for (std::size_t k = i; k <= close; ++k)
+                            items[k] = Item{chars[k], true, false, -1, colors.back(), sizes.back(), {}};
+                        // The tag's first character stands for the sprite: a square as wide as the text is high.
+                        Item& image = items[i];
+                        image.markup = false;
+                        image.sprite = n;
+                        const auto side = static_cast<float>(sizes.back());
+                        image.glyph = GlyphInfo{0, side, side, side, side, {}};
+                        i = close;
+                        continue;
+                    }
+                    known = false;
                 } else if (tag == "/size") {
                     if (sizes.size() > 1) sizes.pop_back();
                 } else if (tag == "i") {
@@ -92,7 +109,7 @@ std::vector<Item> Analyse(const std::u32string& chars, const TextGenerationSetti
                 }
                 if (known) {
                     for (std::size_t k = i; k <= close; ++k)
-                        items[k] = Item{chars[k], true, false, colors.back(), sizes.back(), {}};
+                        items[k] = Item{chars[k], true, false, -1, colors.back(), sizes.back(), {}};
                     i = close;
                     continue;
                 }
@@ -115,6 +132,7 @@ bool TextGenerator::Populate(const std::string& text, const TextGenerationSettin
     _lines.clear();
     _chars.clear();
     _lineWidths.clear();
+    _sprites.clear();
     _extents = {};
     if (!s.font) return false;
     const std::u32string chars = DecodeUtf8(text);
@@ -203,7 +221,10 @@ bool TextGenerator::Populate(const std::string& text, const TextGenerationSettin
             _chars[k] = {{pen, top}, it.markup ? 0.0f : it.glyph.advance};
             Vertex* q = &_verts[k * 4];
             for (int c = 0; c < 4; ++c) q[c] = {{pen, baseline, 0}, it.color, {0, 0}};
-            if (!it.markup && it.glyph.width > 0 && !truncated && k < line.end) {
+            if (it.sprite >= 0 && !truncated && k < line.end) {
+                const float side = it.glyph.width, bottom = baseline - s.font->Descender(it.size) * 0.5f;
+                _sprites.push_back({static_cast<std::int32_t>(k), it.sprite, Rect(pen, bottom, side, side)});
+            } else if (!it.markup && it.glyph.width > 0 && !truncated && k < line.end) {
                 const GlyphInfo& g = it.glyph;
                 const float gx0 = pen + g.left, gx1 = gx0 + g.width, gy1 = baseline + g.top, gy0 = gy1 - g.height;
                 const float shear = it.italic ? 0.2f : 0.0f;

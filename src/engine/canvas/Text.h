@@ -37,6 +37,8 @@ struct TextGenerationSettings {
     HorizontalWrapMode horizontalOverflow = HorizontalWrapMode::Wrap;
     VerticalWrapMode verticalOverflow = VerticalWrapMode::Truncate;
     float lineSpacing = 1;
+    /// <sprite=n> takes a square of the font's size for the n-th sprite of a sprite asset.
+    bool spriteTags = false;
     /// The rectangle laid out in, and the point of it at the origin (0..1 each way).
     Vector2 generationExtents, pivot{0.5f, 0.5f};
 };
@@ -44,6 +46,13 @@ struct TextGenerationSettings {
 struct UILineInfo {
     std::int32_t startCharIdx = 0;
     float height = 0, topY = 0;
+};
+
+/// Where a sprite tag was laid out: the character that stands for it, the sprite's number and
+/// its square.
+struct InlineSprite {
+    std::int32_t charIndex = 0, spriteIndex = 0;
+    Rect box;
 };
 
 struct UICharInfo {
@@ -65,6 +74,7 @@ public:
     const std::vector<Vertex>& verts() const { return _verts; }
     const std::vector<UILineInfo>& lines() const { return _lines; }
     const std::vector<UICharInfo>& characters() const { return _chars; }
+    const std::vector<InlineSprite>& sprites() const { return _sprites; }
     std::int32_t vertexCount() const { return static_cast<std::int32_t>(_verts.size()); }
     std::int32_t lineCount() const { return static_cast<std::int32_t>(_lines.size()); }
     std::int32_t characterCount() const { return static_cast<std::int32_t>(_chars.size()); }
@@ -76,6 +86,7 @@ private:
     std::vector<UILineInfo> _lines;
     std::vector<UICharInfo> _chars;
     std::vector<float> _lineWidths;
+    std::vector<InlineSprite> _sprites;
     Rect _extents;
 };
 
@@ -106,7 +117,7 @@ public:
     float preferredHeight();
     /// The generator of the last layout drawn.
     TextGenerator& cachedTextGenerator() { return _generator; }
-    TextGenerationSettings GetGenerationSettings(Vector2 extents) const;
+    virtual TextGenerationSettings GetGenerationSettings(Vector2 extents) const;
 
     Texture* mainTexture() const override;
 

@@ -4,6 +4,7 @@
 
 #include "engine/canvas/CanvasFixture.h"
 #include "engine/canvas/Font.h"
+#include "engine/canvas/MeshText.h"
 #include "engine/canvas/Text.h"
 #include "engine/script/ScriptMachine.h"
 
@@ -128,4 +129,31 @@ TEST_F(CanvasFixture, ScriptsWriteText) {
         assert(Tessel.Font.Default:HasCharacter("警"))
     )",
             "=test");
+}
+
+TEST_F(CanvasFixture, MeshTextsShowSpritesForTheirTags) {
+    auto* texture = Object::New<Texture2D>(2, 1);
+    texture->SetPixel(0, 0, Color::red());
+    texture->SetPixel(1, 0, Color::green());
+    texture->set_filterMode(FilterMode::Point);
+    auto* asset = Object::New<SpriteAsset>();
+    asset->sprites = {Sprite::Create(texture, Rect(0, 0, 1, 1), {0.5f, 0.5f}),
+                      Sprite::Create(texture, Rect(1, 0, 1, 1), {0.5f, 0.5f})};
+    auto* text = Make<MeshText>("Line", {100, 50}, {200, 60}, Color::white());
+    text->set_spriteAsset(asset);
+    text->set_fontSize(40);
+    text->set_alignment(TextAnchor::MiddleLeft);
+    text->set_text("<sprite=1><sprite=7>");  // a sprite the asset lacks shows nothing
+    DrawFrame();
+    const auto& g = text->cachedTextGenerator();
+    ASSERT_EQ(g.sprites().size(), 2u);
+    EXPECT_EQ(g.vertexCount(), 20 * 4);
+    const Rect box = g.sprites()[0].box;  // in the text's space; its pivot is at (100, 50)
+    EXPECT_EQ(box.width, 40.0f);
+    EXPECT_EQ(Probe(static_cast<int>(100 + box.center().x), static_cast<int>(50 + box.center().y)),
+              (Rgba{0, 255, 0, 255}));
+    const Rect missing = g.sprites()[1].box;
+    EXPECT_EQ(missing.x, box.xMax());
+    EXPECT_EQ(Probe(static_cast<int>(100 + missing.center().x), static_cast<int>(50 + missing.center().y)),
+              (Rgba{0, 0, 0, 255}));
 }
