@@ -263,3 +263,71 @@ TEST(RenderWithoutDriver, SaysSoInOneLineAndDrawsNothing) {
     EXPECT_TRUE(errors[0].starts_with("No usable graphics driver")) << errors[0];
     EXPECT_EQ(errors[0].find('\n'), std::string::npos);
 }
+
+namespace {
+struct VisibilityWatcher : Component {
+    void OnBecameVisible() { seen.push_back(true); }
+    void OnBecameInvisible() { seen.push_back(false); }
+    std::vector<bool> seen;
+};
+}  // namespace
+
+TEST_F(Render, KeywordsGlobalsPassesLinesAndVisibility) {
+    DescribeComponent<VisibilityWatcher>(TypeRegistry::Instance(), "Test.VisibilityWatcher")
+        .Base<Component>()
+        .Method<&VisibilityWatcher::OnBecameVisible>("OnBecameVisible")
+        .Method<&VisibilityWatcher::OnBecameInvisible>("OnBecameInvisible");
+    // Two passes: the second adds the global tint on top of the first's keyword colour.
+    Shader::Add("Test/Tinted", R"(
+#ifdef VERTEX
+in vec3 a_position;
+uniform mat4 u_mvp;
+void main() { gl_Position = u_mvp * vec4(a_position, 1.0); }
+#endif
+#ifdef FRAGMENT
+out vec4 fragColor;
+void main() {
+#ifdef RED
+    fragColor = vec4(1.0, 0.0, 0.0, 1.0);
+#else
+    fragColor = vec4(0.0, 0.0, 1.0, 1.0);
+#endif
+}
+#endif
+//-- pass
+#ifdef VERTEX
+in vec3 a_position;
+uniform mat4 u_mvp;
+void main() { gl_Position = u_mvp * vec4(a_position, 1.0); }
+#endif
+#ifdef FRAGMENT
+uniform vec4 _Tint;
+out vec4 fragColor;
+void main() { fragColor = _Tint; }
+#endif
+)");
+    Shader::SetGlobalColor("_Tint", Color(0, 1, 0, 0.5f));
+    MakeCamera(Color::black());
+    MeshRenderer* quad = MakeQuad({0, 0, 0}, 5, Color::white());
+    quad->sharedMaterial()->set_shader(Shader::Find("Test/Tinted"));
+    EXPECT_EQ(quad->sharedMaterial()->passCount(), 2);
+    quad->sharedMaterial()->EnableKeyword("RED");
+    auto* watcher = quad->sceneObject()->AddComponent<VisibilityWatcher>();
+
+    auto* lineObject = SceneObject::Create("Line");
+    auto* line = lineObject->AddComponent<LineRenderer>();
+    line->positions = {{-5, -4, 0}, {5, -4, 0}};
+    auto* lineMaterial = Object::New<Material>(Shader::Find("Unlit/Color"));
+    line->set_sharedMaterial(lineMaterial);
+    DrawFrame();
+    const Rgba blended = Probe(32, 32);  // red, then half green over it
+    EXPECT_NEAR(blended[0], 128, 1);
+    EXPECT_NEAR(blended[1], 128, 1);
+    EXPECT_EQ(blended[2], 0);
+    EXPECT_EQ(Probe(32, 6), (Rgba{255, 255, 255, 255}));  // the line, 1 unit above the bottom edge
+    EXPECT_EQ(watcher->seen, (std::vector<bool>{true}));
+
+    quad->transform()->set_position({50, 0, 0});
+    DrawFrame();
+    EXPECT_EQ(watcher->seen, (std::vector<bool>{true, false}));
+}
