@@ -136,6 +136,9 @@ void DescribeMeshes(TypeRegistry& types) {
         .Field<&Mesh::colors>("colors")
         .Field<&Mesh::normals>("normals")
         .Field<&Mesh::triangles>("triangles")
+        .Field<&Mesh::boneWeights>("boneWeights")
+        .Field<&Mesh::boneIndices>("boneIndices")
+        .Field<&Mesh::bindposes>("bindposes")
         .Property<&Mesh::vertexCount>("vertexCount")
         .Property<&Mesh::bounds>("bounds")
         .Method<&Mesh::RecalculateBounds>("RecalculateBounds")
@@ -218,6 +221,22 @@ void DescribeRenderers(TypeRegistry& types) {
         .Field<&LineRenderer::endColor>("endColor")
         .Property<&LineRenderer::positionCount, &LineRenderer::set_positionCount>("positionCount")
         .Method<&LineRenderer::SetPosition>("SetPosition");
+    DescribeComponent<TrailRenderer>(types, "Tessel.TrailRenderer")
+        .Base<Renderer>()
+        .Field<&TrailRenderer::time>("time")
+        .Field<&TrailRenderer::minVertexDistance>("minVertexDistance")
+        .Field<&TrailRenderer::emitting>("emitting")
+        .Field<&TrailRenderer::startColor>("startColor")
+        .Field<&TrailRenderer::endColor>("endColor")
+        .Property<&TrailRenderer::positionCount>("positionCount")
+        .Method<&TrailRenderer::GetPosition>("GetPosition")
+        .Method<&TrailRenderer::Clear>("Clear");
+    DescribeComponent<SkinnedMeshRenderer>(types, "Tessel.SkinnedMeshRenderer")
+        .Base<Renderer>()
+        .Property<&SkinnedMeshRenderer::sharedMesh, &SkinnedMeshRenderer::set_sharedMesh>("sharedMesh")
+        .Field<&SkinnedMeshRenderer::bones>("bones")
+        .Property<&SkinnedMeshRenderer::rootBone, &SkinnedMeshRenderer::set_rootBone>("rootBone")
+        .Method<&SkinnedMeshRenderer::BakeMesh>("BakeMesh");
 }
 
 }  // namespace

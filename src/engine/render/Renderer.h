@@ -7,6 +7,7 @@
 #include "engine/foundation/Maths.h"
 #include "engine/render/Mesh.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/Transform.h"
 
 namespace Tessel {
 
@@ -76,6 +77,47 @@ public:
     void SetPosition(std::int32_t index, Vector3 p);
     Bounds bounds() const override;
     void Draw(const Camera& camera, const Matrix4x4& viewProjection) override;
+};
+
+/// A line that follows its object: a point wherever it has moved far enough, each fading from
+/// startColor to endColor and gone after `time` seconds.
+class TrailRenderer : public Renderer {
+public:
+    float time = 5, minVertexDistance = 0.1f;
+    bool emitting = true;
+    Color startColor = Color::white(), endColor = Color(1, 1, 1, 0);
+    std::int32_t positionCount() const { return static_cast<std::int32_t>(_points.size()); }
+    Vector3 GetPosition(std::int32_t index) const;
+    void Clear() { _points.clear(); }
+    Bounds bounds() const override;
+    void Draw(const Camera& camera, const Matrix4x4& viewProjection) override;
+    void LateUpdate() override;
+
+private:
+    struct Point {
+        Vector3 position;
+        float born;
+    };
+    std::vector<Point> _points;
+};
+
+/// A mesh bent by bones: each vertex follows up to four bones by its weights, through the bones'
+/// bind poses, on the CPU when drawn.
+class SkinnedMeshRenderer : public Renderer {
+public:
+    Mesh* sharedMesh() const { return _mesh.Get(); }
+    void set_sharedMesh(Mesh* mesh) { _mesh = mesh; }
+    std::vector<Ref<Transform>> bones;
+    Transform* rootBone() const { return _root.Get(); }
+    void set_rootBone(Transform* t) { _root = t; }
+    /// The vertices as drawn now, in world space.
+    std::vector<Vector3> BakeMesh() const;
+    Bounds bounds() const override;
+    void Draw(const Camera& camera, const Matrix4x4& viewProjection) override;
+
+private:
+    Ref<Mesh> _mesh;
+    Ref<Transform> _root;
 };
 
 }  // namespace Tessel

@@ -12,6 +12,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Shader.h"
 #include "engine/render/Texture.h"
+#include "engine/scene/Clock.h"
 #include "engine/scene/Console.h"
 #include "engine/scene/FrameLoop.h"
 #include "engine/scene/RegisterSceneTypes.h"
@@ -330,4 +331,45 @@ void main() { fragColor = _Tint; }
     quad->transform()->set_position({50, 0, 0});
     DrawFrame();
     EXPECT_EQ(watcher->seen, (std::vector<bool>{true, false}));
+}
+
+TEST_F(Render, SkinnedMeshesFollowTheirBonesAndTrailsFade) {
+    Clock::Instance().SetFixedStep(true);
+    MakeCamera(Color::black());
+    auto* hip = SceneObject::Create("Hip")->transform();
+    auto* head = SceneObject::Create("Head")->transform();
+    auto* body = SceneObject::Create("Body");
+    auto* mesh = Object::New<Mesh>();
+    mesh->vertices = {{-2, -2, 0}, {2, -2, 0}, {2, 0, 0}, {-2, 0, 0}};
+    mesh->triangles = {0, 1, 2, 0, 2, 3};
+    mesh->boneIndices = {{0, 0, 0, 0}, {0, 0, 0, 0}, {1, 0, 0, 0}, {1, 0, 0, 0}};  // the top edge on the head
+    mesh->boneWeights = {{1, 0, 0, 0}, {1, 0, 0, 0}, {1, 0, 0, 0}, {1, 0, 0, 0}};
+    mesh->bindposes = {Matrix4x4::identity(), Matrix4x4::identity()};
+    auto* skinned = body->AddComponent<SkinnedMeshRenderer>();
+    skinned->set_sharedMesh(mesh);
+    skinned->bones = {hip, head};
+    auto* material = Object::New<Material>(Shader::Find("Unlit/Color"));
+    skinned->set_sharedMaterial(material);
+    DrawFrame();
+    EXPECT_EQ(Probe(32, 38), (Rgba{0, 0, 0, 255}));  // 1 unit above the top edge
+    head->set_position({0, 2, 0});
+    DrawFrame();
+    EXPECT_EQ(Probe(32, 38), (Rgba{255, 255, 255, 255}));
+    EXPECT_EQ(skinned->BakeMesh()[2], Vector3(2, 2, 0));
+    Object::DestroyImmediate(body);
+
+    auto* mover = SceneObject::Create("Mover");
+    auto* trail = mover->AddComponent<TrailRenderer>();
+    trail->time = 1;
+    trail->startColor = trail->endColor = Color::white();
+    trail->set_sharedMaterial(material);
+    for (int i = 0; i <= 8; ++i) {
+        mover->transform()->set_position({-4.0f + static_cast<float>(i), 1, 0});
+        DrawFrame();
+    }
+    EXPECT_EQ(trail->positionCount(), 9);
+    EXPECT_EQ(Probe(16, 38), (Rgba{255, 255, 255, 255}));  // along the path, at x = -2.5
+    trail->emitting = false;
+    for (int i = 0; i < 31; ++i) FrameLoop::Instance().RunFrame();  // more than a second
+    EXPECT_EQ(trail->positionCount(), 0);
 }
