@@ -104,9 +104,12 @@ int main() {
         };
         auto [small, smallImages] = fill(200);
         auto [large, largeImages] = fill(2000);
-        const double t200 = MovingFrame(small, smallImages);
-        const double t2000 = MovingFrame(large, largeImages);
-        ok &= Report("canvas.scale", t2000 / t200, 12);
+        // The middle of five rounds, each the best frame of its size: steady on a busy machine.
+        std::vector<double> ratios;
+        for (int round = 0; round < 5; ++round)
+            ratios.push_back(MovingFrame(large, largeImages) / MovingFrame(small, smallImages));
+        std::sort(ratios.begin(), ratios.end());
+        ok &= Report("canvas.scale", ratios[2], 12);
     }
     return ok ? 0 : 1;
 }

@@ -99,12 +99,18 @@ const std::vector<Canvas::Batch>& Canvas::BuildBatches() {
         if (!same) {
             _built.push_back(Batch{m, tex, clip, {}, {}});
             open = &_built.back();
+            if (_built.size() == 1) {
+                // Most canvases are one or two draws: the last frame's size saves the regrowing.
+                open->vertices.reserve(_vertexHint);
+                open->indices.reserve(_vertexHint / 4 * 6);
+            }
         }
         const auto base = static_cast<std::uint32_t>(open->vertices.size());
         open->vertices.insert(open->vertices.end(), gv.begin(), gv.end());
         for (std::uint32_t i : g->indices()) open->indices.push_back(base + i);
     }
     std::erase_if(_built, [](const Batch& b) { return b.indices.empty(); });
+    _vertexHint = _built.empty() ? 0 : _built.front().vertices.size();
     return _built;
 }
 

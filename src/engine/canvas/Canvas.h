@@ -76,6 +76,7 @@ public:
 private:
     void Collect(const class Transform* t, std::vector<Graphic*>& out) const;
     std::vector<Batch> _built;
+    std::size_t _vertexHint = 0;
     Ref<Camera> _camera;
     float _scaleFactor = 1;
     std::int32_t _batches = 0;
