@@ -3,7 +3,6 @@
 // canvas.scale  a frame's canvas work for 2,000 moving graphics, as a multiple of that for 200
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -17,6 +16,7 @@
 #include "engine/render/RegisterRenderTypes.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/RegisterSceneTypes.h"
+#include "support/Figures.h"
 
 using namespace Tessel;
 
@@ -37,11 +37,6 @@ G* Add(Canvas* canvas, Vector2 at) {
     return o->AddComponent<G>();
 }
 
-bool Report(const char* name, double measured, double goal, bool atMost = true) {
-    std::printf("%s %g %g\n", name, measured, goal);
-    return atMost ? measured <= goal : measured >= goal;
-}
-
 /// Seconds for one frame of canvas work with every graphic moved: the best of several frames.
 double MovingFrame(Canvas* canvas, const std::vector<Image*>& images) {
     double best = 1e9;
@@ -58,58 +53,64 @@ double MovingFrame(Canvas* canvas, const std::vector<Image*>& images) {
     return best;
 }
 
+double Idle() {
+    Canvas* canvas = MakeCanvas("Idle");
+    for (int i = 0; i < 2000; ++i)
+        Add<Image>(canvas, {static_cast<float>(i % 50) * 20, static_cast<float>(i / 50) * 20});
+    Canvas::LayoutAll();
+    canvas->BuildBatches();
+    const auto before = Graphic::rebuildCount();
+    Canvas::LayoutAll();
+    canvas->BuildBatches();
+    canvas->sceneObject()->SetActive(false);
+    return static_cast<double>(Graphic::rebuildCount() - before);
+}
+
+double Draws() {
+    Canvas* canvas = MakeCanvas("Draws");
+    auto* atlas = Object::New<Texture2D>(256, 256);
+    for (int i = 0; i < 200; ++i) {
+        auto* image = Add<Image>(canvas, {static_cast<float>(i), 0});
+        image->set_sprite(Sprite::Create(atlas, Rect(static_cast<float>(i % 16) * 16, 0, 16, 16), {0.5f, 0.5f}));
+    }
+    for (int i = 0; i < 200; ++i)
+        Add<Text>(canvas, {static_cast<float>(i), 100})->set_text("文字 " + std::to_string(i));
+    Canvas::LayoutAll();
+    const auto draws = canvas->BuildBatches().size();
+    canvas->sceneObject()->SetActive(false);
+    return static_cast<double>(draws);
+}
+
+double Scale() {
+    auto fill = [](int n) {
+        Canvas* canvas = MakeCanvas("Scale");
+        std::vector<Image*> images;
+        for (int i = 0; i < n; ++i)
+            images.push_back(Add<Image>(canvas, {static_cast<float>(i % 50), static_cast<float>(i / 50)}));
+        return std::make_pair(canvas, images);
+    };
+    auto [small, smallImages] = fill(200);
+    auto [large, largeImages] = fill(2000);
+    // The middle of five rounds, each the best frame of its size: steady on a busy machine.
+    std::vector<double> ratios;
+    for (int round = 0; round < 5; ++round)
+        ratios.push_back(MovingFrame(large, largeImages) / MovingFrame(small, smallImages));
+    std::sort(ratios.begin(), ratios.end());
+    small->sceneObject()->SetActive(false);
+    large->sceneObject()->SetActive(false);
+    return ratios[2];
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     auto& types = TypeRegistry::Instance();
     RegisterSceneTypes(types);
     RegisterDeviceTypes(types);
     RegisterRenderTypes(types);
     RegisterCanvasTypes(types);
-    bool ok = true;
-
-    {
-        Canvas* canvas = MakeCanvas("Idle");
-        for (int i = 0; i < 2000; ++i)
-            Add<Image>(canvas, {static_cast<float>(i % 50) * 20, static_cast<float>(i / 50) * 20});
-        Canvas::LayoutAll();
-        canvas->BuildBatches();
-        const auto before = Graphic::rebuildCount();
-        Canvas::LayoutAll();
-        canvas->BuildBatches();
-        ok &= Report("canvas.idle", static_cast<double>(Graphic::rebuildCount() - before), 0);
-        canvas->sceneObject()->SetActive(false);
-    }
-    {
-        Canvas* canvas = MakeCanvas("Draws");
-        auto* atlas = Object::New<Texture2D>(256, 256);
-        for (int i = 0; i < 200; ++i) {
-            auto* image = Add<Image>(canvas, {static_cast<float>(i), 0});
-            image->set_sprite(Sprite::Create(atlas, Rect(static_cast<float>(i % 16) * 16, 0, 16, 16), {0.5f, 0.5f}));
-        }
-        for (int i = 0; i < 200; ++i)
-            Add<Text>(canvas, {static_cast<float>(i), 100})->set_text("文字 " + std::to_string(i));
-        Canvas::LayoutAll();
-        const auto draws = canvas->BuildBatches().size();
-        ok &= Report("canvas.draws", static_cast<double>(draws), 4);
-        canvas->sceneObject()->SetActive(false);
-    }
-    {
-        auto fill = [](int n) {
-            Canvas* canvas = MakeCanvas("Scale");
-            std::vector<Image*> images;
-            for (int i = 0; i < n; ++i)
-                images.push_back(Add<Image>(canvas, {static_cast<float>(i % 50), static_cast<float>(i / 50)}));
-            return std::make_pair(canvas, images);
-        };
-        auto [small, smallImages] = fill(200);
-        auto [large, largeImages] = fill(2000);
-        // The middle of five rounds, each the best frame of its size: steady on a busy machine.
-        std::vector<double> ratios;
-        for (int round = 0; round < 5; ++round)
-            ratios.push_back(MovingFrame(large, largeImages) / MovingFrame(small, smallImages));
-        std::sort(ratios.begin(), ratios.end());
-        ok &= Report("canvas.scale", ratios[2], 12);
-    }
-    return ok ? 0 : 1;
+    VeskBench::Figure("canvas.idle", 0, Idle);
+    VeskBench::Figure("canvas.draws", 4, Draws);
+    VeskBench::Figure("canvas.scale", 12, Scale);
+    return VeskBench::Main(argc, argv);
 }

@@ -1,11 +1,19 @@
 #include "platform/RegisterPlatformTypes.h"
 
-namespace Vesk::Plugins::Utils {
+#include "platform/BVHelper.h"
+#include "platform/BaseNativeProxy.h"
+#include "platform/FileUtils.h"
+#include "platform/PathUtils.h"
+#include "platform/ScreenResizeHelper.h"
 
-void DescribeScreenResizeHelper(Tessel::TypeRegistry& types);
+namespace Vesk::Plugins {
 
 void RegisterPlatformTypes(Tessel::TypeRegistry& types) {
-    DescribeScreenResizeHelper(types);
+    Utils::DescribePathUtils(types);
+    Utils::DescribeFileUtils(types);
+    Common::DescribeBVHelper(types);
+    Utils::DescribeBaseNativeProxy(types);
+    Utils::DescribeScreenResizeHelper(types);
 }
 
-}  // namespace Vesk::Plugins::Utils
+}  // namespace Vesk::Plugins

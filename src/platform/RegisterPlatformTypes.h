@@ -2,9 +2,9 @@
 
 #include "engine/reflect/TypeRegistry.h"
 
-namespace Vesk::Plugins::Utils {
+namespace Vesk::Plugins {
 
-/// Describes the platform layer's classes.
+/// Describes the file and path helpers, the product-variant paths and the screen fitting.
 void RegisterPlatformTypes(Tessel::TypeRegistry& types);
 
-}  // namespace Vesk::Plugins::Utils
+}  // namespace Vesk::Plugins

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/foundation/Delegate.h"
+#include "engine/reflect/TypeRegistry.h"
 
 namespace Vesk::Plugins::Utils {
 
@@ -47,5 +48,7 @@ private:
     static inline std::int32_t _width = 0, _height = 0;
     static inline std::vector<OnScreenResize> _onScreenResize;
 };
+
+void DescribeScreenResizeHelper(Tessel::TypeRegistry& types);
 
 }  // namespace Vesk::Plugins::Utils

@@ -92,7 +92,7 @@ TEST(ScreenResizeHelper, RunsCallbacksOncePerEntryWhenTheSizeChanges) {
 TEST(ScreenResizeHelper, ScriptsUseIt) {
     RegisterSceneTypes(TypeRegistry::Instance());
     RegisterDeviceTypes(TypeRegistry::Instance());
-    Vesk::Plugins::Utils::RegisterPlatformTypes(TypeRegistry::Instance());
+    Vesk::Plugins::RegisterPlatformTypes(TypeRegistry::Instance());
     ScriptMachine lua;
     Resize(2340, 1080);
     lua.Run(R"(

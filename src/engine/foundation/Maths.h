@@ -9,6 +9,8 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtx/quaternion.hpp>
 
+#include "engine/foundation/Error.h"
+
 namespace Tessel {
 
 /// Space is left-handed with y up and z forward. Angles are in degrees. Vectors compare equal when
@@ -328,9 +330,9 @@ struct Matrix4x4 {
         return Matrix4x4(glm::ortho(left, right, bottom, top, zNear, zFar));
     }
 
-    /// Row r, column c.
-    float Get(int r, int c) const { return m[c][r]; }
-    void Set(int r, int c, float v) { m[c][r] = v; }
+    /// Row r, column c, each 0..3; raises IndexError outside.
+    float Get(int r, int c) const { return m[CheckedIndex(c)][CheckedIndex(r)]; }
+    void Set(int r, int c, float v) { m[CheckedIndex(c)][CheckedIndex(r)] = v; }
     Matrix4x4 inverse() const { return Matrix4x4(glm::inverse(m)); }
     Matrix4x4 transpose() const { return Matrix4x4(glm::transpose(m)); }
     Vector3 MultiplyPoint(Vector3 p) const {
@@ -341,6 +343,12 @@ struct Matrix4x4 {
     Vector3 MultiplyVector(Vector3 v) const { return Vector3(glm::vec3(m * glm::vec4(v.glm(), 0.0f))); }
     Vector4 operator*(Vector4 v) const { return Vector4(m * v.glm()); }
     friend Matrix4x4 operator*(const Matrix4x4& a, const Matrix4x4& b) { return Matrix4x4(a.m * b.m); }
+
+private:
+    static int CheckedIndex(int i) {
+        if (i < 0 || i > 3) throw IndexError("matrix index " + std::to_string(i) + " is out of range 0..3");
+        return i;
+    }
 };
 
 std::string ToString(Vector2 v);

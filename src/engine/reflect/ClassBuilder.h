@@ -163,6 +163,9 @@ struct ParamList<std::tuple<A...>> {
         [[maybe_unused]] constexpr auto pos = Positions(First);
         return Holders{Param<A>::Get(L, pos[I])...};  // braces: in order, so the first bad argument is named
     }
+    /// The least and the most stack slots Matches<First> accepts.
+    static constexpr int MinTop(int first) { return first - 1 + slots - optionalTail; }
+    static constexpr int MaxTop(int first) { return varargs ? std::numeric_limits<int>::max() : first - 1 + slots; }
     template <int First>
     static bool Matches(lua_State* L) {
         int given = lua_gettop(L) - First + 1;
@@ -281,8 +284,12 @@ int ConstructThunk(lua_State* L) {
                        if constexpr (std::is_base_of_v<Object, T>) {
                            PushPointer(L, Object::New<T>(static_cast<decltype(a)&&>(a)...));
                        } else if constexpr (IsValueClass<T>) {
-                           T value(static_cast<decltype(a)&&>(a)...);
-                           new (PushValueStorage(L, cls)) T(value);
+                           if constexpr (std::is_nothrow_constructible_v<T, decltype(a)...>) {
+                               new (PushValueStorage(L, cls)) T(static_cast<decltype(a)&&>(a)...);
+                           } else {
+                               T value(static_cast<decltype(a)&&>(a)...);  // a throw leaves nothing half made
+                               new (PushValueStorage(L, cls)) T(std::move(value));
+                           }
                        } else {
                            auto made = std::make_shared<T>(static_cast<decltype(a)&&>(a)...);
                            PushSharedObject(L, made, made.get(), cls);
@@ -498,6 +505,8 @@ public:
         m.call = &Lua::ConstructThunk<T, A...>;
         m.matches = &Lua::ConstructMatchThunk<T, A...>;
         m.arity = Lua::ParamList<std::tuple<A...>>::slots;
+        m.minTop = Lua::ParamList<std::tuple<A...>>::MinTop(2);
+        m.maxTop = Lua::ParamList<std::tuple<A...>>::MaxTop(2);
         return *this;
     }
 
@@ -509,6 +518,8 @@ public:
         m.call = &Lua::FunctionThunk<F, 2>;
         m.matches = &Lua::MatchThunk<F, T, 2>;
         m.arity = Lua::ParamList<typename Traits::Args>::slots;
+        m.minTop = Lua::ParamList<typename Traits::Args>::MinTop(2);
+        m.maxTop = Lua::ParamList<typename Traits::Args>::MaxTop(2);
         return *this;
     }
 
@@ -520,6 +531,8 @@ public:
         m.call = &Lua::MethodThunk<F, T>;
         m.matches = &Lua::MatchThunk<F, T, 1>;
         m.arity = Lua::ParamList<typename Traits::Args>::slots - (Traits::member ? 0 : 1);
+        m.minTop = Lua::ParamList<typename Traits::Args>::MinTop(Traits::member ? 2 : 1);
+        m.maxTop = Lua::ParamList<typename Traits::Args>::MaxTop(Traits::member ? 2 : 1);
         if constexpr (Traits::member) {
             using Args = typename Traits::Args;
             if constexpr (std::tuple_size_v<Args> == 0) {
@@ -542,6 +555,8 @@ public:
         m.call = &Lua::FunctionThunk<F>;
         m.matches = &Lua::MatchThunk<F, T, 1>;
         m.arity = Lua::ParamList<typename Traits::Args>::slots;
+        m.minTop = Lua::ParamList<typename Traits::Args>::MinTop(1);
+        m.maxTop = Lua::ParamList<typename Traits::Args>::MaxTop(1);
         return *this;
     }
 
@@ -640,7 +655,9 @@ ClassBuilder<T> TypeRegistry::Class(std::string fullName) {
         info.valueSize = sizeof(T);
         info.valueAlign = alignof(T);
         info.copyValue = [](void* to, const void* from) { new (to) T(*static_cast<const T*>(from)); };
-        info.destroyValue = [](void* value) { static_cast<T*>(value)->~T(); };
+        // A value with nothing to destroy gets no finaliser: the collector frees it as plain memory.
+        if constexpr (!std::is_trivially_destructible_v<T>)
+            info.destroyValue = [](void* value) { static_cast<T*>(value)->~T(); };
     }
     if constexpr (std::is_base_of_v<Object, T> && std::is_default_constructible_v<T> && !std::is_abstract_v<T>) {
         info.create = []() -> Object* { return Object::New<T>(); };

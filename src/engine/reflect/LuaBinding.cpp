@@ -8,9 +8,10 @@ namespace Tessel {
 namespace Lua {
 namespace {
 
-Handle* NewHandle(lua_State* L, std::size_t extra, const ClassInfo& cls) {
-    void* memory = lua_newuserdatauv(L, ValueOffset + extra, 1);
-    auto* h = new (memory) Handle();
+template <class H>
+H* NewHandle(lua_State* L, std::size_t size, const ClassInfo& cls) {
+    void* memory = lua_newuserdatauv(L, size, 0);
+    auto* h = new (memory) H();
     h->type = &cls;
     Context& ctx = GetContext(L);
     int mt = cls.index() < ctx.metatables.size() ? ctx.metatables[cls.index()] : LUA_NOREF;
@@ -120,7 +121,7 @@ int NativeCallableGc(lua_State* L) {
 
 std::string TypeNameAt(lua_State* L, int index) {
     if (Handle* h = HandleAt(L, index)) {
-        if (h->kind == HandleKind::Engine && !h->shell->object) return "a destroyed " + h->type->fullName();
+        if (ObjectShell* shell = ShellOf(h); shell && !shell->object) return "a destroyed " + h->type->fullName();
         return h->type->fullName();
     }
     return luaL_typename(L, index);
@@ -133,15 +134,15 @@ Handle* HandleAt(lua_State* L, int index) {
 }
 
 void* ObjectAt(lua_State* L, int index, const ClassInfo& want, bool allowNil) {
-    if (lua_isnoneornil(L, index)) {
-        if (allowNil) return nullptr;
+    Handle* h = HandleAt(L, index);  // first: an object is the common case
+    if (!h) {
+        if (allowNil && lua_isnoneornil(L, index)) return nullptr;
         throw ArgumentMismatch(index, want.fullName());
     }
-    Handle* h = HandleAt(L, index);
-    if (!h) throw ArgumentMismatch(index, want.fullName());
-    if (h->kind == HandleKind::Engine && !h->shell->object) throw ArgumentMismatch(index, want.fullName());
-    if (h->type == &want) return h->ptr;
-    void* p = h->type->Upcast(h->ptr, want);
+    if (ObjectShell* shell = ShellOf(h); shell && !shell->object) throw ArgumentMismatch(index, want.fullName());
+    void* self = PointerOf(h);
+    if (h->type == &want) return self;
+    void* p = h->type->Upcast(self, want);
     if (!p) throw ArgumentMismatch(index, want.fullName());
     return p;
 }
@@ -153,7 +154,7 @@ void PushEngineObject(lua_State* L, Object* object, void* asStatic, const ClassI
     const ClassInfo& dynamic = object->GetClass();
     bool exact = dynamic.type() == std::type_index(typeid(*object));
     const ClassInfo& cls = exact && dynamic.IsA(staticClass) ? dynamic : staticClass;
-    Handle* h = NewHandle(L, 0, cls);
+    auto* h = NewHandle<ObjectHandle>(L, sizeof(ObjectHandle), cls);
     h->kind = HandleKind::Engine;
     h->ptr = &cls == &staticClass ? asStatic : dynamic_cast<void*>(object);
     h->shell = shell;
@@ -163,7 +164,7 @@ void PushEngineObject(lua_State* L, Object* object, void* asStatic, const ClassI
 
 void PushSharedObject(lua_State* L, std::shared_ptr<void> keep, void* self, const ClassInfo& cls) {
     if (FromCache(L, self)) return;
-    Handle* h = NewHandle(L, 0, cls);
+    auto* h = NewHandle<ObjectHandle>(L, sizeof(ObjectHandle), cls);
     h->kind = HandleKind::Shared;
     h->ptr = self;
     h->keep = std::move(keep);
@@ -171,28 +172,23 @@ void PushSharedObject(lua_State* L, std::shared_ptr<void> keep, void* self, cons
 }
 
 void* PushValueStorage(lua_State* L, const ClassInfo& cls) {
-    Handle* h = NewHandle(L, cls.valueSize, cls);
+    auto* h = NewHandle<Handle>(L, ValueOffset + cls.valueSize, cls);
     h->kind = HandleKind::Value;
-    h->ptr = reinterpret_cast<char*>(h) + ValueOffset;
-    return h->ptr;
+    return reinterpret_cast<char*>(h) + ValueOffset;
 }
 
 int CollectHandle(lua_State* L) {
     Handle* h = HandleAt(L, 1);
     if (!h) return 0;
     Context& ctx = GetContext(L);
-    switch (h->kind) {
-        case HandleKind::Engine:
-            ctx.releasedShells.push_back(h->shell);
-            break;
-        case HandleKind::Shared:
-            ctx.released.push_back(std::move(h->keep));
-            break;
-        case HandleKind::Value:
-            if (h->type->destroyValue) h->type->destroyValue(h->ptr);
-            break;
+    if (h->kind == HandleKind::Value) {
+        if (h->type->destroyValue) h->type->destroyValue(PointerOf(h));
+    } else {
+        auto* object = static_cast<ObjectHandle*>(h);
+        if (object->shell) ctx.releasedShells.push_back(object->shell);
+        if (object->keep) ctx.released.push_back(std::move(object->keep));
+        object->~ObjectHandle();
     }
-    h->~Handle();
     h->magic = 0;
     return 0;
 }
@@ -202,9 +198,9 @@ void PushArrayView(lua_State* L, int ownerAt, void* container, const ArrayOps& o
     auto* view = static_cast<ArrayView*>(lua_newuserdatauv(L, sizeof(ArrayView), 1));
     *view = ArrayView{container, &ops, nullptr};
     if (ownerAt) {
-        if (Handle* h = HandleAt(L, ownerAt); h && h->kind == HandleKind::Engine) {
-            view->shell = h->shell;
-            ++h->shell->refs;
+        if (ObjectShell* shell = ShellOf(HandleAt(L, ownerAt))) {
+            view->shell = shell;
+            ++shell->refs;
         }
         lua_pushvalue(L, ownerAt);
         lua_setiuservalue(L, -2, 1);  // the owner's value lives as long as the view

@@ -64,16 +64,31 @@ struct ArgumentMismatch : std::exception {
 enum class HandleKind : std::uint8_t { Engine, Shared, Value };
 inline constexpr std::uint32_t HandleMagic = 0x5e55e1u;
 
-/// The native part of every userdata that stands for a described class.
+/// The native part of every userdata that stands for a described class. A value class's value
+/// follows the header directly; objects carry the rest of an ObjectHandle.
 struct Handle {
     std::uint32_t magic = HandleMagic;
     HandleKind kind = HandleKind::Value;
     const ClassInfo* type = nullptr;
+};
+inline constexpr std::size_t ValueOffset = 16;  // values align to at most 16
+static_assert(sizeof(Handle) <= ValueOffset);
+
+/// Engine objects and plain objects: where the object is, and what keeps it.
+struct ObjectHandle : Handle {
     void* ptr = nullptr;           // the object, as a pointer to `type`
     ObjectShell* shell = nullptr;  // engine objects: the object lives while shell->object is set
     std::shared_ptr<void> keep;    // plain objects: keeps them alive
 };
-inline constexpr std::size_t ValueOffset = (sizeof(Handle) + 15) & ~std::size_t{15};
+
+/// The object or value a handle stands for, as a pointer to its `type`.
+inline void* PointerOf(Handle* h) {
+    return h->kind == HandleKind::Value ? reinterpret_cast<char*>(h) + ValueOffset : static_cast<ObjectHandle*>(h)->ptr;
+}
+/// The shell of an engine object's handle, else null.
+inline ObjectShell* ShellOf(Handle* h) {
+    return h && h->kind == HandleKind::Engine ? static_cast<ObjectHandle*>(h)->shell : nullptr;
+}
 
 /// What the binding keeps for one machine; it sits in the state's extra space.
 struct Context {
@@ -143,9 +158,11 @@ struct Stack<T, std::enable_if_t<(std::is_integral_v<T> && !std::is_same_v<T, bo
     }
     static T Get(lua_State* L, int i) {
         int exact = 0;
-        if (lua_type(L, i) != LUA_TNUMBER) throw ArgumentMismatch(i, "integer");
         lua_Integer v = lua_tointegerx(L, i, &exact);
-        if (!exact) throw ArgumentMismatch(i, "integer (the number has no integer value)");
+        if (!exact) {
+            if (lua_type(L, i) == LUA_TNUMBER) throw ArgumentMismatch(i, "integer (the number has no integer value)");
+            throw ArgumentMismatch(i, "integer");
+        }
         if (!InRange(v)) throw ArgumentMismatch(i, "integer in the range of its type");
         return static_cast<T>(v);
     }
@@ -163,9 +180,11 @@ struct Stack<T, std::enable_if_t<(std::is_integral_v<T> && !std::is_same_v<T, bo
 template <class T>
 struct Stack<T, std::enable_if_t<std::is_floating_point_v<T>>> {
     static bool Is(lua_State* L, int i) { return lua_type(L, i) == LUA_TNUMBER && !std::isnan(lua_tonumber(L, i)); }
+    // Like Lua's own functions, a text that reads as a number is taken; overloads (Is) are strict.
     static T Get(lua_State* L, int i) {
-        if (lua_type(L, i) != LUA_TNUMBER) throw ArgumentMismatch(i, "number");
-        lua_Number v = lua_tonumber(L, i);
+        int isNumber = 0;
+        lua_Number v = lua_tonumberx(L, i, &isNumber);
+        if (!isNumber) throw ArgumentMismatch(i, "number");
         if (std::isnan(v)) throw ArgumentMismatch(i, "number (got NaN)");
         return static_cast<T>(v);
     }
@@ -337,7 +356,7 @@ struct Stack<std::shared_ptr<T>> {
         T* p = static_cast<T*>(ObjectAt(L, i, ClassOf<T>(), false));
         Handle* h = HandleAt(L, i);
         if (h->kind != HandleKind::Shared) throw ArgumentMismatch(i, ClassOf<T>().fullName());
-        return std::shared_ptr<T>(h->keep, p);
+        return std::shared_ptr<T>(static_cast<ObjectHandle*>(h)->keep, p);
     }
     static void Push(lua_State* L, const std::shared_ptr<T>& v) {
         if (!v) return lua_pushnil(L);

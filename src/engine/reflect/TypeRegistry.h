@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -42,6 +43,8 @@ struct MemberInfo {
     LuaThunk get = nullptr;      // properties and fields: self (if any) at 1, pushes the value
     LuaThunk set = nullptr;      // self (if any) at 1, the value at the top
     int arity = 0;               // arguments a script passes, self not counted
+    /// Overloads: the stack sizes `call` can accept (self and a constructor's class table counted).
+    int minTop = 0, maxTop = std::numeric_limits<int>::max();
 
     /// Messages by name: calls a method of no argument or of one simple argument.
     bool (*message)(void* self, const Variant* argument) = nullptr;
@@ -83,7 +86,8 @@ public:
 
     /// Makes a new engine object of this class (components: through AddComponent), or null.
     Object* (*create)() = nullptr;
-    /// Value classes: size and alignment of the value, copy into raw storage, destroy in place.
+    /// Value classes: size and alignment of the value, copy into raw storage, destroy in place
+    /// (null when the value needs no destruction).
     std::size_t valueSize = 0, valueAlign = 0;
     void (*copyValue)(void* to, const void* from) = nullptr;
     void (*destroyValue)(void* value) = nullptr;

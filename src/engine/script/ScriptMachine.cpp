@@ -2,6 +2,7 @@
 
 #include <lualib.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -40,19 +41,19 @@ const ClassInfo& ClassOfUpvalue(lua_State* L, int upvalue) {
     return *static_cast<const ClassInfo*>(lua_touserdata(L, lua_upvalueindex(upvalue)));
 }
 
-// Instances: upvalues (1) getters by name -> member, (2) methods by name -> function, (3) the class.
+// Instances: upvalues (1) every readable name -> a method's function or a getter's member, (2) the
+// class. One lookup serves both, since reading a member is the commonest thing a script does.
 int InstanceIndex(lua_State* L) {
     lua_pushvalue(L, 2);
-    if (lua_rawget(L, lua_upvalueindex(2)) != LUA_TNIL) return 1;
-    lua_pop(L, 1);
-    lua_pushvalue(L, 2);
-    if (lua_rawget(L, lua_upvalueindex(1)) == LUA_TLIGHTUSERDATA) {
+    int found = lua_rawget(L, lua_upvalueindex(1));
+    if (found == LUA_TFUNCTION) return 1;
+    if (found == LUA_TLIGHTUSERDATA) {
         auto* m = static_cast<const MemberInfo*>(lua_touserdata(L, -1));
         lua_pop(L, 1);
         return m->get(L);
     }
     const char* key = lua_tostring(L, 2);
-    Raise(L, "'" + ClassOfUpvalue(L, 3).fullName() + "' has no member '" + (key ? key : luaL_typename(L, 2)) + "'");
+    Raise(L, "'" + ClassOfUpvalue(L, 2).fullName() + "' has no member '" + (key ? key : luaL_typename(L, 2)) + "'");
 }
 
 // Upvalues (1) setters by name -> member, (2) getters by name, (3) the class.
@@ -96,14 +97,25 @@ int StaticNewIndex(lua_State* L) {
     Raise(L, "'" + ClassOfUpvalue(L, 3).fullName() + "' has no member '" + (key ? key : "?") + "'");
 }
 
-// Overloads: upvalue (1) the first candidate (for messages), (2) their count, then the candidates.
+// Overloads: upvalue (1) the first candidate (for messages), (2) a userdata holding the candidates,
+// ended by a null.
 int Dispatch(lua_State* L) {
-    auto count = static_cast<int>(lua_tointeger(L, lua_upvalueindex(2)));
-    for (int i = 0; i < count; ++i) {
-        auto* m = static_cast<const MemberInfo*>(lua_touserdata(L, lua_upvalueindex(3 + i)));
-        if (m->matches(L)) return m->call(L);
+    const auto* const* candidates = static_cast<const MemberInfo* const*>(lua_touserdata(L, lua_upvalueindex(2)));
+    // When the number of arguments leaves one candidate, it is called at once: the arguments are
+    // read once, and a bad one is named by the candidate's own checks.
+    const int top = lua_gettop(L);
+    const MemberInfo* fitting = nullptr;
+    int fits = 0;
+    for (auto* const* m = candidates; *m; ++m) {
+        if (top >= (*m)->minTop && top <= (*m)->maxTop) {
+            fitting = *m;
+            ++fits;
+        }
     }
-    auto* first = static_cast<const MemberInfo*>(lua_touserdata(L, lua_upvalueindex(1)));
+    if (fits == 1) return fitting->call(L);
+    for (auto* const* m = candidates; *m; ++m)
+        if ((*m)->matches(L)) return (*m)->call(L);
+    const MemberInfo* first = candidates[0];
     std::string given;
     for (int i = 1; i <= lua_gettop(L); ++i) given += (i > 1 ? ", " : "") + Lua::TypeNameAt(L, i);
     Raise(L, "no overload of '" + first->owner->fullName() + "." + first->name + "' takes (" + given + ")");
@@ -111,29 +123,31 @@ int Dispatch(lua_State* L) {
 
 /// Pushes the function that calls one member or chooses among several.
 void PushCallable(lua_State* L, const std::vector<const MemberInfo*>& candidates) {
+    lua_pushlightuserdata(L, const_cast<MemberInfo*>(candidates[0]));
     if (candidates.size() == 1) {
-        lua_pushlightuserdata(L, const_cast<MemberInfo*>(candidates[0]));
         lua_pushcclosure(L, candidates[0]->call, 1);
         return;
     }
-    lua_pushlightuserdata(L, const_cast<MemberInfo*>(candidates[0]));
-    lua_pushinteger(L, static_cast<lua_Integer>(candidates.size()));
-    for (const MemberInfo* m : candidates) lua_pushlightuserdata(L, const_cast<MemberInfo*>(m));
-    lua_pushcclosure(L, &Dispatch, static_cast<int>(candidates.size()) + 2);
+    auto* list =
+        static_cast<const MemberInfo**>(lua_newuserdatauv(L, sizeof(const MemberInfo*) * (candidates.size() + 1), 0));
+    std::copy(candidates.begin(), candidates.end(), list);
+    list[candidates.size()] = nullptr;
+    lua_pushcclosure(L, &Dispatch, 2);
 }
 
 int DefaultToString(lua_State* L) {
     Lua::Handle* h = Lua::HandleAt(L, 1);
     if (!h) return luaL_tolstring(L, 1, nullptr), 1;
     if (h->kind == Lua::HandleKind::Engine) {
-        if (!h->shell->object) {
+        ObjectShell* shell = Lua::ShellOf(h);
+        if (!shell->object) {
             lua_pushfstring(L, "%s (destroyed)", h->type->fullName().c_str());
             return 1;
         }
-        lua_pushfstring(L, "%s (%s)", h->shell->object->name().c_str(), h->type->fullName().c_str());
+        lua_pushfstring(L, "%s (%s)", shell->object->name().c_str(), h->type->fullName().c_str());
         return 1;
     }
-    lua_pushfstring(L, "%s: %p", h->type->fullName().c_str(), h->ptr);
+    lua_pushfstring(L, "%s: %p", h->type->fullName().c_str(), Lua::PointerOf(h));
     return 1;
 }
 
@@ -192,13 +206,12 @@ int MakeInstanceMetatable(lua_State* L, const ClassInfo& cls, const Flattened& f
     auto* self = const_cast<ClassInfo*>(&cls);
 
     PushMemberTable(L, f.getters);
-    lua_createtable(L, 0, static_cast<int>(f.methods.size()));
-    for (const auto& [name, candidates] : f.methods) {
+    for (const auto& [name, candidates] : f.methods) {  // a method hides a getter of its name
         PushCallable(L, candidates);
         lua_setfield(L, -2, name.c_str());
     }
     lua_pushlightuserdata(L, self);
-    lua_pushcclosure(L, &InstanceIndex, 3);
+    lua_pushcclosure(L, &InstanceIndex, 2);
     lua_setfield(L, -2, "__index");
 
     PushMemberTable(L, f.setters);
@@ -214,8 +227,11 @@ int MakeInstanceMetatable(lua_State* L, const ClassInfo& cls, const Flattened& f
         PushCallable(L, candidates);
         lua_setfield(L, -2, name.c_str());
     }
-    lua_pushcfunction(L, &Lua::CollectHandle);
-    lua_setfield(L, -2, "__gc");
+    // Values that need no destruction leave the handle alone too (it holds nothing for them).
+    if (cls.kind() != ClassKind::Value || cls.destroyValue) {
+        lua_pushcfunction(L, &Lua::CollectHandle);
+        lua_setfield(L, -2, "__gc");
+    }
     lua_pushstring(L, cls.fullName().c_str());
     lua_setfield(L, -2, "__name");
     lua_pushliteral(L, "locked");

@@ -1,0 +1,19 @@
+#include "base/RegisterBaseTypes.h"
+
+#include "base/ColorConst.h"
+#include "base/GameDefine.h"
+#include "base/LayerType.h"
+#include "base/SerializerUtils.h"
+#include "base/VLogger.h"
+
+namespace Vesk::VeskEngine::Base {
+
+void RegisterBaseTypes(Tessel::TypeRegistry& types) {
+    DescribeVLogger(types);
+    DescribeColorConst(types);
+    Game::DescribeGameDefine(types);
+    Game::DescribeLayerType(types);
+    Game::DescribeSerializerUtils(types);
+}
+
+}  // namespace Vesk::VeskEngine::Base

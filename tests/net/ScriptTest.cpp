@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <thread>
+
+#include "Loopback.h"
+#include "engine/script/ScriptMachine.h"
+#include "net/RegisterNetTypes.h"
+#include "net/server/GameServerCodec.h"
+
+using namespace Vesk::VeskEngine::Base;
+using namespace NetTest;
+using Tessel::Bytes;
+
+namespace {
+
+struct Script : ::testing::Test {
+    static void SetUpTestSuite() { RegisterNetTypes(Tessel::TypeRegistry::Instance()); }
+    void Run(const std::string& code) {
+        try {
+            lua.Run(code, "=test");
+        } catch (const Tessel::LuaError& e) {
+            ADD_FAILURE() << e.what();
+        }
+    }
+    /// Calls a global Lua function until it returns true.
+    bool Until(const std::string& function, int timeoutMs = 5000) {
+        return WaitFor([&] { return lua.CallGlobal<bool>(function); }, timeoutMs);
+    }
+    ConsoleLines lines;
+    Tessel::ScriptMachine lua;
+};
+
+}  // namespace
+
+TEST_F(Script, ClientsConnectSendAndReceive) {
+    LoopbackListener listener;
+    lua.Globals().Set("port", listener.port());
+    Run(R"lua(
+        local C = Vesk.VeskEngine.Base.SNTCPClient
+        assert(C.NOCHANGE_STATE == -1 and C.CHANGE_CONNECT_STATE == 0 and C.CHANGE_CLOSE_STATE == 1)
+        client = C()
+        assert(client:CheckRecentState() == -1)
+        client:Close()
+        assert(client:CheckRecentState() == 1)
+        assert(client:CheckRecentState() == -1)
+        local body, s, m = client:Receive()
+        assert(body == nil and s == 0 and m == 0)
+        client:SetNoDelay(true)
+        client:Connect("127.0.0.1", port)
+        function connected() return client:CheckRecentState() == 0 end
+    )lua");
+    const int peer = listener.Accept();
+    ASSERT_GE(peer, 0);
+    ASSERT_TRUE(Until("connected"));
+    Run(R"lua(
+        client:Send("abc", 5, 7)
+        client:Send("", 0x105, 0x2ff)   -- only the low 8 bits of each id count
+        local frame = Vesk.VeskEngine.Base.SNBuffer.Create()
+        frame:BeginPacket()
+        frame:Write("\9\8")
+        assert(frame:EndPacket() == 4)
+        client:SendDirectData(frame)
+    )lua");
+    EXPECT_EQ(ReadExactly(peer, 2 + 9 + 6 + 4), (Bytes{0x01, 0x02, 0x00, 0x07, 0x00, 0x64, 0x05, 0x07, 0xf4, 0x5e, 0x80,
+                                                       0x00, 0x04, 0x00, 0x65, 0x05, 0xff, 0x00, 0x02, 0x09, 0x08}));
+
+    GameServerCodec server;
+    Bytes frames = server.EncodeFrame(20, 1, Tessel::AsBytes("hi"));
+    Bytes packed = server.EncodeFrame(2, 3, Bytes(500, 'z'), true);
+    frames.insert(frames.end(), packed.begin(), packed.end());
+    WriteAll(peer, frames);
+    Run(R"lua(
+        got = {}
+        function received()
+            local body, s, m = client:Receive()
+            if body then got[#got + 1] = {body, s, m} end
+            return #got == 2
+        end
+    )lua");
+    ASSERT_TRUE(Until("received"));
+    Run(R"lua(
+        assert(got[1][1] == "hi" and got[1][2] == 20 and got[1][3] == 1)
+        assert(got[2][1] == string.rep("z", 500) and got[2][2] == 2 and got[2][3] == 3)
+        function closed() return client:CheckRecentState() == 1 end
+    )lua");
+    close(peer);
+    ASSERT_TRUE(Until("closed"));
+    EXPECT_TRUE(lines.HasWarning("Receive 0, Close")) << lines.Text();
+}
+
+TEST_F(Script, AClientCollectedInMidAttemptLeavesNothingBehind) {
+    LoopbackListener silent(0);
+    const int filler = silent.ConnectRaw();  // nobody answers the client's handshake
+    lua.Globals().Set("port", silent.port());
+    Run("local warm = Vesk.VeskEngine.Base.SNTCPClient() warm = nil collectgarbage()");
+    lua.ReleaseTick();
+    std::thread([] {}).join();  // whatever the runtime starts with the first thread is there already
+    const int descriptors = OpenDescriptors();
+    const int threads = Threads();
+    Run(R"lua(
+        client = Vesk.VeskEngine.Base.SNTCPClient()
+        client:Connect("127.0.0.1", port)
+        client = nil
+        collectgarbage()
+    )lua");
+    const auto start = std::chrono::steady_clock::now();
+    lua.ReleaseTick();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    EXPECT_EQ(OpenDescriptors(), descriptors);
+    EXPECT_EQ(Threads(), threads);
+    close(filler);
+}

@@ -1,0 +1,117 @@
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "engine/foundation/Settings.h"
+#include "engine/scene/Clock.h"
+#include "engine/scene/FrameLoop.h"
+#include "player/Player.h"
+#include "support/Scratch.h"
+
+using namespace Vesk;
+
+namespace {
+
+std::variant<PlayerOptions, PlayerExit> Parse(std::vector<const char*> args) {
+    args.insert(args.begin(), "vesk-player");
+    return ParsePlayerOptions(static_cast<int>(args.size()), args.data());
+}
+
+struct Outcome {
+    int status;
+    std::string out, err;
+};
+
+/// Runs the program itself with its output in the scratch directory.
+Outcome RunProgram(const VeskTest::Scratch& scratch, const std::string& arguments) {
+    std::string command = std::string(VESK_PLAYER_PROGRAM) + " " + arguments + " >" + scratch / "out" + " 2>" +
+                          scratch / "err" + " </dev/null";
+    int raw = std::system(command.c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, scratch.Read("out"), scratch.Read("err")};
+}
+
+}  // namespace
+
+TEST(Player, ReadsTheOptionsItCanHonour) {
+    VeskTest::Scratch scratch;
+    scratch.Write("settings.json", "{}");
+    std::string package = scratch.path().string(), settings = scratch / "settings.json";
+    auto parsed = Parse({"--package", package.c_str(), "--data", "data", "--settings", settings.c_str(), "--headless",
+                         "--fixed-step", "--frames", "12"});
+    ASSERT_TRUE(std::holds_alternative<PlayerOptions>(parsed)) << std::get<PlayerExit>(parsed).text;
+    const auto& options = std::get<PlayerOptions>(parsed);
+    EXPECT_EQ(options.package, package);
+    EXPECT_EQ(options.data, "data");
+    EXPECT_EQ(options.settings, settings);
+    EXPECT_TRUE(options.headless && options.fixedStep);
+    EXPECT_EQ(options.frames, 12);
+
+    const auto defaults = std::get<PlayerOptions>(Parse({}));
+    EXPECT_FALSE(defaults.package || defaults.data || defaults.settings || defaults.headless || defaults.fixedStep);
+    EXPECT_EQ(defaults.frames, -1);  // until something quits
+}
+
+TEST(Player, AnswersBadUsageWithOneLine) {
+    const std::vector<std::vector<const char*>> cases = {
+        {"--size", "320x200"},  // comes with the display
+        {"--script", "tour.lua"},
+        {"--frames", "-1"},
+        {"--frames", "many"},
+        {"--frames"},
+        {"--package", "/nonexistent/package"},
+        {"--settings", "/nonexistent/settings.json"},
+        {"stray"},
+    };
+    for (const auto& args : cases) {
+        auto parsed = Parse(args);
+        ASSERT_TRUE(std::holds_alternative<PlayerExit>(parsed)) << args[0];
+        const auto& exit = std::get<PlayerExit>(parsed);
+        EXPECT_NE(exit.status, 0) << args[0];
+        EXPECT_FALSE(exit.text.empty()) << args[0];
+        EXPECT_EQ(exit.text.find('\n'), std::string::npos) << exit.text;
+    }
+    auto help = Parse({"--help"});
+    ASSERT_TRUE(std::holds_alternative<PlayerExit>(help));
+    EXPECT_EQ(std::get<PlayerExit>(help).status, 0);
+    EXPECT_NE(std::get<PlayerExit>(help).text.find("--fixed-step"), std::string::npos);
+}
+
+TEST(Player, RunsTheFrameLoopOnTheFixedStepAndLaysTheSettingsOver) {
+    VeskTest::Scratch scratch;
+    scratch.Write("settings.json", R"({"portMappingName": "Elsewhere"})");
+    PlayerOptions options;
+    options.fixedStep = true;
+    options.frames = 6;
+    options.settings = scratch / "settings.json";
+    EXPECT_EQ(RunPlayer(options), 0);
+    EXPECT_EQ(Tessel::FrameLoop::Instance().framesRun(), 6);
+    EXPECT_EQ(Tessel::Clock::Instance().frameCount(), 6);
+    EXPECT_FLOAT_EQ(Tessel::Clock::Instance().unscaledTime(), 6.0f / 30.0f);
+    EXPECT_EQ(Tessel::Settings::Instance().GetString("portMappingName"), "Elsewhere");
+}
+
+TEST(Player, TheProgramRunsAndExits) {
+    VeskTest::Scratch scratch;
+    Outcome ran = RunProgram(scratch, "--headless --fixed-step --frames 3");
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    EXPECT_EQ(ran.err, "");
+
+    Outcome unknown = RunProgram(scratch, "--headless --confirm maybe");
+    EXPECT_NE(unknown.status, 0);
+    EXPECT_EQ(unknown.err.rfind("vesk-player: ", 0), 0u) << unknown.err;
+    EXPECT_EQ(std::count(unknown.err.begin(), unknown.err.end(), '\n'), 1) << unknown.err;
+
+    scratch.Write("bad.json", R"({"portMappingName": 7})");  // a value may not change its kind
+    Outcome badSettings = RunProgram(scratch, "--fixed-step --frames 1 --settings " + scratch / "bad.json");
+    EXPECT_EQ(badSettings.status, 1);
+    EXPECT_NE(badSettings.err.find("portMappingName"), std::string::npos) << badSettings.err;
+    EXPECT_EQ(std::count(badSettings.err.begin(), badSettings.err.end(), '\n'), 1) << badSettings.err;
+
+    Outcome help = RunProgram(scratch, "--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("--frames"), std::string::npos);
+}
