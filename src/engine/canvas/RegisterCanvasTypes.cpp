@@ -2,6 +2,7 @@
 
 #include "engine/canvas/Button.h"
 #include "engine/canvas/Canvas.h"
+#include "engine/canvas/CanvasAssets.h"
 #include "engine/canvas/EventSystem.h"
 #include "engine/canvas/Font.h"
 #include "engine/canvas/Graphic.h"
@@ -447,6 +448,7 @@ void RegisterCanvasTypes(TypeRegistry& types) {
     DescribeLayoutGroups(types);
     DescribeImmediateGui(types);
     CanvasFields::Describe(types);
+    RegisterCanvasAssetKinds();
     Canvas::Install();
 }
 

@@ -5,6 +5,7 @@
 #include "engine/render/Graphics.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/RenderAssets.h"
 #include "engine/render/RenderPipeline.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Renderer.h"
@@ -248,6 +249,7 @@ void RegisterRenderTypes(TypeRegistry& types) {
     DescribeCameras(types);
     DescribeRenderers(types);
     AddBuiltinShaders();
+    RegisterRenderAssetKinds();
     RenderPipeline::Instance().Install();
 }
 

@@ -189,7 +189,10 @@ Texture2D* Texture2D::whiteTexture() {
 }
 
 Texture2D* Texture2D::FromImage(std::span<const std::uint8_t> bytes) {
-    Image image = DecodeImage(bytes);
+    return FromPixels(DecodeImage(bytes));
+}
+
+Texture2D* Texture2D::FromPixels(Image image) {
     FlipRows(image.rgba, image.width, image.height);
     auto* texture = Object::New<Texture2D>(image.width, image.height);
     texture->LoadRawTextureData(image.rgba);
