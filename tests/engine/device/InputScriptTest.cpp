@@ -12,7 +12,7 @@ using namespace Tessel;
 TEST(InputScript, QueuesEachEventWhenItsTimeComes) {
     InstallDevice();
     Clock::Instance().SetFixedStep(true);
-    InputScript script(R"(# a short session
+    InputScript script(R"(# a short run of play
 0.1 tap 640 360
 0.2 key escape
 0.3 text 你好 world
