@@ -17,7 +17,7 @@ void CheckSize(std::int64_t width, std::int64_t height) {
         throw DataError("an image of " + std::to_string(width) + " x " + std::to_string(height) + " is not accepted");
 }
 
-Image DecodePng(std::span<const std::uint8_t> bytes) {
+DecodedImage DecodePng(std::span<const std::uint8_t> bytes) {
     png_image png;
     std::memset(&png, 0, sizeof png);
     png.version = PNG_IMAGE_VERSION;
@@ -30,7 +30,7 @@ Image DecodePng(std::span<const std::uint8_t> bytes) {
         throw;
     }
     png.format = PNG_FORMAT_RGBA;
-    Image image;
+    DecodedImage image;
     image.width = static_cast<std::int32_t>(png.width);
     image.height = static_cast<std::int32_t>(png.height);
     image.rgba.resize(PNG_IMAGE_SIZE(png));
@@ -49,7 +49,7 @@ struct JpegHandle {
     }
 };
 
-Image DecodeJpeg(std::span<const std::uint8_t> bytes) {
+DecodedImage DecodeJpeg(std::span<const std::uint8_t> bytes) {
     JpegHandle tj{tjInitDecompress()};
     int width = 0, height = 0, subsampling = 0, colourspace = 0;
     auto* data = const_cast<unsigned char*>(bytes.data());
@@ -57,7 +57,7 @@ Image DecodeJpeg(std::span<const std::uint8_t> bytes) {
     if (tjDecompressHeader3(tj.handle, data, size, &width, &height, &subsampling, &colourspace) != 0)
         throw DataError(std::string("a corrupt JPEG image: ") + tjGetErrorStr2(tj.handle));
     CheckSize(width, height);
-    Image image;
+    DecodedImage image;
     image.width = width;
     image.height = height;
     image.rgba.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
@@ -66,7 +66,7 @@ Image DecodeJpeg(std::span<const std::uint8_t> bytes) {
     return image;
 }
 
-void CheckImage(const Image& image) {
+void CheckImage(const DecodedImage& image) {
     CheckSize(image.width, image.height);
     if (image.rgba.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4)
         throw ArgumentError("the pixels do not match the image's size");
@@ -74,14 +74,14 @@ void CheckImage(const Image& image) {
 
 }  // namespace
 
-Image DecodeImage(std::span<const std::uint8_t> bytes) {
+DecodedImage DecodeImage(std::span<const std::uint8_t> bytes) {
     static constexpr std::uint8_t pngMagic[] = {0x89, 'P', 'N', 'G'};
     if (bytes.size() >= 4 && std::memcmp(bytes.data(), pngMagic, 4) == 0) return DecodePng(bytes);
     if (bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF) return DecodeJpeg(bytes);
     throw DataError("the bytes are neither a PNG nor a JPEG image");
 }
 
-std::vector<std::uint8_t> EncodePng(const Image& image) {
+std::vector<std::uint8_t> EncodePng(const DecodedImage& image) {
     CheckImage(image);
     png_image png;
     std::memset(&png, 0, sizeof png);
@@ -99,7 +99,7 @@ std::vector<std::uint8_t> EncodePng(const Image& image) {
     return out;
 }
 
-std::vector<std::uint8_t> EncodeJpeg(const Image& image, int quality) {
+std::vector<std::uint8_t> EncodeJpeg(const DecodedImage& image, int quality) {
     CheckImage(image);
     JpegHandle tj{tjInitCompress()};
     unsigned char* buffer = nullptr;

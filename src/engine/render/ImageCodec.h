@@ -8,7 +8,7 @@
 namespace Tessel {
 
 /// Pixels in rows of red, green, blue and alpha bytes, the first row at the top as files keep them.
-struct Image {
+struct DecodedImage {
     std::int32_t width = 0, height = 0;
     std::vector<std::uint8_t> rgba;
 };
@@ -16,10 +16,10 @@ struct Image {
 /// PNG and JPEG, both ways. Decoding raises DataError for a corrupt file, an unknown kind, or a
 /// picture larger than MaxImageSide on a side or MaxImagePixels in all, before anything that size
 /// is allocated.
-Image DecodeImage(std::span<const std::uint8_t> bytes);
-std::vector<std::uint8_t> EncodePng(const Image& image);
+DecodedImage DecodeImage(std::span<const std::uint8_t> bytes);
+std::vector<std::uint8_t> EncodePng(const DecodedImage& image);
 /// quality 1..100.
-std::vector<std::uint8_t> EncodeJpeg(const Image& image, int quality = 75);
+std::vector<std::uint8_t> EncodeJpeg(const DecodedImage& image, int quality = 75);
 
 inline constexpr std::int32_t MaxImageSide = 8192;
 inline constexpr std::int64_t MaxImagePixels = 4096LL * 4096LL;

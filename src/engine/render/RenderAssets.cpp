@@ -59,14 +59,15 @@ Object* MakeMaterial(const Variant& json, AssetContext& context) {
 }  // namespace
 
 void RegisterRenderAssetKinds() {
-    Bundle::RegisterKind("Texture",
-                         {[](Bytes bytes) -> AssetKind::Decoded { return std::make_shared<Image>(DecodeImage(bytes)); },
-                          [](const AssetKind::Decoded& decoded, AssetContext& context) -> Object* {
-                              auto* texture = Texture2D::FromPixels(*std::static_pointer_cast<Image>(decoded));
-                              texture->set_name(context.assetName());
-                              return texture;
-                          },
-                          64u << 20});
+    Bundle::RegisterKind(
+        "Texture",
+        {[](Bytes bytes) -> AssetKind::Decoded { return std::make_shared<DecodedImage>(DecodeImage(bytes)); },
+         [](const AssetKind::Decoded& decoded, AssetContext& context) -> Object* {
+             auto* texture = Texture2D::FromPixels(*std::static_pointer_cast<DecodedImage>(decoded));
+             texture->set_name(context.assetName());
+             return texture;
+         },
+         64u << 20});
     Bundle::RegisterKind("Material", {[](Bytes bytes) -> AssetKind::Decoded {
                                           return std::make_shared<Variant>(ParseJson(AsText(bytes)));
                                       },

@@ -121,7 +121,7 @@ void Texture2D::Resize(std::int32_t width, std::int32_t height) {
 
 bool Texture2D::LoadImage(std::span<const std::uint8_t> bytes) {
     try {
-        Image image = DecodeImage(bytes);
+        DecodedImage image = DecodeImage(bytes);
         FlipRows(image.rgba, image.width, image.height);
         _width = image.width;
         _height = image.height;
@@ -135,13 +135,13 @@ bool Texture2D::LoadImage(std::span<const std::uint8_t> bytes) {
 }
 
 std::vector<std::uint8_t> Texture2D::EncodeToPNG() const {
-    Image image{_width, _height, _pixels};
+    DecodedImage image{_width, _height, _pixels};
     FlipRows(image.rgba, _width, _height);
     return EncodePng(image);
 }
 
 std::vector<std::uint8_t> Texture2D::EncodeToJPG(int quality) const {
-    Image image{_width, _height, _pixels};
+    DecodedImage image{_width, _height, _pixels};
     FlipRows(image.rgba, _width, _height);
     return EncodeJpeg(image, quality);
 }
@@ -192,7 +192,7 @@ Texture2D* Texture2D::FromImage(std::span<const std::uint8_t> bytes) {
     return FromPixels(DecodeImage(bytes));
 }
 
-Texture2D* Texture2D::FromPixels(Image image) {
+Texture2D* Texture2D::FromPixels(DecodedImage image) {
     FlipRows(image.rgba, image.width, image.height);
     auto* texture = Object::New<Texture2D>(image.width, image.height);
     texture->LoadRawTextureData(image.rgba);

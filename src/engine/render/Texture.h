@@ -9,7 +9,7 @@
 
 namespace Tessel {
 
-struct Image;
+struct DecodedImage;
 
 enum class TextureFormat : std::int32_t { Alpha8 = 1, RGB24 = 3, RGBA32 = 4, RGB565 = 7, RGBA4444 = 13, RGBAHalf = 17 };
 enum class FilterMode : std::int32_t { Point = 0, Bilinear = 1, Trilinear = 2 };
@@ -79,7 +79,7 @@ public:
     /// A texture from a PNG or JPEG picture; raises DataError for bad bytes.
     static Texture2D* FromImage(std::span<const std::uint8_t> bytes);
     /// A texture of decoded pixels (rows from the top, as files keep them).
-    static Texture2D* FromPixels(Image image);
+    static Texture2D* FromPixels(DecodedImage image);
 
 protected:
     void OnDestroyObject() override;
