@@ -4,6 +4,7 @@
 #include "platform/BaseNativeProxy.h"
 #include "platform/FileUtils.h"
 #include "platform/PathUtils.h"
+#include "platform/ScreenResizeHelper.h"
 
 namespace Vesk::Plugins {
 
@@ -12,6 +13,7 @@ void RegisterPlatformTypes(Tessel::TypeRegistry& types) {
     Utils::DescribeFileUtils(types);
     Common::DescribeBVHelper(types);
     Utils::DescribeBaseNativeProxy(types);
+    Utils::DescribeScreenResizeHelper(types);
 }
 
 }  // namespace Vesk::Plugins

@@ -4,7 +4,7 @@
 
 namespace Vesk::Plugins {
 
-/// Describes the file and path helpers and the product-variant paths.
+/// Describes the file and path helpers, the product-variant paths and the screen fitting.
 void RegisterPlatformTypes(Tessel::TypeRegistry& types);
 
 }  // namespace Vesk::Plugins

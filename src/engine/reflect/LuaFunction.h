@@ -167,7 +167,7 @@ struct Stack<Delegate<R(A...)>> {
         return lua_error(L);
     }
     template <std::size_t... I>
-    static std::tuple<std::decay_t<A>...> GetArgs(lua_State* L, std::index_sequence<I...>) {
+    static std::tuple<std::decay_t<A>...> GetArgs([[maybe_unused]] lua_State* L, std::index_sequence<I...>) {
         return std::tuple<std::decay_t<A>...>{Stack<std::decay_t<A>>::Get(L, static_cast<int>(I) + 1)...};
     }
 };

@@ -1,6 +1,9 @@
 #include "engine/scene/SceneObject.h"
 
+#include <algorithm>
+#include <typeinfo>
 #include <unordered_map>
+#include <utility>
 
 #include "engine/scene/FrameLoop.h"
 #include "engine/scene/Scene.h"
@@ -59,6 +62,11 @@ void SceneObject::RefreshActivity() {
 
 void SceneObject::Attach(Component* component, PhaseMask phases) {
     if (auto* t = dynamic_cast<Transform*>(component)) {
+        if (_transform && typeid(*_transform) == typeid(Transform) && typeid(*t) != typeid(Transform)) {
+            ReplaceTransform(t);
+            component->Attach(this, phases);
+            return;
+        }
         if (_transform) {
             Object::DestroyImmediate(component);
             throw Error("an object has one transform");
@@ -67,6 +75,21 @@ void SceneObject::Attach(Component* component, PhaseMask phases) {
     }
     _components.push_back(component);
     component->Attach(this, phases);
+}
+
+void SceneObject::ReplaceTransform(Transform* special) {
+    Transform* plain = _transform;
+    special->_localPosition = plain->_localPosition;
+    special->_localRotation = plain->_localRotation;
+    special->_localScale = plain->_localScale;
+    special->_parent = std::exchange(plain->_parent, nullptr);
+    special->_children = std::exchange(plain->_children, {});
+    for (Transform* child : special->_children) child->_parent = special;
+    if (special->_parent)
+        std::replace(special->_parent->_children.begin(), special->_parent->_children.end(), plain, special);
+    _transform = special;
+    _components.front() = special;
+    Object::DestroyImmediate(plain);
 }
 
 void SceneObject::Detach(Component* component) {
@@ -215,6 +238,11 @@ SceneObject* CopyTree(const SceneObject* original, Transform* parent, CopyContex
     copy->set_layer(original->layer());
     context.copies.emplace(original, copy);
     const Transform* from = original->transform();
+    if (typeid(*from) != typeid(Transform)) {
+        // A special transform (a rectangle) is copied like the other components, fields and all.
+        Component* special = copy->AddComponent(from->GetClass());
+        pairs.emplace_back(const_cast<Transform*>(from), special);
+    }
     Transform* to = copy->transform();
     context.copies.emplace(from, to);
     if (parent) to->SetParent(parent, false);

@@ -104,6 +104,9 @@ private:
 
     void Attach(Component* component, PhaseMask phases);
     void Detach(Component* component);
+    /// A transform of a special kind (a rectangle) takes the place of the plain one, keeping its
+    /// placement, parent, children and place among the siblings; the plain one is destroyed.
+    void ReplaceTransform(Transform* special);
     bool ParentActive() const;
 
     std::vector<Component*> _components;

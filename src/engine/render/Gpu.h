@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "engine/foundation/Maths.h"
+
+namespace Tessel {
+
+class Material;
+class RenderTexture;
+class Texture;
+
+/// One corner of a triangle as the engine draws it.
+struct Vertex {
+    Vector3 position;
+    Color color = Color::white();
+    Vector2 uv;
+};
+
+/// The OpenGL ES 3.0 context and the few calls that every drawer goes through. Ready() makes the
+/// context on first need. Counts the draws of the current frame. Main thread only.
+class Gpu {
+public:
+    static Gpu& Instance();
+
+    /// Whether there is a context (made now when there is none yet).
+    bool Ready();
+    bool ready() const { return _ready; }
+
+    /// Draws triangles with a material (its texture `_MainTex` replaced by `mainTexture` when one is
+    /// given) and a model-view-projection matrix, clipped to `scissor` (target pixels) when set.
+    void Draw(std::span<const Vertex> vertices, std::span<const std::uint32_t> indices, Material& material,
+              Texture* mainTexture, const Matrix4x4& mvp, const std::optional<Rect>& scissor = std::nullopt,
+              const Matrix4x4& objectToWorld = Matrix4x4::identity());
+    /// Lines between pairs of vertices.
+    void DrawLines(std::span<const Vertex> vertices, Material& material, const Matrix4x4& mvp);
+
+    /// Makes a texture (null for the screen) the target of later draws, with a viewport in its pixels.
+    void SetTarget(RenderTexture* target);
+    void SetViewport(Rect pixels);
+    RenderTexture* target() const { return _target; }
+    void Clear(bool color, bool depth, Color background);
+    /// Pixels of the current target, rows from the bottom.
+    std::vector<std::uint8_t> ReadPixels(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height);
+
+    std::int32_t drawCalls() const { return _drawCalls; }
+    void ResetDrawCalls() { _drawCalls = 0; }
+    /// The screen as drawn: a texture of the screen's size that the window shows.
+    RenderTexture* screen();
+
+private:
+    Gpu() = default;
+    std::uint32_t _vao = 0, _vbo = 0, _ibo = 0;
+    RenderTexture* _target = nullptr;
+    RenderTexture* _screen = nullptr;
+    std::int32_t _drawCalls = 0;
+    bool _ready = false, _tried = false;
+};
+
+}  // namespace Tessel

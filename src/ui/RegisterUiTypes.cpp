@@ -1,0 +1,17 @@
+#include "ui/RegisterUiTypes.h"
+
+namespace Vesk::VeskEngine::UI {
+
+void DescribeUButton(Tessel::TypeRegistry& types);
+void DescribeUGoodsButton(Tessel::TypeRegistry& types);
+void DescribeUEventListener(Tessel::TypeRegistry& types);
+void DescribeCanvasDepth(Tessel::TypeRegistry& types);
+
+void RegisterUiTypes(Tessel::TypeRegistry& types) {
+    DescribeUButton(types);
+    DescribeUGoodsButton(types);
+    DescribeUEventListener(types);
+    DescribeCanvasDepth(types);
+}
+
+}  // namespace Vesk::VeskEngine::UI

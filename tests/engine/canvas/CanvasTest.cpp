@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include "engine/canvas/Button.h"
+#include "engine/canvas/Canvas.h"
+#include "engine/canvas/CanvasFixture.h"
+#include "engine/canvas/EventSystem.h"
+#include "engine/canvas/Graphic.h"
+#include "engine/canvas/RegisterCanvasTypes.h"
+#include "engine/canvas/Text.h"
+#include "engine/device/DevicePump.h"
+#include "engine/device/Display.h"
+#include "engine/device/Input.h"
+#include "engine/device/RegisterDeviceTypes.h"
+#include "engine/render/RegisterRenderTypes.h"
+#include "engine/render/RenderPipeline.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/FrameLoop.h"
+#include "engine/scene/RegisterSceneTypes.h"
+#include "engine/script/ScriptMachine.h"
+
+using namespace Tessel;
+
+namespace {
+
+using namespace VeskTest;
+
+struct Counter : Component,
+                 PointerDownHandler,
+                 PointerUpHandler,
+                 PointerClickHandler,
+                 BeginDragHandler,
+                 DragHandler,
+                 EndDragHandler {
+    void OnPointerDown(PointerEventData&) override { log += "down "; }
+    void OnPointerUp(PointerEventData&) override { log += "up "; }
+    void OnPointerClick(PointerEventData&) override { log += "click "; }
+    void OnBeginDrag(PointerEventData&) override { log += "begin "; }
+    void OnDrag(PointerEventData& e) override { log += "drag" + std::to_string(static_cast<int>(e.delta.x)) + " "; }
+    void OnEndDrag(PointerEventData&) override { log += "end "; }
+    std::string log;
+};
+
+struct Refuse : Component, RaycastFilter {
+    bool IsRaycastLocationValid(Vector2, Camera*) override { return false; }
+};
+
+}  // namespace
+
+TEST_F(CanvasFixture, TheRootCoversTheScreenAndChildrenFollowTheirAnchors) {
+    auto* scaler = canvas->sceneObject()->AddComponent<CanvasScaler>();
+    scaler->uiScaleMode = ScaleMode::ScaleWithScreenSize;
+    scaler->referenceResolution = {400, 200};
+    FrameLoop::Instance().RunFrame();
+    auto* root = dynamic_cast<RectTransform*>(canvas->transform());
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(canvas->scaleFactor(), 0.5f);
+    EXPECT_EQ(root->rect(), Rect(-200, -100, 400, 200));
+
+    // Stretched over the right half, 10 units in from each edge.
+    auto* o = SceneObject::Create("Panel");
+    auto* rt = o->AddComponent<RectTransform>();
+    rt->SetParent(root, false);
+    rt->set_anchorMin({0.5f, 0});
+    rt->set_anchorMax({1, 1});
+    rt->set_sizeDelta({-20, -20});
+    rt->set_anchoredPosition({0, 0});
+    EXPECT_EQ(rt->rect(), Rect(-90, -90, 180, 180));
+    EXPECT_EQ(rt->position(), Vector3(150, 50, 0));  // screen pixels
+    Display::Instance().SetSize(400, 100);           // wider: the panel follows
+    FrameLoop::Instance().RunFrame();
+    EXPECT_EQ(rt->position(), Vector3(300, 50, 0));
+}
+
+TEST_F(CanvasFixture, DrawsInOrderBatchesNeighboursAndClips) {
+    Make<Image>("Back", {100, 50}, {100, 60}, Color::red());
+    Make<Image>("Front", {130, 50}, {40, 40}, Color::green());  // same material and texture: one draw
+    auto* masked = Make<Image>("Mask", {30, 50}, {20, 20}, Color(0, 0, 0, 0.002f));
+    masked->sceneObject()->AddComponent<RectMask2D>();
+    Make<Image>("Clipped", {10, 10}, {20, 20}, Color::blue(), masked->transform());  // mostly outside its mask
+    DrawFrame();
+    const struct {
+        int x, y;
+        Rgba expected;
+    } probes[] = {
+        {70, 50, {255, 0, 0, 255}},   // back only
+        {140, 50, {0, 255, 0, 255}},  // front over back
+        {100, 95, {0, 0, 0, 255}},    // nothing
+        {30, 50, {0, 0, 255, 255}},   // the clipped image inside its mask
+        {10, 10, {0, 0, 0, 255}},     // and outside it
+    };
+    for (const auto& p : probes) EXPECT_EQ(Probe(p.x, p.y), p.expected) << p.x << "," << p.y;
+    EXPECT_EQ(canvas->lastBatchCount(), 2);  // red and green together, then the clipped blue
+}
+
+TEST_F(CanvasFixture, NothingIsRebuiltWhenNothingChanged) {
+    auto* a = Make<Image>("A", {50, 50}, {10, 10}, Color::white());
+    Make<Image>("B", {60, 50}, {10, 10}, Color::white());
+    DrawFrame();
+    const auto before = Graphic::rebuildCount();
+    DrawFrame();
+    EXPECT_EQ(Graphic::rebuildCount(), before);
+    a->set_color(Color::red());
+    DrawFrame();
+    EXPECT_EQ(Graphic::rebuildCount(), before + 1);
+    EXPECT_EQ(Probe(50, 50), (Rgba{255, 0, 0, 255}));
+    a->rectTransform()->set_anchoredPosition({150, 50});  // moving keeps the triangles, only placed again
+    DrawFrame();
+    EXPECT_EQ(Graphic::rebuildCount(), before + 1);
+    EXPECT_EQ(Probe(150, 50), (Rgba{255, 0, 0, 255}));
+}
+
+TEST_F(CanvasFixture, PointerEventsReachTheFrontmostHandler) {
+    auto* back = Make<Image>("Back", {100, 50}, {100, 60}, Color::white());
+    auto* backCounter = back->sceneObject()->AddComponent<Counter>();
+    auto* front = Make<Image>("Front", {130, 50}, {40, 40}, Color::white());
+    auto* child = Make<Image>("Label", {10, 10}, {10, 10}, Color::white(), front->transform());
+    auto* frontCounter = front->sceneObject()->AddComponent<Counter>();
+    FrameLoop::Instance().RunFrame();  // events use the layout of the frame before
+
+    Press(InputEvent::Kind::PointerDown, 125, 45);  // on the child: bubbles to its parent
+    Press(InputEvent::Kind::PointerUp, 125, 45);
+    EXPECT_EQ(frontCounter->log, "down up click ");
+    EXPECT_EQ(backCounter->log, "");
+    (void)child;
+
+    frontCounter->log.clear();
+    Press(InputEvent::Kind::PointerDown, 70, 50);  // on the back
+    Press(InputEvent::Kind::PointerMove, 90, 50);
+    Press(InputEvent::Kind::PointerMove, 95, 50);
+    Press(InputEvent::Kind::PointerUp, 95, 50);
+    EXPECT_EQ(backCounter->log, "down begin drag20 drag5 up end ");  // a drag is no click
+
+    backCounter->log.clear();
+    front->sceneObject()->AddComponent<Refuse>();  // a filter lets hits pass to what lies behind
+    Press(InputEvent::Kind::PointerDown, 140, 50);
+    Press(InputEvent::Kind::PointerUp, 140, 50);
+    EXPECT_EQ(frontCounter->log, "");
+    EXPECT_EQ(backCounter->log, "down up click ");
+}
+
+TEST_F(CanvasFixture, AButtonClicksAndTintsFromScripts) {
+    ScriptMachine lua;
+    lua.Run(R"(
+        local o = Tessel.SceneObject("OK")
+        local rt = o:AddComponent("Tessel.RectTransform")
+        rt:SetParent(Tessel.SceneObject.Find("Canvas").transform, false)
+        rt.sizeDelta = Tessel.Vector2(80, 40)
+        local img = o:AddComponent("Tessel.Image")
+        img.color = Tessel.Color(0, 0, 1, 1)
+        local b = o:AddComponent("Tessel.Button")
+        b.normalColor = Tessel.Color(0, 0, 1, 1)
+        b.pressedColor = Tessel.Color(1, 0, 0, 1)
+        clicks = 0
+        b.onClick:AddListener(function() clicks = clicks + 1 end)
+        button = b
+    )",
+            "=test");
+    DrawFrame();
+    EXPECT_EQ(Probe(100, 50), (Rgba{0, 0, 255, 255}));
+    Press(InputEvent::Kind::PointerDown, 100, 50);
+    DrawFrame();
+    EXPECT_EQ(Probe(100, 50), (Rgba{255, 0, 0, 255}));  // pressed
+    Press(InputEvent::Kind::PointerUp, 100, 50);
+    Press(InputEvent::Kind::PointerDown, 5, 5);  // outside
+    Press(InputEvent::Kind::PointerUp, 5, 5);
+    lua.Run(R"(
+        assert(clicks == 1, clicks)
+        button.interactable = false
+    )",
+            "=test");
+    Press(InputEvent::Kind::PointerDown, 100, 50);
+    Press(InputEvent::Kind::PointerUp, 100, 50);
+    lua.Run("assert(clicks == 1)", "=test");
+}
+
+TEST_F(CanvasFixture, AScreenCopiesWholeWithItsOwnListeners) {
+    auto* panel = Make<Image>("Panel", {0, 0}, {-20, -20}, Color::red());
+    auto* prt = panel->rectTransform();
+    prt->set_anchorMin({0, 0});
+    prt->set_anchorMax({0.5f, 1});  // the left half, 10 in from each edge
+    auto* label = Make<Text>("Label", {50, 50}, {80, 30}, Color::white(), prt);
+    label->set_text("原");
+    label->set_fontSize(20);
+    auto* button = panel->sceneObject()->AddComponent<Button>();
+    int originalClicks = 0;
+    button->onClick->AddListener(Delegate<void()>::FromLambda([&] { ++originalClicks; }));
+    FrameLoop::Instance().RunFrame();
+
+    SceneObject* copy = SceneObject::Instantiate(canvas->sceneObject());
+    canvas->sceneObject()->SetActive(false);
+    auto* copyPanel = copy->transform()->Find("Panel");
+    ASSERT_NE(copyPanel, nullptr);
+    auto* crt = dynamic_cast<RectTransform*>(copyPanel);
+    ASSERT_NE(crt, nullptr);
+    EXPECT_EQ(crt->anchorMax(), Vector2(0.5f, 1));
+    EXPECT_EQ(crt->sizeDelta(), Vector2(-20, -20));
+    EXPECT_EQ(crt->sceneObject()->GetComponent<Image>()->color(), Color::red());
+    auto* copyLabel = copyPanel->Find("Label")->sceneObject()->GetComponent<Text>();
+    EXPECT_EQ(copyLabel->text(), "原");
+    EXPECT_EQ(copyLabel->fontSize(), 20);
+    int copyClicks = 0;
+    crt->sceneObject()->GetComponent<Button>()->onClick->AddListener(
+        Delegate<void()>::FromLambda([&] { ++copyClicks; }));
+
+    DrawFrame();
+    EXPECT_EQ(Probe(30, 50), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(Probe(150, 50), (Rgba{0, 0, 0, 255}));
+    Press(InputEvent::Kind::PointerDown, 30, 80);
+    Press(InputEvent::Kind::PointerUp, 30, 80);
+    EXPECT_EQ(copyClicks, 1);
+    EXPECT_EQ(originalClicks, 0);
+}

@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "engine/canvas/CanvasFixture.h"
+#include "engine/canvas/Font.h"
+#include "engine/canvas/MeshText.h"
+#include "engine/canvas/Text.h"
+#include "engine/script/ScriptMachine.h"
+
+using namespace Tessel;
+using namespace VeskTest;
+
+namespace {
+
+TextGenerationSettings Settings(Vector2 extents, std::int32_t size = 20) {
+    TextGenerationSettings s;
+    s.font = Font::Default();
+    s.fontSize = size;
+    s.generationExtents = extents;
+    s.pivot = {0, 1};  // the origin at the top left
+    return s;
+}
+
+/// Whether any pixel of a box differs from black.
+bool Inked(int x0, int y0, int x1, int y1) {
+    RenderTexture::set_active(nullptr);
+    auto* t = Object::New<Texture2D>(x1 - x0, y1 - y0);
+    t->ReadPixels(
+        Rect(static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1 - x0), static_cast<float>(y1 - y0)),
+        0, 0);
+    const auto p = t->rawData();
+    bool any = false;
+    for (std::size_t i = 0; i < p.size() && !any; i += 4) any = p[i] > 60 || p[i + 1] > 60 || p[i + 2] > 60;
+    Object::DestroyImmediate(t);
+    return any;
+}
+
+}  // namespace
+
+TEST_F(CanvasFixture, FourVerticesForEveryCharacterMarkupIncluded) {
+    TextGenerator g;
+    const std::string text = "a<color=\"#FF0000\">红</color>b";
+    ASSERT_TRUE(g.Populate(text, Settings({300, 100})));
+    EXPECT_EQ(g.characterCount(), 28);  // 25 of markup, 3 shown; the Chinese one counts once
+    EXPECT_EQ(g.vertexCount(), 28 * 4);
+    const auto& v = g.verts();
+    // The red character is the 19th; its corners run top left, top right, bottom right, bottom left.
+    const std::size_t red = 18 * 4;
+    EXPECT_EQ(v[red].color, Color::red());
+    EXPECT_LT(v[red].position.x, v[red + 1].position.x);
+    EXPECT_GT(v[red].position.y, v[red + 3].position.y);
+    EXPECT_EQ(v[red + 1].position.y, v[red].position.y);
+    EXPECT_EQ(v[red + 2].position.x, v[red + 1].position.x);
+    EXPECT_EQ(v[0].color, Color::white());
+    EXPECT_EQ(v[27 * 4].color, Color::white());  // closed again
+    // Markup takes no room: "b" starts where the red character ends.
+    EXPECT_NEAR(g.characters()[27].cursorPos.x, g.characters()[18].cursorPos.x + g.characters()[18].charWidth, 1e-3);
+    EXPECT_EQ(g.characters()[1].charWidth, 0.0f);
+}
+
+TEST_F(CanvasFixture, WrapsAlignsAndMeasures) {
+    TextGenerator g;
+    const float oneLine = g.GetPreferredWidth("hello world", Settings({0, 0}));
+    EXPECT_GT(oneLine, 60.0f);
+    auto s = Settings({oneLine - 1, 200});
+    ASSERT_TRUE(g.Populate("hello world", s));
+    ASSERT_EQ(g.lineCount(), 2);
+    EXPECT_EQ(g.lines()[1].startCharIdx, 6);  // broken at the space
+    EXPECT_NEAR(g.GetPreferredHeight("hello world", s), g.lines()[0].height * 2, 1e-3);
+
+    ASSERT_TRUE(g.Populate("中文字符", Settings({45, 200})));  // Chinese breaks between any two characters
+    EXPECT_EQ(g.lineCount(), 2);
+    EXPECT_EQ(g.lines()[1].startCharIdx, 2);
+
+    s = Settings({200, 100});
+    s.textAnchor = TextAnchor::UpperRight;
+    ASSERT_TRUE(g.Populate("x", s));
+    EXPECT_NEAR(g.characters()[0].cursorPos.x + g.characters()[0].charWidth, 200, 1e-3);
+
+    // Invalid UTF-8 shows the replacement character: one per bad byte.
+    EXPECT_EQ(DecodeUtf8("a\xFF\xE4\xB8"), (std::u32string{U'a', U'\uFFFD', U'\uFFFD', U'\uFFFD'}));
+    EXPECT_EQ(DecodeUtf8("\xC0\xAF"), (std::u32string{U'\uFFFD', U'\uFFFD'}));  // overlong
+    ASSERT_TRUE(g.Populate("\xFF", Settings({100, 100})));
+    EXPECT_GT(g.characters()[0].charWidth, 0.0f);
+}
+
+TEST_F(CanvasFixture, TextsDrawOnScreenAndShareOneDrawWithTheirNeighbours) {
+    auto makeText = [&](const std::string& name, Vector2 at, const std::string& content, Color c) {
+        auto* t = Make<Text>(name, at, {180, 40}, c);
+        t->set_fontSize(30);
+        t->set_text(content);
+        t->set_alignment(TextAnchor::MiddleCenter);
+        return t;
+    };
+    makeText("Hello", {100, 70}, "你好 Vesk", Color::white());
+    auto* second = makeText("Tagged", {100, 25}, "<color=#00FF00>绿</color>", Color::white());
+    DrawFrame();
+    EXPECT_EQ(canvas->lastBatchCount(), 1);
+    EXPECT_TRUE(Inked(40, 55, 160, 85));
+    EXPECT_FALSE(Inked(0, 90, 200, 100));  // above both texts
+    EXPECT_FALSE(Inked(0, 0, 60, 45));     // the green character is alone in the middle
+    EXPECT_GT(second->preferredWidth(), 20.0f);
+    EXPECT_LT(second->preferredWidth(), 40.0f);
+
+    // A look at the picture, for whoever runs this by hand.
+    if (const char* out = std::getenv("VESK_TEST_PICTURE")) {
+        RenderPipeline::Instance().CaptureScreenshot(out);
+        DrawFrame();
+    }
+}
+
+TEST_F(CanvasFixture, ScriptsWriteText) {
+    ScriptMachine lua;
+    lua.Run(R"(
+        local o = Tessel.SceneObject("Label")
+        local rt = o:AddComponent("Tessel.RectTransform")
+        rt:SetParent(Tessel.SceneObject.Find("Canvas").transform, false)
+        rt.sizeDelta = Tessel.Vector2(300, 50)
+        local t = o:AddComponent("Tessel.Text")
+        t.text = "<color=red>警告</color> ok"
+        t.fontSize = 24
+        t.alignment = Tessel.TextAnchor.MiddleLeft
+        assert(t.preferredWidth > 40)
+        local g = Tessel.TextGenerator()
+        local s = t:GetGenerationSettings(Tessel.Vector2(300, 50))
+        assert(g:Populate(t.text, s))
+        assert(g.vertexCount == 4 * g.characterCount and g.lineCount == 1)
+        assert(Tessel.Font.Default:HasCharacter("警"))
+    )",
+            "=test");
+}
+
+TEST_F(CanvasFixture, MeshTextsShowSpritesForTheirTags) {
+    auto* texture = Object::New<Texture2D>(2, 1);
+    texture->SetPixel(0, 0, Color::red());
+    texture->SetPixel(1, 0, Color::green());
+    texture->set_filterMode(FilterMode::Point);
+    auto* asset = Object::New<SpriteAsset>();
+    asset->sprites = {Sprite::Create(texture, Rect(0, 0, 1, 1), {0.5f, 0.5f}),
+                      Sprite::Create(texture, Rect(1, 0, 1, 1), {0.5f, 0.5f})};
+    auto* text = Make<MeshText>("Line", {100, 50}, {200, 60}, Color::white());
+    text->set_spriteAsset(asset);
+    text->set_fontSize(40);
+    text->set_alignment(TextAnchor::MiddleLeft);
+    text->set_text("<sprite=1><sprite=7>");  // a sprite the asset lacks shows nothing
+    DrawFrame();
+    const auto& g = text->cachedTextGenerator();
+    ASSERT_EQ(g.sprites().size(), 2u);
+    EXPECT_EQ(g.vertexCount(), 20 * 4);
+    const Rect box = g.sprites()[0].box;  // in the text's space; its pivot is at (100, 50)
+    EXPECT_EQ(box.width, 40.0f);
+    EXPECT_EQ(Probe(static_cast<int>(100 + box.center().x), static_cast<int>(50 + box.center().y)),
+              (Rgba{0, 255, 0, 255}));
+    const Rect missing = g.sprites()[1].box;
+    EXPECT_EQ(missing.x, box.xMax());
+    EXPECT_EQ(Probe(static_cast<int>(100 + missing.center().x), static_cast<int>(50 + missing.center().y)),
+              (Rgba{0, 0, 0, 255}));
+}

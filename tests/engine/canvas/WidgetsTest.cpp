@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+
+#include "engine/canvas/CanvasFixture.h"
+#include "engine/canvas/Layout.h"
+#include "engine/canvas/Text.h"
+#include "engine/canvas/Widgets.h"
+#include "engine/script/ScriptMachine.h"
+
+using namespace Tessel;
+using namespace VeskTest;
+
+namespace {
+
+void Type(const std::string& text) {
+    InputEvent e;
+    e.kind = InputEvent::Kind::Text;
+    e.name = text;
+    Input::Instance().Queue(e);
+    FrameLoop::Instance().RunFrame();
+}
+
+void Key(const std::string& key, bool down = true) {
+    InputEvent e;
+    e.kind = down ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
+    e.name = key;
+    Input::Instance().Queue(e);
+    FrameLoop::Instance().RunFrame();
+}
+
+void Tap(const std::string& key) {
+    Key(key, true);
+    Key(key, false);
+}
+
+}  // namespace
+
+TEST_F(CanvasFixture, TogglesFlipAndAGroupKeepsOneOn) {
+    auto* group = canvas->sceneObject()->AddComponent<ToggleGroup>();
+    auto* a = Make<Image>("A", {50, 50}, {40, 40}, Color::white())->sceneObject()->AddComponent<Toggle>();
+    auto* b = Make<Image>("B", {150, 50}, {40, 40}, Color::white())->sceneObject()->AddComponent<Toggle>();
+    auto* check = Make<Image>("Check", {20, 20}, {10, 10}, Color::red(), b->transform());
+    b->set_graphic(check);
+    b->SetIsOnWithoutNotify(false);
+    a->set_group(group);
+    b->set_group(group);
+    std::vector<bool> seen;
+    b->onValueChanged->AddListener(Delegate<void(bool)>::FromLambda([&](bool on) { seen.push_back(on); }));
+    FrameLoop::Instance().RunFrame();
+
+    Press(InputEvent::Kind::PointerDown, 150, 50);
+    Press(InputEvent::Kind::PointerUp, 150, 50);
+    EXPECT_TRUE(b->isOn());
+    EXPECT_FALSE(a->isOn());  // the group turned it off
+    EXPECT_TRUE(check->enabled());
+    Press(InputEvent::Kind::PointerDown, 150, 50);  // the only one on stays on
+    Press(InputEvent::Kind::PointerUp, 150, 50);
+    EXPECT_TRUE(b->isOn());
+    group->allowSwitchOff = true;
+    Press(InputEvent::Kind::PointerDown, 150, 50);
+    Press(InputEvent::Kind::PointerUp, 150, 50);
+    EXPECT_FALSE(b->isOn());
+    EXPECT_FALSE(check->enabled());
+    EXPECT_EQ(seen, (std::vector<bool>{true, false}));
+}
+
+TEST_F(CanvasFixture, SlidersFollowThePointer) {
+    auto* back = Make<Image>("Slider", {100, 50}, {100, 20}, Color::white());
+    auto* slider = back->sceneObject()->AddComponent<Slider>();
+    auto* fill = Make<Image>("Fill", {0, 0}, {0, 0}, Color::green(), back->transform());
+    slider->minValue = 0;
+    slider->maxValue = 10;
+    slider->wholeNumbers = true;
+    slider->set_fillRect(fill->rectTransform());
+    std::vector<float> seen;
+    slider->onValueChanged->AddListener(Delegate<void(float)>::FromLambda([&](float v) { seen.push_back(v); }));
+    FrameLoop::Instance().RunFrame();
+
+    Press(InputEvent::Kind::PointerDown, 125, 50);  // three quarters along
+    EXPECT_EQ(slider->value(), 8.0f);               // 7.5 to the whole number
+    Press(InputEvent::Kind::PointerMove, 140, 60);  // a drag past the threshold
+    Press(InputEvent::Kind::PointerMove, 200, 60);  // beyond the end
+    Press(InputEvent::Kind::PointerUp, 200, 60);
+    EXPECT_EQ(slider->value(), 10.0f);
+    EXPECT_EQ(fill->rectTransform()->anchorMax().x, 1.0f);
+    slider->set_value(-3);
+    EXPECT_EQ(slider->value(), 0.0f);
+    EXPECT_EQ(seen, (std::vector<float>{8, 9, 10, 0}));
+}
+
+TEST_F(CanvasFixture, ScrollViewsDragTheirContentAndKeepItInView) {
+    auto* view = Make<Image>("View", {100, 50}, {100, 80}, Color::white());
+    view->sceneObject()->AddComponent<RectMask2D>();
+    auto* scroll = view->sceneObject()->AddComponent<ScrollRect>();
+    auto* content = Make<Image>("Content", {0, 0}, {100, 300}, Color::blue(), view->transform());
+    auto* crt = content->rectTransform();
+    crt->set_anchorMin({0, 1});
+    crt->set_anchorMax({0, 1});
+    crt->set_pivot({0, 1});
+    crt->set_anchoredPosition({0, 0});  // its top at the view's top
+    scroll->set_content(crt);
+    scroll->horizontal = false;
+    scroll->inertia = false;
+    scroll->movementType = MovementType::Clamped;
+    FrameLoop::Instance().RunFrame();
+
+    Press(InputEvent::Kind::PointerDown, 100, 30);
+    Press(InputEvent::Kind::PointerMove, 130, 60);  // sideways too, but only vertical scrolling
+    Press(InputEvent::Kind::PointerMove, 130, 90);
+    Press(InputEvent::Kind::PointerUp, 130, 90);
+    EXPECT_EQ(crt->anchoredPosition(), Vector2(0, 60));
+    EXPECT_NEAR(scroll->normalizedPosition().y, 1 - 60.0f / 220.0f, 1e-4);
+
+    Press(InputEvent::Kind::PointerDown, 100, 10);  // far down: clamped at the content's bottom
+    Press(InputEvent::Kind::PointerMove, 100, 40);
+    Press(InputEvent::Kind::PointerMove, 100, 400);
+    Press(InputEvent::Kind::PointerUp, 100, 400);
+    EXPECT_EQ(crt->anchoredPosition(), Vector2(0, 220));
+    EXPECT_NEAR(scroll->normalizedPosition().y, 0, 1e-4);
+
+    scroll->movementType = MovementType::Elastic;
+    scroll->set_normalizedPosition({0, 1});
+    EXPECT_EQ(crt->anchoredPosition(), Vector2(0, 0));
+    crt->set_anchoredPosition({0, -40});  // pulled past the top: springs back when let go
+    for (int i = 0; i < 30; ++i) FrameLoop::Instance().RunFrame();
+    EXPECT_NEAR(crt->anchoredPosition().y, 0, 0.5f);
+}
+
+TEST_F(CanvasFixture, InputFieldsTakeTypingWithACaretAndASelection) {
+    auto* box = Make<Image>("Name", {100, 50}, {160, 40}, Color::white());
+    auto* label = Make<Text>("Label", {80, 20}, {160, 40}, Color::black(), box->transform());
+    auto* field = box->sceneObject()->AddComponent<InputField>();
+    field->set_textComponent(label);
+    field->characterLimit = 6;
+    std::vector<std::string> ended;
+    field->onEndEdit->AddListener(Delegate<void(std::string)>::FromLambda([&](std::string t) { ended.push_back(t); }));
+    FrameLoop::Instance().RunFrame();
+
+    Press(InputEvent::Kind::PointerDown, 100, 50);
+    Press(InputEvent::Kind::PointerUp, 100, 50);
+    ASSERT_TRUE(field->isFocused());
+    Type("ab你好");
+    EXPECT_EQ(field->text(), "ab你好");
+    EXPECT_EQ(label->text(), "ab你好");
+    EXPECT_EQ(field->caretPosition(), 4);
+    auto* caret = box->transform()->Find("Name Input Caret");
+    ASSERT_NE(caret, nullptr);
+
+    Tap("left");
+    Key("left shift");
+    Tap("left");
+    Tap("left");
+    Key("left shift", false);
+    EXPECT_EQ(field->selectionAnchorPosition(), 3);
+    EXPECT_EQ(field->caretPosition(), 1);
+    Type("X");  // replaces "b你"
+    EXPECT_EQ(field->text(), "aX好");
+    Tap("backspace");
+    EXPECT_EQ(field->text(), "a好");
+    Type("12345678");  // up to the limit of six
+    EXPECT_EQ(field->text(), "a1234好");
+    Tap("return");
+    EXPECT_FALSE(field->isFocused());
+    EXPECT_EQ(ended, (std::vector<std::string>{"a1234好"}));
+
+    field->contentType = ContentType::IntegerNumber;
+    field->set_text("");
+    field->ActivateInputField();
+    Type("-4x2");
+    EXPECT_EQ(field->text(), "-42");
+}
+
+TEST_F(CanvasFixture, LayoutGroupsPlaceTheirChildren) {
+    auto* column = Make<Image>("Column", {100, 50}, {100, 100}, Color::white());
+    auto* group = column->sceneObject()->AddComponent<VerticalLayoutGroup>();
+    group->padding = RectOffset(5, 5, 10, 0);
+    group->spacing = 4;
+    group->childControlWidth = true;
+    std::vector<RectTransform*> rows;
+    for (int i = 0; i < 3; ++i) {
+        auto* row = Make<Image>("Row", {0, 0}, {30, 20}, Color::white(), column->transform());
+        rows.push_back(row->rectTransform());
+    }
+    rows[1]->sceneObject()->AddComponent<LayoutElement>()->preferredHeight = 30;
+    FrameLoop::Instance().RunFrame();
+    // The column's top edge is at y 100 on the screen, its left at 50.
+    const struct {
+        int row;
+        Rect expected;  // screen rectangle
+    } cases[] = {{0, {55, 70, 90, 20}}, {1, {55, 36, 90, 30}}, {2, {55, 12, 90, 20}}};
+    for (const auto& c : cases) {
+        const auto corners = rows[static_cast<std::size_t>(c.row)]->GetWorldCorners();
+        EXPECT_EQ(Rect(corners[0].x, corners[0].y, corners[2].x - corners[0].x, corners[2].y - corners[0].y),
+                  c.expected)
+            << c.row;
+    }
+
+    auto* grid = Make<Image>("Grid", {100, 50}, {100, 100}, Color::white());
+    auto* cells = grid->sceneObject()->AddComponent<GridLayoutGroup>();
+    cells->cellSize = {20, 20};
+    cells->spacing = {5, 5};
+    cells->constraint = GridConstraint::FixedColumnCount;
+    cells->constraintCount = 3;
+    std::vector<RectTransform*> items;
+    for (int i = 0; i < 5; ++i)
+        items.push_back(Make<Image>("Cell", {0, 0}, {1, 1}, Color::white(), grid->transform())->rectTransform());
+    FrameLoop::Instance().RunFrame();
+    EXPECT_EQ(items[4]->position(), Vector3(50 + 25 + 10, 100 - 25 - 10, 0));  // second row, second column
+}
+
+TEST_F(CanvasFixture, ScriptsBuildWidgets) {
+    ScriptMachine lua;
+    lua.Run(R"(
+        local parent = Tessel.SceneObject.Find("Canvas").transform
+        local function element(name, w, h)
+            local o = Tessel.SceneObject(name)
+            local rt = o:AddComponent("Tessel.RectTransform")
+            rt:SetParent(parent, false)
+            rt.sizeDelta = Tessel.Vector2(w, h)
+            o:AddComponent("Tessel.Image")
+            return o
+        end
+        local t = element("Toggle", 40, 40):AddComponent("Tessel.Toggle")
+        seen = {}
+        t.onValueChanged:AddListener(function(on) seen[#seen + 1] = on end)
+        t.isOn = false
+        local s = element("Slider", 100, 20):AddComponent("Tessel.Slider")
+        s.maxValue = 4
+        s.value = 3
+        assert(s.normalizedValue == 0.75)
+        local list = element("List", 100, 100)
+        local g = list:AddComponent("Tessel.VerticalLayoutGroup")
+        g.spacing = 2
+        g.padding = Tessel.RectOffset(1, 2, 3, 4)
+        local field = element("Field", 100, 30):AddComponent("Tessel.InputField")
+        field.text = "hi"
+        assert(field.text == "hi" and not field.isFocused)
+        assert(#seen == 1 and seen[1] == false)
+    )",
+            "=test");
+}
