@@ -1,5 +1,6 @@
 #include "platform/RegisterPlatformTypes.h"
 
+#include "platform/ApmSystem.h"
 #include "platform/BVHelper.h"
 #include "platform/FileUtils.h"
 #include "platform/PathUtils.h"
@@ -10,6 +11,7 @@ void RegisterPlatformTypes(Tessel::TypeRegistry& types) {
     Utils::DescribePathUtils(types);
     Utils::DescribeFileUtils(types);
     Common::DescribeBVHelper(types);
+    Utils::DescribeApmSystem(types);
 }
 
 }  // namespace Vesk::Plugins
