@@ -8,13 +8,19 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # GCC 12 warns about its own standard headers at -O2 (false positives in std::string and std::vector).
   add_compile_options(-Wno-maybe-uninitialized -Wno-stringop-overflow -Wno-array-bounds -Wno-restrict)
 endif()
-add_link_options(-fuse-ld=mold)
+# mold 1.10 can lay the relocation-read-only segment out so that the loader cannot protect it ("cannot
+# apply additional memory protection after relocation"); page-aligned segments avoid that.
+add_link_options(-fuse-ld=mold -Wl,-z,separate-loadable-segments)
 
 if(VESK_SANITIZE)
   list(JOIN VESK_SANITIZE "," _vesk_sanitizers)
   add_compile_options(-fsanitize=${_vesk_sanitizers} -fno-omit-frame-pointer -fno-sanitize-recover=all)
   add_link_options(-fsanitize=${_vesk_sanitizers})
   add_compile_definitions(VESK_SANITIZED=1)
+endif()
+# Libraries carry the fuzzer's coverage marks too, so that fuzzing is guided inside them.
+if(VESK_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
 # vesk_library(<target> DEPS <targets...>): every .cpp below the calling folder.

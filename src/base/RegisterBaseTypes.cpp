@@ -3,6 +3,7 @@
 #include "base/ColorConst.h"
 #include "base/GameDefine.h"
 #include "base/LayerType.h"
+#include "base/SerializerUtils.h"
 #include "base/VLogger.h"
 
 namespace Vesk::VeskEngine::Base {
@@ -12,6 +13,7 @@ void RegisterBaseTypes(Tessel::TypeRegistry& types) {
     DescribeColorConst(types);
     Game::DescribeGameDefine(types);
     Game::DescribeLayerType(types);
+    Game::DescribeSerializerUtils(types);
 }
 
 }  // namespace Vesk::VeskEngine::Base

@@ -12,6 +12,7 @@
 #include "engine/web/WebForm.h"
 #include "engine/web/WebRequest.h"
 #include "platform/BaseLogger.h"
+#include "platform/BaseNativeProxy.h"
 #include "platform/SimpleDownloader.h"
 
 namespace Vesk::Plugins::Utils {
@@ -116,11 +117,11 @@ std::int32_t ApmSystem::GetLogTime() {
 }
 
 std::string ApmSystem::GetOSVersion() {
-    return Ask(deviceFacts.osVersion);
+    return BaseNativeProxy::CsCallNative<std::string>("getOSVersion", {}).value_or("");
 }
 
 std::string ApmSystem::GetMno() {
-    return Ask(deviceFacts.mno);
+    return BaseNativeProxy::CsCallNative<std::string>("getMno", {}).value_or("");
 }
 
 void DescribeApmSystem(Tessel::TypeRegistry& types) {

@@ -21,12 +21,11 @@ enum class NetworkReachability : std::uint8_t { NotReachable, ViaCarrierDataNetw
 /// lost. The endpoint is the setting "monitoringUrl". Main thread only.
 class ApmSystem {
 public:
-    /// Where a report's facts about the device come from. The player fills them from the device
-    /// layer and the activity bridge; a fact nobody supplies is reported as "" ("NONE" for the
-    /// network).
+    /// Where a report's facts about the device come from; the player fills them from the device
+    /// layer. A fact nobody supplies is reported as "" ("NONE" for the network). The system
+    /// version and the network operator are asked of the activity through the bridge.
     struct DeviceFacts {
         Tessel::Delegate<std::string()> deviceUniqueIdentifier, deviceModel, operatingSystem;
-        Tessel::Delegate<std::string()> osVersion, mno;  // the bridge's "getOSVersion" and "getMno"
         Tessel::Delegate<NetworkReachability()> internetReachability;
     };
     static inline DeviceFacts deviceFacts;
@@ -47,9 +46,9 @@ public:
     /// "name:value, " for each response header, in the request's order; "" for none or null.
     static std::string GetRespHeaderInfo(const std::shared_ptr<Tessel::WebRequest>& request);
 
-    /// A report relayed from the device's application layer as "serverId^userId^code^message";
-    /// further pieces are dropped. A text that does not read is logged at warning level and sends
-    /// nothing.
+    /// A report relayed from the device's application layer (the bridge's message CallApmSystem) as
+    /// "serverId^userId^code^message"; further pieces are dropped. A text that does not read is logged at warning level
+    /// and sends nothing.
     static void RelayNativeReport(const std::string& str);
 
 private:

@@ -2,6 +2,7 @@
 
 #include "platform/ApmSystem.h"
 #include "platform/BVHelper.h"
+#include "platform/BaseNativeProxy.h"
 #include "platform/FileUtils.h"
 #include "platform/PathUtils.h"
 
@@ -12,6 +13,7 @@ void RegisterPlatformTypes(Tessel::TypeRegistry& types) {
     Utils::DescribeFileUtils(types);
     Common::DescribeBVHelper(types);
     Utils::DescribeApmSystem(types);
+    Utils::DescribeBaseNativeProxy(types);
 }
 
 }  // namespace Vesk::Plugins

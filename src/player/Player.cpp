@@ -7,11 +7,13 @@
 
 #include <CLI/CLI.hpp>
 
+#include "engine/assets/BundleCache.h"
 #include "engine/foundation/Settings.h"
 #include "engine/scene/Clock.h"
 #include "engine/scene/FrameLoop.h"
 #include "platform/PlatformPaths.h"
 #include "player/RegisterAllTypes.h"
+#include "player/activity/DesktopActivity.h"
 
 namespace Vesk {
 
@@ -39,6 +41,9 @@ std::variant<PlayerOptions, PlayerExit> ParsePlayerOptions(int argc, const char*
     app.add_option("--data", data, "Persistent data");
     app.add_option("--settings", settings, "A JSON object laid over the compiled-in settings")
         ->check(CLI::ExistingFile);
+    std::string confirm;
+    app.add_option("--confirm", confirm, "Answers native dialogs where nobody can: retry or exit")
+        ->check(CLI::IsMember({"retry", "exit"}));
     app.add_flag("--headless", options.headless, "Run without a window");
     app.add_flag("--fixed-step", options.fixedStep, "Every frame lasts exactly 1/30 s and nothing sleeps");
     app.add_option("--frames", options.frames, "Quit after N frames")->check(CLI::NonNegativeNumber);
@@ -52,14 +57,21 @@ std::variant<PlayerOptions, PlayerExit> ParsePlayerOptions(int argc, const char*
     if (!package.empty()) options.package = package;
     if (!data.empty()) options.data = data;
     if (!settings.empty()) options.settings = settings;
+    if (!confirm.empty()) options.confirm = confirm;
     return options;
 }
 
 int RunPlayer(const PlayerOptions& options) {
     if (options.settings) Tessel::Settings::Instance().LoadOverlayFile(*options.settings);
     if (options.package) Plugins::PlatformPaths::SetStreamingAssetsPath(*options.package);
-    if (options.data) Plugins::PlatformPaths::SetPersistentDataPath(*options.data);
+    if (options.data) {
+        Plugins::PlatformPaths::SetPersistentDataPath(*options.data);
+        Tessel::BundleCache::Instance().SetDirectory(*options.data + "/Cache");  // the engine's bundle cache
+    }
     RegisterAllTypes();
+    Player::InstallDesktopActivity({.persistentDataPath = options.data.value_or(""),
+                                    .hasWindow = false,  // no window yet: dialogs are printed and answered
+                                    .confirm = options.confirm});
     Tessel::Clock::Instance().SetFixedStep(options.fixedStep);
 
     std::signal(SIGINT, OnStopSignal);

@@ -12,6 +12,7 @@ struct PlayerOptions {
     std::optional<std::string> package;   // packaged files, read only
     std::optional<std::string> data;      // persistent data
     std::optional<std::string> settings;  // a JSON object laid over the compiled-in settings
+    std::optional<std::string> confirm;   // "retry" or "exit": answers dialogs where nobody can
     bool headless = false;
     bool fixedStep = false;
     std::int32_t frames = -1;  // negative: until something quits

@@ -1,7 +1,11 @@
 #include "player/RegisterAllTypes.h"
 
 #include "base/RegisterBaseTypes.h"
+#include "engine/assets/RegisterAssetsTypes.h"
 #include "engine/scene/RegisterSceneTypes.h"
+#include "engine/web/RegisterWebTypes.h"
+#include "launcher/RegisterLauncherTypes.h"
+#include "net/RegisterNetTypes.h"
 #include "platform/RegisterPlatformTypes.h"
 
 namespace Vesk {
@@ -9,8 +13,12 @@ namespace Vesk {
 void RegisterAllTypes(Tessel::TypeRegistry& types) {
     // In layer order: a folder's classes may name the classes of the folders before it.
     Tessel::RegisterSceneTypes(types);
+    Tessel::RegisterAssetsTypes(types);
+    Tessel::RegisterWebTypes(types);
     Plugins::RegisterPlatformTypes(types);
+    Plugins::RegisterLauncherTypes(types);
     VeskEngine::Base::RegisterBaseTypes(types);
+    VeskEngine::Base::RegisterNetTypes(types);
 }
 
 }  // namespace Vesk

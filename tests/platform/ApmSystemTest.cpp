@@ -6,12 +6,15 @@
 #include <chrono>
 #include <thread>
 
+#include "engine/device/Activity.h"
 #include "engine/foundation/Settings.h"
 #include "engine/scene/RegisterSceneTypes.h"
+#include "engine/scene/SceneObject.h"
 #include "engine/script/ScriptMachine.h"
 #include "engine/web/RegisterWebTypes.h"
 #include "engine/web/WebRequest.h"
 #include "platform/ApmSystem.h"
+#include "platform/BaseNativeProxy.h"
 #include "platform/RegisterPlatformTypes.h"
 #include "platform/WebTest.h"
 
@@ -62,8 +65,30 @@ private:
 
 constexpr const char* Key = "/api/apm/0123456789abcdef0";
 
+/// The device's application layer: answers the system version and the operator once they are set.
+class DeviceLayer final : public Tessel::ActivityHost {
+public:
+    Tessel::Variant Call(const std::string& method, std::span<const Tessel::Variant>) override {
+        if (method == "getOSVersion" && !osVersion.empty()) return osVersion;
+        if (method == "getMno" && !mno.empty()) return mno;
+        return {};
+    }
+    std::string osVersion, mno;
+};
+
 struct Reports : VeskTest::PlatformWebTest {
-    Reports() { Tessel::Settings::Instance().Overlay(R"({"monitoringUrl": ")" + Url(Key) + "\"}"); }
+    static void SetUpTestSuite() {
+        auto& types = Tessel::TypeRegistry::Instance();
+        Tessel::RegisterSceneTypes(types);
+        Tessel::RegisterWebTypes(types);
+        Vesk::Plugins::RegisterPlatformTypes(types);
+    }
+    Reports() {
+        Tessel::Activity::SetCurrent(device);
+        Tessel::Settings::Instance().Overlay(R"({"monitoringUrl": ")" + Url(Key) + "\"}");
+    }
+
+    std::shared_ptr<DeviceLayer> device = std::make_shared<DeviceLayer>();
 
     /// Runs frames until the server holds `count` reports, and returns them.
     std::vector<Vesk::Serve::Report> WaitForReports(std::size_t count) {
@@ -128,12 +153,10 @@ TEST_F(Reports, TheDeviceFactsAndTheNetworkComeFromTheirSources) {
     auto text = [](const char* value) {
         return Tessel::Delegate<std::string()>::FromLambda([value] { return value; });
     };
+    device->osVersion = "14";
+    device->mno = "46001";
     ApmSystem::deviceFacts = {
-        text("id-1"),
-        text("Pixel 9"),
-        text("Android OS 14 / API-34"),
-        text("14"),
-        text("46001"),
+        text("id-1"), text("Pixel 9"), text("Android OS 14 / API-34"),
         Tessel::Delegate<NetworkReachability()>::FromLambda([] { return NetworkReachability::ViaLocalAreaNetwork; })};
     ApmSystem::gameVersion = "1.0.3.17";
     ApmSystem::Send(7, "u7", LogRespondData::RES_DOWNLOAD_FAILED, "m");
@@ -162,8 +185,12 @@ TEST_F(Reports, RelayedReportsAreReadOrLogged) {
         {"1^u^99999999999^m", "\"99999999999\" is out of the range of a 32-bit integer"},
         {"-5^u5^1003^msg^dropped", nullptr},
     };
+    // Through the bridge: the activity's messages reach its object in the next frame.
+    Tessel::Ref<BaseNativeProxy> bridge = BaseNativeProxy::Init(Tessel::SceneObject::Create("Bridge"));
+    TakeLines();
     for (const auto& c : cases) {
-        ApmSystem::RelayNativeReport(c.text);
+        Tessel::Activity::PostMessage("Bridge", "CallApmSystem", c.text);
+        Tessel::FrameLoop::Instance().RunFrame();
         const auto lines = TakeLines();
         if (!c.warning) {
             EXPECT_TRUE(lines.empty()) << c.text;
@@ -194,10 +221,6 @@ TEST_F(Reports, ResponseHeadersAreListedInTheServersOrder) {
 }
 
 TEST_F(Reports, ScriptsSendReportsAndSetTheVersion) {
-    auto& types = Tessel::TypeRegistry::Instance();
-    Tessel::RegisterSceneTypes(types);
-    Tessel::RegisterWebTypes(types);
-    Vesk::Plugins::RegisterPlatformTypes(types);
     Tessel::ScriptMachine lua;
     lua.Run(R"lua(
         local Apm = Vesk.Plugins.Utils.ApmSystem

@@ -14,6 +14,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/script/ScriptMachine.h"
+#include "pack/BundleWriter.h"
 #include "player/RegisterAllTypes.h"
 #include "support/Scratch.h"
 
@@ -28,6 +29,19 @@ const std::set<std::string> kSkipped = {};
 constexpr const char* kMakers = R"lua(
     makers = {
         ["Tessel.Scene"] = function() return Tessel.SceneManager.CreateScene("probe scene") end,
+        -- probe.ab, written by the test into the working directory, holds a text and a template.
+        ["Tessel.Bundle"] = function() return Tessel.Bundle.LoadFromFile("probe.ab") end,
+        ["Tessel.BundleRequest"] = function() return Tessel.Bundle.LoadFromFileAsync("probe.ab") end,
+        ["Tessel.Template"] = function() return Tessel.Bundle.LoadFromFile("probe.ab"):LoadAsset("Probe") end,
+        ["Tessel.TextAsset"] = function() return Tessel.Bundle.LoadFromFile("probe.ab"):LoadAsset("note") end,
+        ["Tessel.AssetRequest"] = function() return Tessel.Bundle.LoadFromFile("probe.ab"):LoadAssetAsync("note") end,
+        ["Vesk.VeskEngine.Base.SNBuffer"] = function() return Vesk.VeskEngine.Base.SNBuffer.Create() end,
+        -- Requests go to a loopback port where nothing listens.
+        ["Tessel.DownloadHandlerFile"] = function() return Tessel.DownloadHandlerFile("probe.download") end,
+        ["Tessel.WebRequest"] = function() return Tessel.WebRequest.Get("http://127.0.0.1:9/probe") end,
+        ["Tessel.WebRequestOperation"] = function()
+            return Tessel.WebRequest.Get("http://127.0.0.1:9/probe"):SendWebRequest()
+        end,
     }
 )lua";
 
@@ -273,6 +287,9 @@ TEST(BadInput, EveryPublishedMemberRaisesAnErrorThatNamesItOrWorks) {
     VeskTest::Scratch scratch;
     std::string home = std::filesystem::current_path().string();
     std::filesystem::current_path(scratch.path());  // whatever a member writes lands here
+    auto probe = VeskPack::PackBundle(
+        "probe.ab", {{"note.txt", ToBytes("a note")}, {"Probe.template.json", ToBytes(R"({"name": "Probe"})")}});
+    scratch.Write("probe.ab", std::string(probe.bytes.begin(), probe.bytes.end()));
 
     auto& types = TypeRegistry::Instance();
     Vesk::RegisterAllTypes(types);

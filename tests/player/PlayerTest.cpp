@@ -100,7 +100,7 @@ TEST(Player, TheProgramRunsAndExits) {
     EXPECT_EQ(ran.status, 0) << ran.err;
     EXPECT_EQ(ran.err, "");
 
-    Outcome unknown = RunProgram(scratch, "--headless --confirm retry");
+    Outcome unknown = RunProgram(scratch, "--headless --confirm maybe");
     EXPECT_NE(unknown.status, 0);
     EXPECT_EQ(unknown.err.rfind("vesk-player: ", 0), 0u) << unknown.err;
     EXPECT_EQ(std::count(unknown.err.begin(), unknown.err.end(), '\n'), 1) << unknown.err;

@@ -282,10 +282,25 @@ struct Stack<std::vector<T>> {
 };
 
 // Described classes -------------------------------------------------------------------------------------
+/// Class types that cross the stack by their own conversion, never as a described class.
 template <class T>
-concept DescribedClass = std::is_class_v<T> && !std::is_same_v<T, std::string> && !std::is_same_v<T, Bytes> &&
-                         !std::is_same_v<T, LuaFunction> && !std::is_same_v<T, LuaTable> &&
-                         !std::is_same_v<T, LuaRef> && !std::is_same_v<T, Variant>;
+inline constexpr bool IsConvertedClass =
+    std::is_same_v<T, std::string> || std::is_same_v<T, std::string_view> || std::is_same_v<T, Bytes> ||
+    std::is_same_v<T, LuaFunction> || std::is_same_v<T, LuaTable> || std::is_same_v<T, LuaRef> ||
+    std::is_same_v<T, Variant>;
+template <class T>
+inline constexpr bool IsConvertedClass<std::vector<T>> = true;
+template <class T>
+inline constexpr bool IsConvertedClass<std::optional<T>> = true;
+template <class T>
+inline constexpr bool IsConvertedClass<std::shared_ptr<T>> = true;
+template <class T>
+inline constexpr bool IsConvertedClass<Ref<T>> = true;
+template <class Signature>
+inline constexpr bool IsConvertedClass<Delegate<Signature>> = true;
+
+template <class T>
+concept DescribedClass = std::is_class_v<T> && !IsConvertedClass<T>;
 
 /// Pushes a pointer to an object of class T with its dynamic class where that is described.
 template <class T>

@@ -4,7 +4,8 @@ namespace Tessel {
 
 class TypeRegistry;
 
-/// Describes the web requests, their forms and download handlers.
+/// Describes the web requests, their forms and download handlers, and adds the "bundle" kind of
+/// download handler.
 void RegisterWebTypes(TypeRegistry& types);
 
 }  // namespace Tessel

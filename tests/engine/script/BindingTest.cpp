@@ -206,3 +206,23 @@ TEST_F(Binding, TheReleaseTickLetsGoOfCollectedObjects) {
     lua.ReleaseTick();
     EXPECT_TRUE(watch.expired());
 }
+
+namespace {
+struct Lists {
+    static int Total(const std::vector<int>& items, const std::optional<std::string>& label) {
+        int total = label ? static_cast<int>(label->size()) : 0;
+        for (int i : items) total += i;
+        return total;
+    }
+};
+}  // namespace
+
+TEST_F(Binding, ListsAndOptionalsTakenByConstReference) {
+    TypeRegistry::Instance().Class<Lists>("Test.Lists").Function<&Lists::Total>("Total");
+    ScriptMachine fresh;
+    try {
+        fresh.Run("assert(Test.Lists.Total({1, 2, 3}, nil) == 6) assert(Test.Lists.Total({}, 'ab') == 2)");
+    } catch (const LuaError& e) {
+        ADD_FAILURE() << e.what();
+    }
+}
