@@ -18,6 +18,8 @@
 #include "platform/RegisterPlatformTypes.h"
 #include "platform/WebTest.h"
 
+using VeskTest::RunFramesUntil;
+
 using namespace Vesk::Plugins::Utils;
 using Fields = std::vector<std::pair<std::string, std::string>>;
 
@@ -210,7 +212,10 @@ TEST_F(Reports, RelayedReportsAreReadOrLogged) {
     EXPECT_EQ(Field(reports[0], "code_msg"), "msg");
 }
 
-TEST_F(Reports, ResponseHeadersAreListedInTheServersOrder) {
+// Without the stand-in server: this test asks it nothing.
+using Headers = VeskTest::PlatformFrameTest;
+
+TEST_F(Headers, AreListedInTheServersOrder) {
     CannedServer canned("HTTP/1.1 200 OK\r\nX-Second: 2\r\nX-First: one, more\r\nContent-Length: 0\r\n\r\n");
     const auto request = Tessel::WebRequest::Get(canned.Url());
     const auto operation = request->SendWebRequest();

@@ -8,6 +8,8 @@
 #include "platform/SimpleDownloader.h"
 #include "platform/WebTest.h"
 
+using VeskTest::RunFramesUntil;
+
 using namespace Vesk::Plugins::Utils;
 using Tessel::Clock;
 using Tessel::WebRequest;

@@ -12,27 +12,30 @@
 
 namespace VeskTest {
 
-/// The platform fixture with a stand-in server on loopback over "srv" in the scratch directory, on
-/// the fixed-step clock, with log lines that carry no caller prefix.
-struct PlatformWebTest : PlatformTest {
-    PlatformWebTest() : server({.root = (scratch.path() / "srv").string()}) {
-        server.Start();
+/// Runs frames until `done` holds, for at most `seconds` of real time; false on running out.
+inline bool RunFramesUntil(const std::function<bool()>& done, double seconds = 20) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        Tessel::FrameLoop::Instance().RunFrame();
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+/// The platform fixture on the fixed-step clock, with log lines that carry no caller prefix.
+struct PlatformFrameTest : PlatformTest {
+    PlatformFrameTest() {
         Tessel::Clock::Instance().SetFixedStep(true);
         Vesk::Plugins::Base::BaseLogger::SetShowStackState(false);
     }
+};
+
+/// The same with a stand-in server on loopback over "srv" in the scratch directory.
+struct PlatformWebTest : PlatformFrameTest {
+    PlatformWebTest() : server({.root = (scratch.path() / "srv").string()}) { server.Start(); }
 
     std::string Url(const std::string& path) const { return server.Url(path); }
-
-    /// Runs frames until `done` holds, for at most `seconds` of real time; false on running out.
-    static bool RunFramesUntil(const std::function<bool()>& done, double seconds = 20) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            Tessel::FrameLoop::Instance().RunFrame();
-            std::this_thread::yield();
-        }
-        return true;
-    }
 
     Vesk::Serve::StandInServer server;
 };
