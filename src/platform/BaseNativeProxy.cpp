@@ -5,6 +5,7 @@
 #include "engine/foundation/Error.h"
 #include "engine/reflect/ClassBuilder.h"
 #include "engine/scene/SceneObject.h"
+#include "platform/ApmSystem.h"
 #include "platform/BaseLogger.h"
 
 namespace Vesk::Plugins::Utils {
@@ -141,7 +142,7 @@ void BaseNativeProxy::VLoggerError(const std::string& msg) {
 }
 
 void BaseNativeProxy::CallApmSystem(const std::string& data) {
-    if (apmRelay) apmRelay(data);
+    ApmSystem::RelayNativeReport(data);
 }
 
 namespace {

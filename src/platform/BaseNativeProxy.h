@@ -62,11 +62,8 @@ public:
     void VLoggerInfo(const std::string& msg);
     void VLoggerWarning(const std::string& msg);
     void VLoggerError(const std::string& msg);
-    /// A monitoring report from the layer: "serverId^userId^code^message"; given to `apmRelay`.
+    /// A monitoring report from the layer: "serverId^userId^code^message"; sent on by ApmSystem.
     void CallApmSystem(const std::string& data);
-
-    /// Where CallApmSystem's reports go; the monitoring reports set it.
-    static inline Tessel::Delegate<void(const std::string&)> apmRelay;
     /// Calls without an activity write error lines, as in the engine's editor; off in a build.
     static inline bool editorMode = false;
 

@@ -1,5 +1,6 @@
 #include "platform/RegisterPlatformTypes.h"
 
+#include "platform/ApmSystem.h"
 #include "platform/BVHelper.h"
 #include "platform/BaseNativeProxy.h"
 #include "platform/FileUtils.h"
@@ -12,6 +13,7 @@ void RegisterPlatformTypes(Tessel::TypeRegistry& types) {
     Utils::DescribePathUtils(types);
     Utils::DescribeFileUtils(types);
     Common::DescribeBVHelper(types);
+    Utils::DescribeApmSystem(types);
     Utils::DescribeBaseNativeProxy(types);
     Utils::DescribeScreenResizeHelper(types);
 }

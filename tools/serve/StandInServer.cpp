@@ -264,6 +264,9 @@ int StandInServer::Start() {
     if (s.port <= 0)
         throw std::runtime_error("cannot listen on " + s.options.host + ":" + std::to_string(s.options.port));
     s.listener = std::thread([&s] { s.server.listen_after_bind(); });
+    // A stop that came before the listener runs would be lost, and Stop would wait for it forever.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!s.server.is_running() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
     return s.port;
 }
 
