@@ -4,13 +4,18 @@
 #include "engine/animation/RegisterAnimationTypes.h"
 #include "engine/assets/RegisterAssetsTypes.h"
 #include "engine/audio/RegisterAudioTypes.h"
+#include "engine/canvas/RegisterCanvasTypes.h"
+#include "engine/device/RegisterDeviceTypes.h"
 #include "engine/navigation/RegisterNavigationTypes.h"
 #include "engine/physics/RegisterPhysicsTypes.h"
+#include "engine/render/RegisterRenderTypes.h"
 #include "engine/scene/RegisterSceneTypes.h"
 #include "engine/web/RegisterWebTypes.h"
 #include "launcher/RegisterLauncherTypes.h"
+#include "luahost/RegisterLuahostTypes.h"
 #include "net/RegisterNetTypes.h"
 #include "platform/RegisterPlatformTypes.h"
+#include "ui/RegisterUiTypes.h"
 
 namespace Vesk {
 
@@ -19,6 +24,9 @@ void RegisterAllTypes(Tessel::TypeRegistry& types) {
     Tessel::RegisterSceneTypes(types);
     Tessel::RegisterAssetsTypes(types);
     Tessel::RegisterWebTypes(types);
+    Tessel::RegisterDeviceTypes(types);
+    Tessel::RegisterRenderTypes(types);
+    Tessel::RegisterCanvasTypes(types);
     Tessel::RegisterAnimationTypes(types);
     Tessel::RegisterPhysicsTypes(types);
     Tessel::RegisterNavigationTypes(types);
@@ -27,6 +35,8 @@ void RegisterAllTypes(Tessel::TypeRegistry& types) {
     Plugins::RegisterLauncherTypes(types);
     VeskEngine::Base::RegisterBaseTypes(types);
     VeskEngine::Base::RegisterNetTypes(types);
+    VeskEngine::Utils::RegisterLuahostTypes(types);
+    VeskEngine::UI::RegisterUiTypes(types);
 }
 
 }  // namespace Vesk

@@ -13,9 +13,15 @@
 #include "engine/animation/AnimationClip.h"
 #include "engine/animation/AnimatorController.h"
 #include "engine/audio/AudioClip.h"
+#include "engine/canvas/EventSystem.h"
+#include "engine/canvas/Font.h"
+#include "engine/canvas/Text.h"
+#include "engine/device/Input.h"
+#include "engine/foundation/SafeFile.h"
 #include "engine/navigation/NavMeshBaker.h"
 #include "engine/navigation/NavMeshData.h"
 #include "engine/reflect/TypeRegistry.h"
+#include "engine/render/Gpu.h"
 #include "engine/scene/FrameLoop.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
@@ -33,6 +39,7 @@ const std::set<std::string> kSkipped = {};
 
 /// Makers for classes that have neither a constructor nor a place on a scene object.
 constexpr const char* kMakers = R"lua(
+    probeShaders = 0
     makers = {
         ["Tessel.Scene"] = function() return Tessel.SceneManager.CreateScene("probe scene") end,
         -- probe.ab, written by the test into the working directory, holds a text and a template.
@@ -47,6 +54,32 @@ constexpr const char* kMakers = R"lua(
         ["Tessel.AnimationState"] = function() return probeState end,
         ["Tessel.AudioClip"] = function() return probeAudio end,
         ["Tessel.NavMeshData"] = function() return probeNavMesh end,
+        -- Drawing: what a script meets through widgets, textures and the event system.
+        ["Tessel.Texture"] = function() return Tessel.Texture2D(4, 4) end,
+        ["Tessel.RenderTexture"] = function() return Tessel.RenderTexture(4, 4, 0) end,
+        -- Each call makes a fresh shader (unsupported: its source is empty), as the walk destroys some.
+        ["Tessel.Shader"] = function() probeShaders = probeShaders + 1 return Tessel.Shader.Add("Probe" .. probeShaders, "") end,
+        ["Tessel.Material"] = function() return Tessel.Material(makers["Tessel.Shader"]()) end,
+        ["Tessel.Texture2D"] = function() return Tessel.Texture2D(4, 4) end,
+        ["Tessel.Sprite"] = function()
+            return Tessel.Sprite.Create(Tessel.Texture2D(4, 4), Tessel.Rect(0, 0, 4, 4), Tessel.Vector2(0.5, 0.5))
+        end,
+        ["Tessel.Font"] = function() return probeFont end,
+        ["Tessel.Signal"] = function() return Tessel.SceneObject("w"):AddComponent("Tessel.Button").onClick end,
+        ["Tessel.BoolSignal"] = function() return Tessel.SceneObject("w"):AddComponent("Tessel.Toggle").onValueChanged end,
+        ["Tessel.FloatSignal"] = function() return Tessel.SceneObject("w"):AddComponent("Tessel.Slider").onValueChanged end,
+        ["Tessel.TextSignal"] = function()
+            return Tessel.SceneObject("w"):AddComponent("Tessel.InputField").onValueChanged
+        end,
+        ["Tessel.Vector2Signal"] = function()
+            return Tessel.SceneObject("w"):AddComponent("Tessel.ScrollRect").onValueChanged
+        end,
+        ["Tessel.Touch"] = function() return probeTouch end,
+        ["Tessel.PointerEventData"] = function() return probePointer end,
+        ["Tessel.InlineSprite"] = function() return probeInlineSprite end,
+        ["Tessel.UILineInfo"] = function() return probeLine end,
+        ["Tessel.UICharInfo"] = function() return probeChar end,
+        ["Tessel.UIVertex"] = function() return probeVertex end,
         ["Vesk.VeskEngine.Base.SNBuffer"] = function() return Vesk.VeskEngine.Base.SNBuffer.Create() end,
         -- Requests go to a loopback port where nothing listens.
         ["Tessel.DownloadHandlerFile"] = function() return Tessel.DownloadHandlerFile("probe.download") end,
@@ -234,8 +267,8 @@ constexpr const char* kWalk = R"lua(
 
     function Failures()
         local shown = {}
-        for i = 1, math.min(#failures, 40) do shown[i] = failures[i] end
-        if #failures > 40 then shown[#shown + 1] = "... and " .. (#failures - 40) .. " more" end
+        for i = 1, math.min(#failures, 400) do shown[i] = failures[i] end
+        if #failures > 400 then shown[#shown + 1] = "... and " .. (#failures - 400) .. " more" end
         return table.concat(shown, "\n")
     end
 )lua";
@@ -322,6 +355,14 @@ TEST(BadInput, EveryPublishedMemberRaisesAnErrorThatNamesItOrWorks) {
     animation->AddClip(clip, "idle");
     lua.Globals().Set("probeState", animation->GetState("idle"));
     lua.Globals().Set("probeAudio", AudioClip::Create("tone", std::vector<float>(441, 0.25f), 1, 44100));
+    lua.Globals().Set("probeTouch", Touch{});
+    lua.Globals().Set("probePointer", std::make_shared<PointerEventData>());
+    lua.Globals().Set("probeInlineSprite", InlineSprite{});
+    lua.Globals().Set("probeLine", UILineInfo{});
+    lua.Globals().Set("probeChar", UICharInfo{});
+    lua.Globals().Set("probeVertex", Vertex{});
+    if (auto font = ReadWholeFile("/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", nullptr))
+        lua.Globals().Set("probeFont", Object::New<Font>(*font));
     NavMeshBuildSource ground;
     ground.vertices = {{-5, 0, -5}, {5, 0, -5}, {5, 0, 5}, {-5, 0, 5}};
     ground.indices = {0, 2, 1, 0, 3, 2};
