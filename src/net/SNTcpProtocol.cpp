@@ -68,14 +68,7 @@ SNTcpProtocol::SNTcpProtocol(Notification onBeginConnect, Notification onConnect
 }
 
 SNTcpProtocol::~SNTcpProtocol() {
-    std::vector<std::shared_ptr<Attempt>> attempts;
-    {
-        std::lock_guard guard(_attemptLock);
-        CloseCore(false);
-        attempts = std::move(_retired);
-    }
-    for (auto& a : attempts)
-        if (a->thread.joinable()) a->thread.join();
+    Shutdown();
     {
         std::lock_guard guard(_inLock);
         SNBuffer::Recycle(_in);
@@ -85,6 +78,18 @@ SNTcpProtocol::~SNTcpProtocol() {
         SNBuffer::Recycle(_out);
     }
     close(_wakeFd);
+}
+
+void SNTcpProtocol::Shutdown() {
+    std::vector<std::shared_ptr<Attempt>> attempts;
+    {
+        std::lock_guard guard(_attemptLock);
+        CloseCore(false);
+        attempts = std::move(_retired);
+        _retired.clear();
+    }
+    for (auto& a : attempts)
+        if (a->thread.joinable()) a->thread.join();
 }
 
 bool SNTcpProtocol::isSocketConnected() const {
