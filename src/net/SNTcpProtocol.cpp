@@ -266,8 +266,11 @@ void SNTcpProtocol::AttemptProc(std::shared_ptr<Attempt> attempt) {
         const int fd = attempt->fd;
         attempt->fd = -1;
         {
+            // A no-delay change made while the connect was pending applies from here on.
             std::lock_guard socketGuard(_socketLock);
             _socket = fd;
+            const int on = _noDelay ? 1 : 0;
+            setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         }
         _stopNet = false;
         Drain(_wakeFd);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <thread>
@@ -94,6 +97,35 @@ TEST_F(Script, ClientsConnectSendAndReceive) {
     close(peer);
     ASSERT_TRUE(Until("closed"));
     EXPECT_TRUE(lines.HasWarning("Receive 0, Close")) << lines.Text();
+}
+
+TEST_F(Script, NoDelayReachesTheSocketWhenSetWhileTheConnectIsPending) {
+    LoopbackListener listener(0);
+    const int filler = listener.ConnectRaw();  // the handshake waits until the backlog has room
+    lua.Globals().Set("port", listener.port());
+    Run(R"lua(
+        client = Vesk.VeskEngine.Base.SNTCPClient()
+        client:Connect("127.0.0.1", port)
+        client:SetNoDelay(true)
+        function connected() return client:CheckRecentState() == 0 end
+    )lua");
+    const int first = listener.Accept();
+    const int peer = listener.Accept(8000);
+    ASSERT_GE(peer, 0);
+    ASSERT_TRUE(Until("connected", 8000));
+    const auto noDelay = [&] {
+        int on = -1;
+        socklen_t length = sizeof on;
+        getsockopt(LocalEndOf(peer), IPPROTO_TCP, TCP_NODELAY, &on, &length);
+        return on;
+    };
+    EXPECT_EQ(noDelay(), 1);
+    Run("client:SetNoDelay(false)");
+    EXPECT_EQ(noDelay(), 0);
+    Run("client:Close()");
+    close(peer);
+    close(first);
+    close(filler);
 }
 
 TEST_F(Script, AClientCollectedInMidAttemptLeavesNothingBehind) {
