@@ -34,6 +34,16 @@ void Drain(int eventFd) {
     [[maybe_unused]] const auto n = read(eventFd, &count, sizeof count);
 }
 
+/// A host lookup's result, shared between an attempt and the lookup thread.
+struct Lookup {
+    std::mutex lock;
+    std::optional<IPEndPoint> endpoint;
+    int doneFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    ~Lookup() {
+        if (doneFd >= 0) close(doneFd);
+    }
+};
+
 }  // namespace
 
 /// One connect attempt: its lookup, its pending socket and the thread that waits for both.
@@ -222,7 +232,26 @@ bool SNTcpProtocol::ConnectToTcpEndPoint(Attempt& attempt, const std::optional<I
 void SNTcpProtocol::AttemptProc(std::shared_ptr<Attempt> attempt) {
     [&] {
         if (attempt->lookUp) {
-            std::optional<IPEndPoint> endpoint = SNTools::SimResolveEndPoint(attempt->host, attempt->port);
+            // The process's lookup thread does the lookup and holds only what it shares with this
+            // thread, so that an attempt that is retired never waits for the name service.
+            auto lookup = std::make_shared<Lookup>();
+            SNTools::SimResolveEndPointAsync(
+                attempt->host, attempt->port,
+                [lookup](std::uint32_t, const std::string&, int, std::optional<IPEndPoint> found) {
+                    {
+                        std::lock_guard guard(lookup->lock);
+                        lookup->endpoint = found;
+                    }
+                    Signal(lookup->doneFd);
+                });
+            pollfd fds[2] = {{lookup->doneFd, POLLIN, 0}, {attempt->wakeFd, POLLIN, 0}};
+            while (poll(fds, 2, -1) < 0 && errno == EINTR) {
+            }
+            std::optional<IPEndPoint> endpoint;
+            {
+                std::lock_guard found(lookup->lock);
+                endpoint = lookup->endpoint;
+            }
             std::lock_guard guard(_attemptLock);
             if (attempt->cancelled) return;
             _endpoint = endpoint;
