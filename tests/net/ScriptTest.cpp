@@ -133,8 +133,12 @@ TEST_F(Script, NoDelayReachesTheSocketWhenSetWhileTheConnectIsPending) {
 /// Holds the process's lookup thread, so that every lookup queued after it stays pending.
 struct HeldLookups {
     HeldLookups() {
-        SNTools::SimResolveEndPointAsync("localhost", 1,
-                                         [held = release.get_future().share()](auto...) { held.wait(); });
+        std::promise<void> holding;
+        SNTools::SimResolveEndPointAsync("localhost", 1, [&holding, held = release.get_future().share()](auto...) {
+            holding.set_value();
+            held.wait();
+        });
+        holding.get_future().wait();  // its own lookup is over and has let go of what it opened
     }
     /// Lets the lookups go and waits until the last one queued has called back.
     void Release() {
