@@ -20,7 +20,8 @@ SNTCPClient::SNTCPClient()
                                              [this] { OnClosedCB(); })) {}
 
 SNTCPClient::~SNTCPClient() {
-    _proto.reset();
+    // The notifications use this object: no attempt may be inside one once the members start to go.
+    _proto->Shutdown();
 }
 
 void SNTCPClient::SetNoDelay(bool noDelay) {

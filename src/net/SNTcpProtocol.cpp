@@ -34,6 +34,16 @@ void Drain(int eventFd) {
     [[maybe_unused]] const auto n = read(eventFd, &count, sizeof count);
 }
 
+/// A host lookup's result, shared between an attempt and the lookup thread.
+struct Lookup {
+    std::mutex lock;
+    std::optional<IPEndPoint> endpoint;
+    int doneFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    ~Lookup() {
+        if (doneFd >= 0) close(doneFd);
+    }
+};
+
 }  // namespace
 
 /// One connect attempt: its lookup, its pending socket and the thread that waits for both.
@@ -68,14 +78,7 @@ SNTcpProtocol::SNTcpProtocol(Notification onBeginConnect, Notification onConnect
 }
 
 SNTcpProtocol::~SNTcpProtocol() {
-    std::vector<std::shared_ptr<Attempt>> attempts;
-    {
-        std::lock_guard guard(_attemptLock);
-        CloseCore(false);
-        attempts = std::move(_retired);
-    }
-    for (auto& a : attempts)
-        if (a->thread.joinable()) a->thread.join();
+    Shutdown();
     {
         std::lock_guard guard(_inLock);
         SNBuffer::Recycle(_in);
@@ -85,6 +88,18 @@ SNTcpProtocol::~SNTcpProtocol() {
         SNBuffer::Recycle(_out);
     }
     close(_wakeFd);
+}
+
+void SNTcpProtocol::Shutdown() {
+    std::vector<std::shared_ptr<Attempt>> attempts;
+    {
+        std::lock_guard guard(_attemptLock);
+        CloseCore(false);
+        attempts = std::move(_retired);
+        _retired.clear();
+    }
+    for (auto& a : attempts)
+        if (a->thread.joinable()) a->thread.join();
 }
 
 bool SNTcpProtocol::isSocketConnected() const {
@@ -217,7 +232,26 @@ bool SNTcpProtocol::ConnectToTcpEndPoint(Attempt& attempt, const std::optional<I
 void SNTcpProtocol::AttemptProc(std::shared_ptr<Attempt> attempt) {
     [&] {
         if (attempt->lookUp) {
-            std::optional<IPEndPoint> endpoint = SNTools::SimResolveEndPoint(attempt->host, attempt->port);
+            // The process's lookup thread does the lookup and holds only what it shares with this
+            // thread, so that an attempt that is retired never waits for the name service.
+            auto lookup = std::make_shared<Lookup>();
+            SNTools::SimResolveEndPointAsync(
+                attempt->host, attempt->port,
+                [lookup](std::uint32_t, const std::string&, int, std::optional<IPEndPoint> found) {
+                    {
+                        std::lock_guard guard(lookup->lock);
+                        lookup->endpoint = found;
+                    }
+                    Signal(lookup->doneFd);
+                });
+            pollfd fds[2] = {{lookup->doneFd, POLLIN, 0}, {attempt->wakeFd, POLLIN, 0}};
+            while (poll(fds, 2, -1) < 0 && errno == EINTR) {
+            }
+            std::optional<IPEndPoint> endpoint;
+            {
+                std::lock_guard found(lookup->lock);
+                endpoint = lookup->endpoint;
+            }
             std::lock_guard guard(_attemptLock);
             if (attempt->cancelled) return;
             _endpoint = endpoint;
@@ -261,8 +295,11 @@ void SNTcpProtocol::AttemptProc(std::shared_ptr<Attempt> attempt) {
         const int fd = attempt->fd;
         attempt->fd = -1;
         {
+            // A no-delay change made while the connect was pending applies from here on.
             std::lock_guard socketGuard(_socketLock);
             _socket = fd;
+            const int on = _noDelay ? 1 : 0;
+            setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         }
         _stopNet = false;
         Drain(_wakeFd);

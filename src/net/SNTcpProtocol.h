@@ -60,6 +60,9 @@ public:
     void RetryConnect();
     void Disconnect();
     void Close();
+    /// Ends every thread and closes the socket without notifications; once it returns, no
+    /// notification runs or is running. The owner calls it before it starts to go away.
+    void Shutdown();
 
     /// Queues a whole frame (its unread content); the queue takes the caller's use of the buffer.
     void SendPacket(SNBufferPtr frame);

@@ -177,9 +177,18 @@ bool UPnP::ParseResponse(const std::string& text, const IPAddress& from) {
     // Any host on the network can answer: believe only a plain HTTP location on the one that did.
     static constexpr std::string_view scheme = "http://";
     if (location.compare(0, scheme.size(), scheme) != 0) return false;
-    const auto hostEnd = location.find_first_of(":/", scheme.size());
-    const std::string host = location.substr(scheme.size(), hostEnd - scheme.size());
-    if (IPAddress::Parse(host) != from) return false;
+    // The whole authority must be that address with at most a port: a user name or anything else
+    // before the path could take the requests to another host.
+    const auto pathAt = location.find('/', scheme.size());
+    const std::string authority = location.substr(scheme.size(), pathAt - scheme.size());
+    const auto colon = authority.find(':');
+    if (IPAddress::Parse(authority.substr(0, colon)) != from) return false;
+    if (colon != std::string::npos) {
+        const std::string port = authority.substr(colon + 1);
+        if (port.empty() || port.size() > 5 ||
+            !std::all_of(port.begin(), port.end(), [](unsigned char c) { return std::isdigit(c) != 0; }))
+            return false;
+    }
     {
         std::lock_guard guard(_lock);
         _gatewayURL = location.substr(0, location.find('/', scheme.size()));

@@ -259,10 +259,12 @@ TEST(SNTCPClient, ManyRoundsOfConnectAndCloseLeaveNothingBehind) {
         client.Connect("127.0.0.1", listener.port());
         const int peer = listener.Accept();
         ASSERT_GE(peer, 0) << round;
-        if (round % 2 == 0) {
+        // Closed once up, closed while connecting, or dropped as its connect completes on another
+        // thread that may be inside a notification then.
+        if (round % 3 == 0) {
             ASSERT_EQ(NextState(client), SNTCPClient::CHANGE_CONNECT_STATE) << round;
         }
-        client.Close();
+        if (round % 3 != 2) client.Close();
         close(peer);
     }
     EXPECT_EQ(OpenDescriptors(), descriptors);

@@ -118,6 +118,22 @@ bool WaitFor(const std::function<bool()>& condition, int timeoutMs) {
     return true;
 }
 
+int LocalEndOf(int peer) {
+    sockaddr_in remote{};
+    socklen_t length = sizeof remote;
+    if (getpeername(peer, reinterpret_cast<sockaddr*>(&remote), &length) != 0) return -1;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
+        const int fd = std::atoi(e.path().filename().c_str());
+        sockaddr_in local{};
+        length = sizeof local;
+        if (fd == peer || getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) != 0) continue;
+        if (local.sin_family == AF_INET && local.sin_port == remote.sin_port &&
+            local.sin_addr.s_addr == remote.sin_addr.s_addr)
+            return fd;
+    }
+    return -1;
+}
+
 int OpenDescriptors() {
     int n = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) ++n;

@@ -46,6 +46,9 @@ std::optional<std::string> EnterPrivateNetwork();
 /// Polls a condition every millisecond until it holds or the time limit passes.
 bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 5000);
 
+/// This process's own end of the connection whose other end is `peer`, or -1.
+int LocalEndOf(int peer);
+
 /// Descriptors and threads of this process, for leak checks.
 int OpenDescriptors();
 int Threads();

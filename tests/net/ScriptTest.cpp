@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <future>
 #include <thread>
 
 #include "Loopback.h"
 #include "engine/script/ScriptMachine.h"
 #include "net/RegisterNetTypes.h"
+#include "net/SNTools.h"
 #include "net/server/GameServer.h"
 #include "net/server/GameServerCodec.h"
 
@@ -96,6 +101,55 @@ TEST_F(Script, ClientsConnectSendAndReceive) {
     EXPECT_TRUE(lines.HasWarning("Receive 0, Close")) << lines.Text();
 }
 
+TEST_F(Script, NoDelayReachesTheSocketWhenSetWhileTheConnectIsPending) {
+    LoopbackListener listener(0);
+    const int filler = listener.ConnectRaw();  // the handshake waits until the backlog has room
+    lua.Globals().Set("port", listener.port());
+    Run(R"lua(
+        client = Vesk.VeskEngine.Base.SNTCPClient()
+        client:Connect("127.0.0.1", port)
+        client:SetNoDelay(true)
+        function connected() return client:CheckRecentState() == 0 end
+    )lua");
+    const int first = listener.Accept();
+    const int peer = listener.Accept(8000);
+    ASSERT_GE(peer, 0);
+    ASSERT_TRUE(Until("connected", 8000));
+    const auto noDelay = [&] {
+        int on = -1;
+        socklen_t length = sizeof on;
+        getsockopt(LocalEndOf(peer), IPPROTO_TCP, TCP_NODELAY, &on, &length);
+        return on;
+    };
+    EXPECT_EQ(noDelay(), 1);
+    Run("client:SetNoDelay(false)");
+    EXPECT_EQ(noDelay(), 0);
+    Run("client:Close()");
+    close(peer);
+    close(first);
+    close(filler);
+}
+
+/// Holds the process's lookup thread, so that every lookup queued after it stays pending.
+struct HeldLookups {
+    HeldLookups() {
+        std::promise<void> holding;
+        SNTools::SimResolveEndPointAsync("localhost", 1, [&holding, held = release.get_future().share()](auto...) {
+            holding.set_value();
+            held.wait();
+        });
+        holding.get_future().wait();  // its own lookup is over and has let go of what it opened
+    }
+    /// Lets the lookups go and waits until the last one queued has called back.
+    void Release() {
+        release.set_value();
+        std::promise<void> last;
+        SNTools::SimResolveEndPointAsync("localhost", 1, [&](auto...) { last.set_value(); });
+        last.get_future().wait();
+    }
+    std::promise<void> release;
+};
+
 TEST_F(Script, AClientCollectedInMidAttemptLeavesNothingBehind) {
     LoopbackListener silent(0);
     const int filler = silent.ConnectRaw();  // nobody answers the client's handshake
@@ -103,20 +157,47 @@ TEST_F(Script, AClientCollectedInMidAttemptLeavesNothingBehind) {
     Run("local warm = Vesk.VeskEngine.Base.SNTCPClient() warm = nil collectgarbage()");
     lua.ReleaseTick();
     std::thread([] {}).join();  // whatever the runtime starts with the first thread is there already
-    const int descriptors = OpenDescriptors();
-    const int threads = Threads();
+    // Waiting for the handshake, and waiting for a name lookup that does not come back.
+    for (const char* host : {"127.0.0.1", "localhost"}) {
+        HeldLookups lookups;
+        const int descriptors = OpenDescriptors();
+        const int threads = Threads();
+        lua.Globals().Set("host", std::string(host));
+        Run(R"lua(
+            client = Vesk.VeskEngine.Base.SNTCPClient()
+            client:Connect(host, port)
+            client = nil
+            collectgarbage()
+        )lua");
+        const auto start = std::chrono::steady_clock::now();
+        lua.ReleaseTick();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500)) << host;
+        EXPECT_EQ(Threads(), threads) << host;
+        lookups.Release();  // the late answer finds nothing to act on
+        EXPECT_EQ(OpenDescriptors(), descriptors) << host;
+    }
+    EXPECT_EQ(lines.Count("OnClosed---"), 2);  // only the close inside each Connect
+    close(filler);
+}
+
+TEST_F(Script, ALookupOvertakenByANewConnectIsIgnored) {
+    LoopbackListener live;
+    lua.Globals().Set("port", live.port());
+    HeldLookups lookups;
     Run(R"lua(
         client = Vesk.VeskEngine.Base.SNTCPClient()
+        client:Connect("localhost", port)
         client:Connect("127.0.0.1", port)
-        client = nil
-        collectgarbage()
+        function connected() return client:CheckRecentState() == 0 end
     )lua");
-    const auto start = std::chrono::steady_clock::now();
-    lua.ReleaseTick();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
-    EXPECT_EQ(OpenDescriptors(), descriptors);
-    EXPECT_EQ(Threads(), threads);
-    close(filler);
+    const int peer = live.Accept();
+    ASSERT_GE(peer, 0);
+    ASSERT_TRUE(Until("connected"));
+    lookups.Release();  // "localhost" would fail: none of its addresses may be used
+    Run(R"lua(assert(client:CheckRecentState() == -1))lua");
+    EXPECT_FALSE(lines.Has("Unable to resolve")) << lines.Text();
+    Run("client:Close()");
+    close(peer);
 }
 
 TEST_F(Script, TalksWithTheEchoingGameServer) {

@@ -80,6 +80,9 @@ TEST(UPnP, BelievesOnlyTheHostThatAnswered) {
         {"HTTP/1.1 200 OK\r\nLOCATION: " + web.Location("127.0.0.1", "/missing.xml") + "\r\n\r\n", false},
         {"HTTP/1.1 200 OK\r\nlocation:  " + good + " \r\n\r\n", true},
     };
+    // A location that names the answering host only as a user name leads somewhere else.
+    const IPAddress answering = *IPAddress::Parse("127.0.0.9");
+    EXPECT_FALSE(upnp.ParseResponse("LOCATION: http://127.0.0.9:1@" + good.substr(7) + "\r\n\r\n", answering));
     for (const auto& c : cases) EXPECT_EQ(upnp.ParseResponse(c.answer, gateway), c.accepted) << c.answer;
     // Only the second of the two service names is present.
     EXPECT_EQ(upnp.serviceType(), "WANPPPConnection");
