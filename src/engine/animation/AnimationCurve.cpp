@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+
 #include <string>
+#include "engine/foundation/Maths.h"
 
 #include "engine/foundation/Error.h"
 #include "engine/reflect/ClassBuilder.h"
@@ -50,13 +52,10 @@ void AnimationCurve::RemoveKey(std::int32_t index) {
 float WrapTime(float time, float length, WrapMode mode) {
     if (!(length > 0)) return 0;
     switch (mode) {
-        case WrapMode::Loop: {
-            float t = std::fmod(time, length);
-            return t < 0 ? t + length : t;
-        }
+        case WrapMode::Loop:
+            return Mathf::Repeat(time, length);
         case WrapMode::PingPong: {
-            float t = std::fmod(time, 2 * length);
-            if (t < 0) t += 2 * length;
+            float t = Mathf::Repeat(time, 2 * length);
             return t <= length ? t : 2 * length - t;
         }
         default:

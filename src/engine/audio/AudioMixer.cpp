@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/foundation/Maths.h"
 #include "engine/scene/Clock.h"
 #include "engine/scene/FrameLoop.h"
 
@@ -60,7 +61,7 @@ void AudioMixer::MixLocked(std::span<float> stereo) {
                     v->position = 0;
                     break;
                 }
-                v->position = std::fmod(v->position, total);
+                v->position = Mathf::Repeat(v->position, total);
             }
             auto i = static_cast<std::size_t>(v->position);
             auto frac = static_cast<float>(v->position - static_cast<double>(i));

@@ -39,11 +39,15 @@ inline float MoveTowards(float current, float target, float maxDelta) {
     if (std::abs(target - current) <= maxDelta) return target;
     return current + std::copysign(maxDelta, target - current);
 }
+/// `t` wrapped into 0..length (length itself excluded); `length` above 0.
+template <class F>
+F Repeat(F t, F length) {
+    F r = t - std::floor(t / length) * length;
+    return r < 0 ? 0 : r >= length ? 0 : r;
+}
 /// The angle in 0..360.
 inline float Repeat360(float degrees) {
-    float r = std::fmod(degrees, 360.0f);
-    if (r < 0) r += 360.0f;
-    return r >= 360.0f ? 0.0f : r;
+    return Repeat(degrees, 360.0f);
 }
 /// The shortest difference from a to b in -180..180.
 inline float DeltaAngle(float a, float b) {
