@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "engine/foundation/SafeFile.h"
+#include "engine/foundation/Utf8.h"
 #include "engine/reflect/ClassBuilder.h"
 #include "platform/BaseLogger.h"
 #include "platform/MD5Hash.h"
@@ -20,25 +21,6 @@ namespace {
 
 std::string ErrorText(const std::error_code& error) {
     return error.message();
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
 }
 
 std::string FromUtf16(Tessel::ByteSpan bytes, bool bigEndian) {
@@ -55,9 +37,9 @@ std::string FromUtf16(Tessel::ByteSpan bytes, bool bigEndian) {
                 i += 2;
             }
         }
-        AppendUtf8(out, c);
+        Tessel::AppendUtf8(out, c);
     }
-    if (bytes.size() % 2) AppendUtf8(out, 0xFFFD);
+    if (bytes.size() % 2) Tessel::AppendUtf8(out, 0xFFFD);
     return out;
 }
 
@@ -68,9 +50,9 @@ std::string FromUtf32(Tessel::ByteSpan bytes, bool bigEndian) {
                                            (char32_t(bytes[i + 2]) << 8) | bytes[i + 3]
                                      : (char32_t(bytes[i + 3]) << 24) | (char32_t(bytes[i + 2]) << 16) |
                                            (char32_t(bytes[i + 1]) << 8) | bytes[i];
-        AppendUtf8(out, c);
+        Tessel::AppendUtf8(out, c);
     }
-    if (bytes.size() % 4) AppendUtf8(out, 0xFFFD);
+    if (bytes.size() % 4) Tessel::AppendUtf8(out, 0xFFFD);
     return out;
 }
 

@@ -7,6 +7,7 @@
 
 #include "engine/foundation/Bytes.h"
 #include "engine/foundation/Maths.h"
+#include "engine/foundation/Utf8.h"
 #include "engine/reflect/Object.h"
 
 namespace Tessel {
@@ -63,9 +64,5 @@ public:
     /// Uploads glyphs drawn since the last call; done before a text is drawn.
     void FlushAtlas();
 };
-
-/// Decodes UTF-8; every invalid or cut sequence becomes U+FFFD.
-std::u32string DecodeUtf8(std::string_view text);
-std::string EncodeUtf8(std::u32string_view chars);
 
 }  // namespace Tessel

@@ -4,6 +4,8 @@
 #include <bit>
 #include <limits>
 
+#include "engine/foundation/Utf8.h"
+
 namespace Tessel {
 namespace {
 
@@ -48,26 +50,6 @@ bool DecodeOne(ByteSpan bytes, char32_t& c, std::size_t& length) {
     }
     c = value;
     return true;
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c >= 0xD800 && c <= 0xDFFF) c = REPLACEMENT;
-    if (c > 0x10FFFF) c = REPLACEMENT;
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
 }
 
 /// The bytes as UTF-8 text, each invalid sequence replaced by U+FFFD.
