@@ -28,15 +28,15 @@ void UEventListener::OnPointerClick(Tessel::PointerEventData&) {
 }
 
 void DescribeUEventListener(Tessel::TypeRegistry& types) {
-    using E = std::shared_ptr<Tessel::PointerEventData>;
+    using E = Tessel::PointerEventData&;
     Tessel::DescribeComponent<UEventListener>(types, "Vesk.VeskEngine.UI.UEventListener")
         .Base<Tessel::EventTrigger>()
         .Function<&UEventListener::Get>("Get")
-        .Method<[](UEventListener& l, E e) { l.OnPointerEnter(*e); }>("OnPointerEnter")
-        .Method<[](UEventListener& l, E e) { l.OnPointerExit(*e); }>("OnPointerExit")
-        .Method<[](UEventListener& l, E e) { l.OnPointerDown(*e); }>("OnPointerDown")
-        .Method<[](UEventListener& l, E e) { l.OnPointerUp(*e); }>("OnPointerUp")
-        .Method<[](UEventListener& l, E e) { l.OnPointerClick(*e); }>("OnPointerClick")
+        .Method<[](UEventListener& l, E e) { l.OnPointerEnter(e); }>("OnPointerEnter")
+        .Method<[](UEventListener& l, E e) { l.OnPointerExit(e); }>("OnPointerExit")
+        .Method<[](UEventListener& l, E e) { l.OnPointerDown(e); }>("OnPointerDown")
+        .Method<[](UEventListener& l, E e) { l.OnPointerUp(e); }>("OnPointerUp")
+        .Method<[](UEventListener& l, E e) { l.OnPointerClick(e); }>("OnPointerClick")
         .Field<&UEventListener::onClick>("onClick")
         .Field<&UEventListener::onDown>("onDown")
         .Field<&UEventListener::onEnter>("onEnter")
