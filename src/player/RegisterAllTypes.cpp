@@ -11,6 +11,7 @@
 #include "launcher/RegisterLauncherTypes.h"
 #include "net/RegisterNetTypes.h"
 #include "platform/RegisterPlatformTypes.h"
+#include "world/RegisterWorldTypes.h"
 
 namespace Vesk {
 
@@ -27,6 +28,7 @@ void RegisterAllTypes(Tessel::TypeRegistry& types) {
     Plugins::RegisterLauncherTypes(types);
     VeskEngine::Base::RegisterBaseTypes(types);
     VeskEngine::Base::RegisterNetTypes(types);
+    VeskEngine::Game::RegisterWorldTypes(types);
 }
 
 }  // namespace Vesk
