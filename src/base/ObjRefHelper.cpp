@@ -54,16 +54,31 @@ void PushClassTable(lua_State* L, const std::string& fullName) {
         if (end == std::string::npos) end = fullName.size();
         std::string part = fullName.substr(begin, end - begin);
         if (lua_type(L, -1) != LUA_TTABLE) break;
-        lua_getfield(L, -1, part.c_str());
+        lua_pushlstring(L, part.data(), part.size());
+        lua_rawget(L, -2);
         lua_remove(L, -2);
         begin = end + 1;
     }
 }
 
+/// Runs `body` on the `args` values on top of the stack under protection, so that what the
+/// described member raises comes back as an error of ours; leaves `results` values.
+void Protected(lua_State* L, lua_CFunction body, int args, int results) {
+    lua_pushcfunction(L, body);
+    lua_insert(L, -1 - args);
+    if (lua_pcall(L, args, results, 0) == LUA_OK) return;
+    std::string error = lua_isstring(L, -1) ? lua_tostring(L, -1) : "error";
+    lua_pop(L, 1);
+    throw Tessel::Error(error);
+}
+
+/// Reads the member of the value on top of the stack, which it takes off.
 LuaRef Read(lua_State* L, const std::string& name) {
-    lua_getfield(L, -1, name.c_str());
-    LuaRef value(L, -1);
-    lua_pop(L, 2);
+    lua_pushlstring(L, name.data(), name.size());
+    Protected(
+        L, [](lua_State* S) { return lua_gettable(S, 1), 1; }, 2, 1);
+    LuaRef value = lua_isnil(L, -1) ? LuaRef() : LuaRef(L, -1);
+    lua_pop(L, 1);
     return value;
 }
 
@@ -133,9 +148,10 @@ bool ObjRefHelper::SetFieldValue(lua_State* L, const LuaRef& obj, const std::str
     if (!FieldOf(ClassOf(L, obj, "SetFieldValue"), name))
         throw Tessel::ArgumentError("ObjRefHelper.SetFieldValue: no public field " + name);
     Push(L, obj);
+    lua_pushlstring(L, name.data(), name.size());
     Push(L, value);
-    lua_setfield(L, -2, name.c_str());
-    lua_pop(L, 1);
+    Protected(
+        L, [](lua_State* S) { return lua_settable(S, 1), 0; }, 3, 0);
     return true;
 }
 
@@ -162,8 +178,7 @@ bool ObjRefHelper::TryInvoke(lua_State* L, const LuaRef& obj, const std::string&
     if (methods == 0) return false;
     if (methods > 1) throw Tessel::ArgumentError("ObjRefHelper.TryInvoke: several public methods are named " + name);
     Push(L, obj);
-    lua_getfield(L, -1, name.c_str());
-    lua_remove(L, -2);
+    Push(L, Read(L, name));
     value = Call(L, &obj, param);
     return true;
 }
@@ -176,8 +191,7 @@ bool ObjRefHelper::TryInvokeStatic(lua_State* L, const std::string& type, const 
     for (const MemberInfo& m : cls->members()) {
         if (!m.published || m.kind != MemberKind::Function || m.name != name) continue;
         PushClassTable(L, cls->fullName());
-        lua_getfield(L, -1, name.c_str());
-        lua_remove(L, -2);
+        Push(L, Read(L, name));
         value = Call(L, nullptr, param);
         return true;
     }
