@@ -137,7 +137,6 @@ bool ObjRefHelper::TryGetFieldValue(lua_State* L, const LuaRef& obj, const std::
 }
 
 LuaRef ObjRefHelper::GetFieldValue(lua_State* L, const LuaRef& obj, const std::string& name) {
-    LuaRef value;
     if (!FieldOf(ClassOf(L, obj, "GetFieldValue"), name))
         throw Tessel::ArgumentError("ObjRefHelper.GetFieldValue: no public field " + name);
     Push(L, obj);
