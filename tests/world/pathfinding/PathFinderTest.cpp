@@ -197,8 +197,12 @@ TEST_F(PathFinderTest, QueriesTheBakedMap) {
     EXPECT_FALSE(finder.Reachable({5, 0, 8}, {35, 0, 5}));
 
     Vector3 top;
-    EXPECT_TRUE(finder.RayGroundTopDown(0, 0.3f, top));  // the map's centre and 0.3 of its depth north
-    EXPECT_TRUE(Near(top, {20, 0, 28}, 0.01f) || top.y > 1.5f) << ToString(top);
+    // From the top of the box, a quarter of its width west and 0.3 of its depth north of the centre.
+    EXPECT_TRUE(finder.RayGroundTopDown(-0.25f, 0.3f, top));
+    EXPECT_TRUE(Near(top, {10, 1.6f, 28}, 1e-3f)) << ToString(top);
+    finder.ClearGraphData();  // still aimed at the last map's box
+    EXPECT_TRUE(finder.RayGroundTopDown(-0.25f, 0.3f, top));
+    EXPECT_TRUE(Near(top, {10, 1.6f, 28}, 1e-3f)) << ToString(top);
 }
 
 TEST_F(PathFinderTest, LinksJoinTheIslandsAndGoAwayWithTheData) {
