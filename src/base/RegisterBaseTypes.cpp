@@ -2,8 +2,11 @@
 
 #include "base/ColorConst.h"
 #include "base/GameDefine.h"
+#include "base/GameObjectExtensions.h"
 #include "base/LayerType.h"
+#include "base/ObjRefHelper.h"
 #include "base/SerializerUtils.h"
+#include "base/TransformUtil.h"
 #include "base/VLogger.h"
 
 namespace Vesk::VeskEngine::Base {
@@ -14,6 +17,9 @@ void RegisterBaseTypes(Tessel::TypeRegistry& types) {
     Game::DescribeGameDefine(types);
     Game::DescribeLayerType(types);
     Game::DescribeSerializerUtils(types);
+    DescribeObjRefHelper(types);
+    DescribeTransformUtil(types);
+    DescribeGameObjectExtensions(types);
 }
 
 }  // namespace Vesk::VeskEngine::Base

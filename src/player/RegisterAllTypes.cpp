@@ -16,6 +16,7 @@
 #include "net/RegisterNetTypes.h"
 #include "platform/RegisterPlatformTypes.h"
 #include "ui/RegisterUiTypes.h"
+#include "world/RegisterWorldTypes.h"
 
 namespace Vesk {
 
@@ -36,6 +37,7 @@ void RegisterAllTypes(Tessel::TypeRegistry& types) {
     VeskEngine::Base::RegisterBaseTypes(types);
     VeskEngine::Base::RegisterNetTypes(types);
     VeskEngine::Utils::RegisterLuahostTypes(types);
+    VeskEngine::Game::RegisterWorldTypes(types);
     VeskEngine::UI::RegisterUiTypes(types);
 }
 

@@ -50,6 +50,7 @@ constexpr const char* kMakers = R"lua(
         ["Tessel.AssetRequest"] = function() return Tessel.Bundle.LoadFromFile("probe.ab"):LoadAssetAsync("note") end,
         -- Assets made natively by the test: a clip, a controller, a clip's state, audio, navigation data.
         ["Tessel.AnimationClip"] = function() return probeClip end,
+        ["MMO.Game.PathFinder.PathFinder"] = function() return MMO.Game.PathFinder.PathFinder.Instance end,
         ["Tessel.AnimatorController"] = function() return probeController end,
         ["Tessel.AnimationState"] = function() return probeState end,
         ["Tessel.AudioClip"] = function() return probeAudio end,

@@ -310,6 +310,34 @@ struct Rect {
     }
 };
 
+/// An axis-aligned box by its centre and size. The default box is empty: all zeros.
+struct Bounds {
+    Vector3 center, size;
+
+    constexpr Bounds() = default;
+    constexpr Bounds(Vector3 c, Vector3 s) : center(c), size(s) {}
+
+    Vector3 extents() const { return size * 0.5f; }
+    Vector3 min() const { return center - extents(); }
+    Vector3 max() const { return center + extents(); }
+    bool Contains(Vector3 p) const {
+        Vector3 lo = min(), hi = max();
+        return p.x >= lo.x && p.x <= hi.x && p.y >= lo.y && p.y <= hi.y && p.z >= lo.z && p.z <= hi.z;
+    }
+    /// Grows the box to hold the point.
+    void Encapsulate(Vector3 p) {
+        Vector3 lo = Vector3::Min(min(), p), hi = Vector3::Max(max(), p);
+        center = (lo + hi) * 0.5f;
+        size = hi - lo;
+    }
+    /// Boxes that only touch on a face intersect.
+    bool Intersects(const Bounds& o) const {
+        Vector3 a = min(), b = max(), c = o.min(), d = o.max();
+        return a.x <= d.x && b.x >= c.x && a.y <= d.y && b.y >= c.y && a.z <= d.z && b.z >= c.z;
+    }
+    friend bool operator==(const Bounds& a, const Bounds& b) { return a.center == b.center && a.size == b.size; }
+};
+
 /// A 4x4 matrix that maps column vectors: a point p becomes M * (p, 1).
 struct Matrix4x4 {
     glm::mat4 m{1.0f};

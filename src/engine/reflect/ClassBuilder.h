@@ -78,6 +78,9 @@ inline constexpr bool IsOutType = std::is_arithmetic_v<T> || std::is_enum_v<T> |
                                   std::is_same_v<T, Bytes> || IsValueClass<T>;
 template <class T>
 inline constexpr bool IsOutType<std::vector<T>> = true;
+/// Any Lua value, for members whose output can be of any type.
+template <>
+inline constexpr bool IsOutType<LuaRef> = true;
 template <class T>
 inline constexpr bool IsOptional = false;
 template <class T>

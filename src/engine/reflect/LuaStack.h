@@ -47,6 +47,8 @@ template <>
 inline constexpr bool IsValueClass<Rect> = true;
 template <>
 inline constexpr bool IsValueClass<Matrix4x4> = true;
+template <>
+inline constexpr bool IsValueClass<Bounds> = true;
 
 class LuaFunction;
 class LuaTable;

@@ -4,17 +4,6 @@
 
 namespace Tessel {
 
-void Bounds::Encapsulate(Vector3 p) {
-    const Vector3 lo = Vector3::Min(min(), p), hi = Vector3::Max(max(), p);
-    center = (lo + hi) * 0.5f;
-    extents = (hi - lo) * 0.5f;
-}
-
-bool Bounds::Contains(Vector3 p) const {
-    const Vector3 d = p - center;
-    return std::abs(d.x) <= extents.x && std::abs(d.y) <= extents.y && std::abs(d.z) <= extents.z;
-}
-
 void Mesh::RecalculateBounds() {
     if (vertices.empty()) {
         _bounds = {};

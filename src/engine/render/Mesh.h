@@ -9,16 +9,6 @@
 
 namespace Tessel {
 
-/// An axis-aligned box.
-struct Bounds {
-    Vector3 center, extents;
-    Vector3 min() const { return center - extents; }
-    Vector3 max() const { return center + extents; }
-    Vector3 size() const { return extents * 2; }
-    void Encapsulate(Vector3 p);
-    bool Contains(Vector3 p) const;
-};
-
 /// Triangles with positions, colours and texture coordinates (colours white and coordinates 0
 /// where not given). Main thread only.
 class Mesh : public Object {

@@ -119,16 +119,6 @@ void DescribeShading(TypeRegistry& types) {
 }
 
 void DescribeMeshes(TypeRegistry& types) {
-    types.Class<Bounds>("Tessel.Bounds")
-        .Constructor<>()
-        .Constructor<Vector3, Vector3>()
-        .Field<&Bounds::center>("center")
-        .Field<&Bounds::extents>("extents")
-        .Property<&Bounds::min>("min")
-        .Property<&Bounds::max>("max")
-        .Property<&Bounds::size>("size")
-        .Method<&Bounds::Encapsulate>("Encapsulate")
-        .Method<&Bounds::Contains>("Contains");
     types.Class<Mesh>("Tessel.Mesh")
         .Base<Object>()
         .Factory<[] { return Object::New<Mesh>(); }>()

@@ -145,6 +145,18 @@ void DescribeMaths(TypeRegistry& types) {
         .Method<&Rect::Contains>("Contains")
         .Method<&Rect::Overlaps>("Overlaps");
 
+    types.Class<Bounds>("Tessel.Bounds")
+        .Constructor<>()
+        .Constructor<Vector3, Vector3>()
+        .Field<&Bounds::center>("center")
+        .Field<&Bounds::size>("size")
+        .Property<&Bounds::extents>("extents")
+        .Property<&Bounds::min>("min")
+        .Property<&Bounds::max>("max")
+        .Method<&Bounds::Encapsulate>("Encapsulate")
+        .Method<&Bounds::Contains>("Contains")
+        .Method<&Bounds::Intersects>("Intersects");
+
     types.Class<Matrix4x4>("Tessel.Matrix4x4")
         .Constructor<>()
         .Method<&Matrix4x4::Get>("Get")

@@ -115,3 +115,23 @@ TEST(Maths, MatricesPlaceRotateAndScale) {
 
 }  // namespace
 }  // namespace Tessel
+
+TEST(Maths, BoundsIntersectWhenTheyTouch) {
+    using Tessel::Bounds, Tessel::Vector3;
+    const Bounds unit({0, 0, 0}, {2, 2, 2});
+    const struct {
+        Bounds other;
+        bool intersects;
+    } cases[] = {
+        {Bounds({2, 0, 0}, {2, 2, 2}), true},       // one face shared
+        {Bounds({2.01f, 0, 0}, {2, 2, 2}), false},  // just apart
+        {Bounds({0, 0, 0}, {0.5f, 0.5f, 0.5f}), true},
+        {Bounds({0, 3, 0}, {10, 1, 10}), false},  // above, however wide
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(unit.Intersects(c.other), c.intersects) << Tessel::ToString(c.other.center);
+        EXPECT_EQ(c.other.Intersects(unit), c.intersects);
+    }
+    EXPECT_EQ(unit.min(), Vector3(-1, -1, -1));
+    EXPECT_EQ(unit.max(), Vector3(1, 1, 1));
+}

@@ -1,0 +1,11 @@
+#include "world/RegisterWorldTypes.h"
+
+#include "world/pathfinding/PathFinder.h"
+
+namespace Vesk::VeskEngine::Game {
+
+void RegisterWorldTypes(Tessel::TypeRegistry& types) {
+    MMO::Game::PathFinder::DescribePathFinder(types);
+}
+
+}  // namespace Vesk::VeskEngine::Game
