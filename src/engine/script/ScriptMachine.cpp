@@ -56,8 +56,9 @@ int InstanceIndex(lua_State* L) {
     Raise(L, "'" + ClassOfUpvalue(L, 2).fullName() + "' has no member '" + (key ? key : luaL_typename(L, 2)) + "'");
 }
 
-// Upvalues (1) setters by name -> member, (2) getters by name, (3) the class.
-int InstanceNewIndex(lua_State* L) {
+// Values and class tables alike: upvalues (1) setters by name -> member, (2) getters by name, (3)
+// the class.
+int NewIndex(lua_State* L) {
     lua_pushvalue(L, 2);
     if (lua_rawget(L, lua_upvalueindex(1)) == LUA_TLIGHTUSERDATA) {
         auto* m = static_cast<const MemberInfo*>(lua_touserdata(L, -1));
@@ -71,7 +72,7 @@ int InstanceNewIndex(lua_State* L) {
     Raise(L, "'" + ClassOfUpvalue(L, 3).fullName() + "' has no member '" + (key ? key : "?") + "'");
 }
 
-// Class tables: the same with class-wide members; (1) getters, (2) setters, (3) the class.
+// Class tables read class-wide members: upvalues (1) getters, (2) setters, (3) the class.
 int StaticIndex(lua_State* L) {
     lua_pushvalue(L, 2);
     if (lua_rawget(L, lua_upvalueindex(1)) == LUA_TLIGHTUSERDATA) {
@@ -81,20 +82,6 @@ int StaticIndex(lua_State* L) {
     }
     const char* key = lua_tostring(L, 2);
     Raise(L, "'" + ClassOfUpvalue(L, 3).fullName() + "' has no member '" + (key ? key : luaL_typename(L, 2)) + "'");
-}
-
-int StaticNewIndex(lua_State* L) {
-    lua_pushvalue(L, 2);
-    if (lua_rawget(L, lua_upvalueindex(2)) == LUA_TLIGHTUSERDATA) {
-        auto* m = static_cast<const MemberInfo*>(lua_touserdata(L, -1));
-        lua_settop(L, 3);
-        return m->set(L);
-    }
-    const char* key = lua_tostring(L, 2);
-    std::string name = ClassOfUpvalue(L, 3).fullName() + "." + (key ? key : "?");
-    lua_pushvalue(L, 2);
-    if (lua_rawget(L, lua_upvalueindex(1)) != LUA_TNIL) Raise(L, "'" + name + "' is read-only");
-    Raise(L, "'" + ClassOfUpvalue(L, 3).fullName() + "' has no member '" + (key ? key : "?") + "'");
 }
 
 // Overloads: upvalue (1) the first candidate (for messages), (2) a userdata holding the candidates,
@@ -217,7 +204,7 @@ int MakeInstanceMetatable(lua_State* L, const ClassInfo& cls, const Flattened& f
     PushMemberTable(L, f.setters);
     PushMemberTable(L, f.getters);
     lua_pushlightuserdata(L, self);
-    lua_pushcclosure(L, &InstanceNewIndex, 3);
+    lua_pushcclosure(L, &NewIndex, 3);
     lua_setfield(L, -2, "__newindex");
 
     lua_pushcfunction(L, &DefaultToString);
@@ -277,10 +264,10 @@ void PublishClassTable(lua_State* L, const ClassInfo& cls, const Flattened& f) {
         lua_pushlightuserdata(L, self);
         lua_pushcclosure(L, &StaticIndex, 3);
         lua_setfield(L, -2, "__index");
-        PushMemberTable(L, f.staticGetters);
         PushMemberTable(L, f.staticSetters);
+        PushMemberTable(L, f.staticGetters);
         lua_pushlightuserdata(L, self);
-        lua_pushcclosure(L, &StaticNewIndex, 3);
+        lua_pushcclosure(L, &NewIndex, 3);
         lua_setfield(L, -2, "__newindex");
         if (auto it = f.constructors.find("__call"); it != f.constructors.end()) {
             PushCallable(L, it->second);
