@@ -290,33 +290,35 @@ private:
         if (record == SystemClassWithMembersAndTypes || record == ClassWithMembersAndTypes) {
             for (std::int32_t i = 0; i < count; ++i) layout->types.push_back(_in.ReadUInt8());
             layout->primitives.resize(layout->types.size());
-            for (std::size_t i = 0; i < layout->types.size(); ++i) ReadTypeInfo(*layout, i);
+            for (std::size_t i = 0; i < layout->types.size(); ++i)
+                layout->primitives[i] = ReadTypeInfo(layout->types[i], "member");
         }
         if (record == ClassWithMembers || record == ClassWithMembersAndTypes) _in.ReadInt32();  // library id
         _layouts[id] = layout;
         return ReadMembers(id, std::move(layout), depth);
     }
 
-    void ReadTypeInfo(ClassLayout& layout, std::size_t i) {
-        switch (layout.types[i]) {
+    /// Reads what follows a member or element type: the code of a primitive (for the primitive kinds;
+    /// 0 for the others), or a class name, which must be of a kind the reader knows.
+    std::uint8_t ReadTypeInfo(std::uint8_t type, const char* what) {
+        switch (type) {
             case Primitive:
             case PrimitiveArray:
-                layout.primitives[i] = _in.ReadUInt8();
-                break;
+                return _in.ReadUInt8();
             case SystemClass:
                 KindOfMemberType(ReadText());
-                break;
+                return 0;
             case Class:
                 KindOfMemberType(ReadText());
-                _in.ReadInt32();
-                break;
+                _in.ReadInt32();  // library id
+                return 0;
             case String:
             case Object:
             case ObjectArray:
             case StringArray:
-                break;
+                return 0;
             default:
-                throw DataError("unknown member type " + std::to_string(layout.types[i]));
+                throw DataError(std::string("unknown ") + what + " type " + std::to_string(type));
         }
     }
 
@@ -359,27 +361,8 @@ private:
         if (shape == 3 || shape == 4) _in.ReadInt32();  // lower bound
         const std::uint8_t type = _in.ReadUInt8();
         std::optional<std::uint8_t> primitive;
-        switch (type) {
-            case Primitive:
-            case PrimitiveArray:
-                primitive = _in.ReadUInt8();
-                if (type == PrimitiveArray) primitive.reset();
-                break;
-            case SystemClass:
-                KindOfMemberType(ReadText());
-                break;
-            case Class:
-                KindOfMemberType(ReadText());
-                _in.ReadInt32();
-                break;
-            case String:
-            case Object:
-            case ObjectArray:
-            case StringArray:
-                break;
-            default:
-                throw DataError("unknown array element type " + std::to_string(type));
-        }
+        const std::uint8_t code = ReadTypeInfo(type, "array element");
+        if (type == Primitive) primitive = code;
         return ReadElements(id, length, depth, primitive);
     }
 
