@@ -7,6 +7,7 @@
 
 #include "engine/foundation/SafeFile.h"
 #include "pack/BundleWriter.h"
+#include "pack/ScrambledBundle.h"
 #include "pack/SourceTree.h"
 
 namespace fs = std::filesystem;
@@ -43,7 +44,7 @@ int main(int argc, char** argv) {
         for (const auto& b : bundles) {
             std::printf("[%zu/%zu] %s\n", ++done, bundles.size(), b.name.c_str());
             std::fflush(stdout);
-            PackedBundle packed = PackBundleFolder(b.folder, b.name);
+            PackedBundle packed = PackMarkedBundleFolder(b.folder, b.name);
             for (const auto& [dependency, file] : packed.dependencies)
                 if (!names.count(dependency))
                     throw SourceError((b.folder / file).string(),
