@@ -1,5 +1,7 @@
 #include "luahost/LuaLibraries.h"
 
+#include <lauxlib.h>
+
 #include "engine/script/ScriptMachine.h"
 
 // The libraries' own openers. They are C, compiled against the same Lua API that the C++ build
@@ -24,6 +26,16 @@ int OpenSocketCore(lua_State* L) {
     return luaopen_socket_core(L);
 }
 
+namespace {
+
+// "socket" is the socket core itself: one module under both names.
+int OpenSocket(lua_State* L) {
+    luaL_requiref(L, "socket.core", &OpenSocketCore, 0);
+    return 1;
+}
+
+}  // namespace
+
 void AddBuiltinLibraries(Tessel::ScriptMachine& machine) {
     machine.AddModule("pbc", &OpenPbc);
     machine.AddModule("cjson", &OpenCjsonSafe);
@@ -35,7 +47,7 @@ void AddLpeg(Tessel::ScriptMachine& machine) {
 
 void AddSocket(Tessel::ScriptMachine& machine) {
     machine.AddModule("socket.core", &OpenSocketCore);
-    machine.AddModule("socket", &OpenSocketCore);
+    machine.AddModule("socket", &OpenSocket);
 }
 
 }  // namespace Vesk::VeskEngine::Utils

@@ -24,7 +24,7 @@ int OpenPbc(lua_State* L);
 void AddBuiltinLibraries(Tessel::ScriptMachine& machine);
 /// Makes "lpeg" requirable.
 void AddLpeg(Tessel::ScriptMachine& machine);
-/// Makes "socket.core" and "socket" requirable, both as the socket core.
+/// Makes "socket.core" and "socket" requirable, both giving the one socket core module.
 void AddSocket(Tessel::ScriptMachine& machine);
 
 }  // namespace Vesk::VeskEngine::Utils
