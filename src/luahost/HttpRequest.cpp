@@ -4,6 +4,7 @@
 
 #include "base/CoroutineHelper.h"
 #include "base/VLogger.h"
+#include "engine/foundation/Error.h"
 #include "engine/foundation/Format.h"
 #include "engine/reflect/ClassBuilder.h"
 #include "engine/render/Texture.h"
@@ -110,7 +111,11 @@ void DescribeHttpRequest(Tessel::TypeRegistry& types) {
         .Property<&HttpRequest::RequestHandle::running>("running");
     using H = HttpRequest;
     types.Class<H>("Vesk.VeskEngine.Utils.HttpRequest")
-        .StaticField<&H::Instance>("Instance")
+        .StaticProperty<[] { return H::Instance; },
+                        [](std::shared_ptr<H> instance) {
+                            if (!instance) throw Tessel::ArgumentError("the service cannot be nil");
+                            H::Instance = std::move(instance);
+                        }>("Instance")
         .Method<static_cast<std::shared_ptr<H::RequestHandle> (H::*)(const std::string&, H::OnTextFinished)>(
             &H::RequestByUrl)>("RequestByUrl")
         .Method<static_cast<std::shared_ptr<H::RequestHandle> (H::*)(

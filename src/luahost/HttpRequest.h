@@ -34,7 +34,7 @@ public:
     using OnTextFinished = Tessel::Delegate<void(std::optional<std::string>)>;
     using OnTextureFinished = Tessel::Delegate<void(Tessel::Texture2D*)>;
 
-    /// The service object; scripts may replace it.
+    /// The service object; scripts may replace it, though not with nil.
     static inline std::shared_ptr<HttpRequest> Instance = std::make_shared<HttpRequest>();
 
     std::shared_ptr<RequestHandle> RequestByUrl(const std::string& path, OnTextFinished onRequestFinished);
