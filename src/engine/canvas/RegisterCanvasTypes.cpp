@@ -44,6 +44,10 @@ struct CanvasFields {
             .Field<&Text::_horizontalOverflow>("_horizontalOverflow", Publish::No)
             .Field<&Text::_verticalOverflow>("_verticalOverflow", Publish::No)
             .Field<&Text::_lineSpacing>("_lineSpacing", Publish::No);
+        Add<MeshText>(types)
+            .Field<&MeshText::_asset>("_asset", Publish::No)
+            .Field<&MeshText::_layer>("_layer", Publish::No);
+        Add<InlineSprites>(types).Field<&InlineSprites::_owner>("_owner", Publish::No);
         Add<Selectable>(types)
             .Field<&Selectable::_interactable>("_interactable", Publish::No)
             .Field<&Selectable::_target>("_target", Publish::No);
