@@ -51,6 +51,7 @@ constexpr const char* kMakers = R"lua(
         -- Assets made natively by the test: a clip, a controller, a clip's state, audio, navigation data.
         ["Tessel.AnimationClip"] = function() return probeClip end,
         ["MMO.Game.PathFinder.PathFinder"] = function() return MMO.Game.PathFinder.PathFinder.Instance end,
+        ["Vesk.Plugins.UI.CommonBG"] = function() return Vesk.Plugins.UI.CommonBG.Instance end,
         ["Tessel.AnimatorController"] = function() return probeController end,
         ["Tessel.AnimationState"] = function() return probeState end,
         ["Tessel.AudioClip"] = function() return probeAudio end,

@@ -23,7 +23,7 @@ struct KindRule {
     bool compress;
 };
 // The first matching suffix wins; anything else is a text asset named without its last extension.
-constexpr std::array<KindRule, 10> Rules{{
+constexpr std::array<KindRule, 11> Rules{{
     {".template.json", Format::TemplateKind, true},
     {".scene.json", "", true},
     {".material.json", "Material", true},
@@ -34,6 +34,7 @@ constexpr std::array<KindRule, 10> Rules{{
     {".jpeg", "Texture", false},
     {".ttf", "Font", true},
     {".ogg", "AudioClip", false},
+    {".glsl", "Shader", true},
 }};
 
 bool EndsWithIgnoringCase(std::string_view text, std::string_view suffix) {
