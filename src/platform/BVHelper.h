@@ -6,12 +6,15 @@
 #include <unordered_map>
 
 #include "engine/reflect/TypeRegistry.h"
+#include "engine/scene/Routine.h"
 
 namespace Vesk::Plugins::Common {
 
 /// The current product variant, map content and custom content, and the paths of content that
 /// differs by them: "VeskBrookvale/" + variant + "/" + path. The default map content needs no map
-/// path. The launcher sets the three fields at start-up, scripts later. Main thread only.
+/// path. The launcher sets the three fields at start-up, scripts later. Also serves the launcher
+/// texts (dialog titles, buttons, failure messages), read once per start from the bundle
+/// "Vesk/Driver/INContent.ab" under the map path. Main thread only.
 class BVHelper {
 public:
     static constexpr std::string_view DEFAULT_BROOKVALENAME = "mmo";
@@ -29,6 +32,15 @@ public:
     /// Whether the map content differs from the default (exactly: "CN" does).
     static bool NeedBVMap();
     static bool NeedBVMap(std::string_view mapContent);
+
+    /// The launcher text of the key; the key itself while the texts are not loaded or lack it, and
+    /// "" for no key.
+    static std::string I18NGetContent(const std::optional<std::string>& key);
+    /// Loads the texts, persistent copy first: a JSON object of texts by key in the main asset of
+    /// the bundle. A missing or unreadable file leaves the texts as they were, after an error line.
+    /// The routine is not started; it ends once the texts are in place.
+    static Tessel::Routine InitI18NContent();
+    static void ClearI18NContent();
 
 private:
     /// The launcher texts by key; none until they are loaded.

@@ -1,16 +1,12 @@
-// vesk-pack SOURCE OUT: packs every bundle folder of a source tree into OUT/package.
+// vesk-pack SOURCE OUT [--previous OLD_OUT] [--base-url URL]: turns a source tree into the application
+// package (OUT/package) and the update server's tree (OUT/server).
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
-#include <filesystem>
-#include <set>
 
-#include "engine/foundation/SafeFile.h"
 #include "pack/BundleWriter.h"
-#include "pack/ScrambledBundle.h"
-#include "pack/SourceTree.h"
+#include "pack/Packer.h"
 
-namespace fs = std::filesystem;
 using namespace VeskPack;
 
 namespace {
@@ -23,42 +19,34 @@ int Fail(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"Turns a source tree into the files of an application package."};
-    std::string source, out;
-    app.add_option("SOURCE", source, "the source tree")->required();
-    app.add_option("OUT", out, "where OUT/package is written")->required();
+    CLI::App app{
+        "Turns a source tree into an application package (OUT/package) and an update server's tree "
+        "(OUT/server)."};
+    PackOptions options;
+    std::string previous;
+    app.add_option("SOURCE", options.source, "the source tree")->required();
+    app.add_option("OUT", options.out, "where OUT/package and OUT/server are written, replacing what is there")
+        ->required();
+    app.add_option("--previous", previous,
+                   "OUT of the release before: unchanged files keep their revisions, and update packages carry "
+                   "what changed");
+    app.add_option("--base-url", options.baseUrl, "the update server's address in the URL list")->capture_default_str();
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
-        return Fail(e.what());
+        return Fail(std::string(e.what()) + " (see --help)");
     }
+    if (!previous.empty()) options.previous = previous;
 
     try {
-        const auto bundles = FindBundleFolders(source);
-        std::set<std::string> names;
-        for (const auto& b : bundles) names.insert(b.name);
-        const fs::path package = fs::path(out) / "package";
-        std::size_t done = 0;
-        for (const auto& b : bundles) {
-            std::printf("[%zu/%zu] %s\n", ++done, bundles.size(), b.name.c_str());
+        const PackSummary summary = Pack(options, [](const std::string& line) {
+            std::printf("%s\n", line.c_str());
             std::fflush(stdout);
-            PackedBundle packed = PackMarkedBundleFolder(b.folder, b.name);
-            for (const auto& [dependency, file] : packed.dependencies)
-                if (!names.count(dependency))
-                    throw SourceError((b.folder / file).string(),
-                                      "refers to the bundle " + dependency + ", which the source tree does not have");
-            const fs::path target = package / b.name;
-            std::error_code error;
-            fs::create_directories(target.parent_path(), error);
-            std::string reason;
-            if (error || !Tessel::ReplaceFile(target.string(), packed.bytes, &reason))
-                return Fail(target.string() + ": " + (error ? error.message() : reason));
-        }
-        std::printf("packed %zu bundles into %s\n", bundles.size(), package.string().c_str());
-    } catch (const SourceError& e) {
-        return Fail(e.what());
+        });
+        std::printf("release %d: %zu bundles, %zu files in the package, %zu on the server, %zu update packages\n",
+                    summary.revision, summary.bundles, summary.packaged, summary.served, summary.updatePackages);
     } catch (const std::exception& e) {
         return Fail(e.what());
     }

@@ -2,7 +2,6 @@
 
 #include <fstream>
 #include <iterator>
-#include <nlohmann/json.hpp>
 
 #include "engine/assets/BundleFormat.h"
 #include "luahost/XorCode.h"
@@ -26,14 +25,10 @@ bool IsJson(const std::string& path) {
 
 }  // namespace
 
-bool IsScrambledBundleFolder(const fs::path& folder) {
-    const fs::path marker = folder / BundleMarker;
-    std::ifstream in(marker);
-    const auto j = nlohmann::json::parse(in, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) throw SourceError(marker.string(), "a bundle marker must be a JSON object");
-    const auto it = j.find("scramble");
-    if (it == j.end()) return false;
-    if (!it->is_boolean()) throw SourceError(marker.string(), "\"scramble\" must be true or false");
+bool IsScrambledBundle(const BundleFolder& bundle) {
+    const auto it = bundle.options.find("scramble");
+    if (it == bundle.options.end()) return false;
+    if (!it->is_boolean()) throw SourceError(bundle.marker.string(), "\"scramble\" must be true or false");
     return it->get<bool>();
 }
 
@@ -51,8 +46,9 @@ PackedBundle PackScrambledBundle(const std::string& bundleName, std::vector<Sour
     return PackBundle(bundleName, std::move(files));
 }
 
-PackedBundle PackMarkedBundleFolder(const fs::path& folder, const std::string& bundleName) {
-    if (!IsScrambledBundleFolder(folder)) return PackBundleFolder(folder, bundleName);
+PackedBundle PackMarkedBundleFolder(const BundleFolder& bundle) {
+    const fs::path& folder = bundle.folder;
+    if (!IsScrambledBundle(bundle)) return PackBundleFolder(folder, bundle.name);
     std::vector<SourceFile> files;
     for (const auto& relative : BundleSourceFiles(folder)) {
         std::ifstream in(folder / relative, std::ios::binary);
@@ -60,7 +56,7 @@ PackedBundle PackMarkedBundleFolder(const fs::path& folder, const std::string& b
         files.push_back({relative, Tessel::Bytes(std::istreambuf_iterator<char>(in), {})});
     }
     try {
-        return PackScrambledBundle(bundleName, std::move(files));
+        return PackScrambledBundle(bundle.name, std::move(files));
     } catch (const SourceError& e) {
         throw SourceError((folder / e.file()).string(), e.reason());
     }

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "pack/BundleWriter.h"
+#include "pack/SourceTree.h"
 
 namespace VeskPack {
 
@@ -14,12 +14,12 @@ namespace VeskPack {
 /// the runtime's own), and an empty text asset "de" marks the bundle as scrambled. Its other assets
 /// are packed as they are. A JSON text cannot be scrambled, since the packer checks JSON, and the
 /// name "de" is the marker's: both are refused.
-bool IsScrambledBundleFolder(const std::filesystem::path& folder);
+bool IsScrambledBundle(const BundleFolder& bundle);
 
 /// Packs the files as a scrambled bundle; raises SourceError as PackBundle does.
 PackedBundle PackScrambledBundle(const std::string& bundleName, std::vector<SourceFile> files);
 
 /// Packs a bundle folder, scrambled when its marker says so.
-PackedBundle PackMarkedBundleFolder(const std::filesystem::path& folder, const std::string& bundleName);
+PackedBundle PackMarkedBundleFolder(const BundleFolder& bundle);
 
 }  // namespace VeskPack

@@ -173,6 +173,8 @@ struct StandInServer::State {
             for (char& c : *content) c = static_cast<char>(~c);
         auto body = std::make_shared<std::string>(std::move(*content));
         const std::string type = "application/octet-stream";
+        // The library never asks a provider of no bytes for them, and the answer would stay open.
+        if (body->empty() && !fault.chunked) return response.set_content(std::string(), type);
         // Writes from `offset` on, piece by piece, until the fault's point is reached.
         auto stalled = std::make_shared<bool>(false);
         auto write = [this, body, fault, stalled, &request](std::size_t offset, httplib::DataSink& sink) -> bool {

@@ -2,6 +2,7 @@
 
 #include "engine/reflect/ClassBuilder.h"
 #include "engine/render/Camera.h"
+#include "engine/render/DownloadHandlerTexture.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
@@ -240,6 +241,7 @@ void RegisterRenderTypes(TypeRegistry& types) {
     DescribeRenderers(types);
     AddBuiltinShaders();
     RegisterRenderAssetKinds();
+    DownloadHandlerTexture::Register();
     RenderPipeline::Instance().Install();
 }
 

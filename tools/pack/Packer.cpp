@@ -1,0 +1,263 @@
+#include "pack/Packer.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+
+#include "engine/assets/BundleData.h"
+#include "engine/foundation/Error.h"
+#include "engine/foundation/SafeFile.h"
+#include "pack/PackConfig.h"
+#include "pack/Producers.h"
+#include "pack/Release.h"
+#include "pack/ZipWriter.h"
+#include "platform/BVHelper.h"
+#include "update/GameCommPaths.h"
+#include "update/GameVersionEntryUtils.h"
+
+namespace VeskPack {
+
+namespace fs = std::filesystem;
+using Vesk::Plugins::Common::BVHelper;
+using Vesk::Plugins::Common::DriverCommPaths;
+using Vesk::VeskEngine::Base::GameCommPaths;
+using Vesk::VeskEngine::Game::TextListMap;
+
+namespace {
+
+constexpr std::uint64_t MaxFileBytes = 0x7fffffff;  // sizes are 32-bit numbers in the version tables
+constexpr const char* ServerSegment = "public";     // what the remote configuration gives by default
+constexpr const char* JarFolder = "jar";
+
+/// The path without the variant prefix "VeskBrookvale/<name>/", when it has one.
+std::string_view WithoutVariantPrefix(std::string_view path) {
+    if (!path.starts_with(BVHelper::BROOKVALE_PREFIX)) return path;
+    path.remove_prefix(BVHelper::BROOKVALE_PREFIX.size());
+    const auto slash = path.find('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+bool IsLauncherBundle(const std::string& name) {
+    return WithoutVariantPrefix(name).starts_with("Vesk/Driver/");
+}
+
+/// The launcher texts must be what the launcher reads: one JSON object of texts.
+void CheckLauncherTexts(const BundleFolder& bundle, const PackedBundle& packed) {
+    const auto data = Tessel::BundleData::Read(packed.bytes, bundle.name);
+    if (data->assets().empty()) throw SourceError(bundle.folder.string(), "the launcher texts hold no asset");
+    const auto& main = data->assets().back();
+    const std::string file = (bundle.folder / main.entry).string();
+    const Tessel::Bytes text = data->ReadEntry(main.entry);
+    const auto json = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
+    if (json.is_discarded() || !json.is_object())
+        throw SourceError(file, "the launcher texts must be one JSON object of texts by key");
+    for (const auto& [key, value] : json.items())
+        if (!value.is_string()) throw SourceError(file, "the launcher text \"" + key + "\" is not a text");
+}
+
+/// Refuses a bundle that depends on itself through others: its loads would wait for each other.
+void RefuseDependencyCycles(const std::map<std::string, std::vector<std::string>>& dependencies,
+                            const std::map<std::string, fs::path>& markers) {
+    std::map<std::string, int> state;  // 1 on the path being walked, 2 done
+    std::vector<std::string> path;
+    std::function<void(const std::string&)> visit = [&](const std::string& name) {
+        if (state[name] == 2) return;
+        if (state[name] == 1) {
+            std::string chain;
+            for (auto it = std::find(path.begin(), path.end(), name); it != path.end(); ++it) chain += *it + " -> ";
+            throw SourceError(markers.at(name).string(), "the bundle depends on itself: " + chain + name);
+        }
+        state[name] = 1;
+        path.push_back(name);
+        if (auto it = dependencies.find(name); it != dependencies.end())
+            for (const auto& d : it->second) visit(d);
+        path.pop_back();
+        state[name] = 2;
+    };
+    for (const auto& [name, list] : dependencies) visit(name);
+}
+
+Tessel::Bytes ReadSource(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw SourceError(file.string(), "cannot be read");
+    return Tessel::Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+/// "vesk.jar": the files below SOURCE/jar, with a manifest of its own when they bring none.
+Tessel::Bytes PackJar(const fs::path& source) {
+    const fs::path folder = source / JarFolder;
+    std::vector<std::pair<std::string, Tessel::Bytes>> files;
+    if (fs::is_directory(folder))
+        for (const auto& relative : BundleSourceFiles(folder))
+            files.emplace_back(relative, ReadSource(folder / relative));
+    constexpr const char* manifestName = "META-INF/MANIFEST.MF";
+    auto manifest = std::find_if(files.begin(), files.end(), [](const auto& f) { return f.first == manifestName; });
+    Tessel::Bytes ownManifest = Tessel::ToBytes("Manifest-Version: 1.0\r\n\r\n");
+    std::vector<ZipEntry> entries{{manifestName, manifest != files.end() ? &manifest->second : &ownManifest, true}};
+    for (const auto& [path, bytes] : files)
+        if (path != manifestName) entries.push_back({path, &bytes, true});
+    return WriteZip(entries);
+}
+
+void WriteOut(const fs::path& target, Tessel::ByteSpan bytes) {
+    std::error_code error;
+    fs::create_directories(target.parent_path(), error);
+    std::string reason;
+    if (error || !Tessel::ReplaceFile(target.string(), bytes, &reason))
+        throw std::runtime_error(target.string() + ": " + (error ? error.message() : reason));
+}
+
+/// Empties an output folder that an earlier run wrote.
+void Clear(const fs::path& folder) {
+    std::error_code error;
+    fs::remove_all(folder, error);
+    if (error) throw std::runtime_error(folder.string() + ": cannot be emptied: " + error.message());
+}
+
+}  // namespace
+
+PackSummary Pack(const PackOptions& options, const std::function<void(const std::string&)>& progress) {
+    const fs::path source(options.source), out(options.out);
+    const PackConfig config = ReadPackConfig(source);
+    const auto bvPath = [&](std::string_view path) { return BVHelper::GetBVPath(path, config.variant); };
+    // Read before anything is replaced: OLD_OUT may be OUT itself.
+    const PreviousRelease previous =
+        options.previous ? ReadPreviousRelease(*options.previous, config.variant) : PreviousRelease{};
+    const std::int32_t revision = previous.revision + 1;
+    PackSummary summary;
+    summary.revision = revision;
+
+    const std::set<std::string> generated = {bvPath(GameCommPaths::GameVersionFilePath),
+                                             bvPath(std::string(GameCommPaths::ABVarListFileResPath) + ".ab"),
+                                             bvPath(std::string(GameCommPaths::ABDepListFileResPath) + ".ab")};
+
+    const auto bundles = FindBundleFolders(source);
+    std::map<std::string, fs::path> markers;
+    for (const auto& b : bundles) markers[b.name] = b.marker;
+    std::vector<ReleaseFile> files;
+    std::map<std::string, std::vector<std::string>> dependencies;
+    TextListMap variants, dependencyTable;
+    std::size_t done = 0;
+    for (const auto& b : bundles) {
+        progress("[" + std::to_string(++done) + "/" + std::to_string(bundles.size()) + "] " + b.name);
+        if (generated.count(b.name)) throw SourceError(b.marker.string(), "the packer writes " + b.name + " itself");
+        const Producer producer = FindProducer(b.kind);
+        if (!producer) throw SourceError(b.marker.string(), "no bundles of the kind \"" + b.kind + "\" are made");
+        const bool launcher = IsLauncherBundle(b.name);
+        if (launcher && b.resType() != 1)
+            throw SourceError(b.marker.string(), "a launcher file is always in the package, at level 0");
+        PackedBundle packed = producer(b);
+        if (packed.bytes.size() > MaxFileBytes) throw SourceError(b.folder.string(), "the bundle is 2 GiB or more");
+        for (const auto& [dependency, file] : packed.dependencies)
+            if (!markers.count(dependency))
+                throw SourceError((b.folder / file).string(),
+                                  "refers to the bundle " + dependency + ", which the source tree does not have");
+        if (WithoutVariantPrefix(b.name) == DriverCommPaths::I18NDriverFilePath) CheckLauncherTexts(b, packed);
+
+        if (!b.variantOf.empty()) variants[b.variantOf].push_back(b.name.substr(b.variantOf.size() + 1));
+        if (!packed.dependencies.empty()) {
+            auto& list = dependencies[b.name];
+            for (const auto& [dependency, file] : packed.dependencies) list.push_back(dependency);
+            dependencyTable.insert_or_assign(b.name, list);
+        }
+        files.push_back({b.name, std::move(packed.bytes), launcher ? Table::Launcher : Table::Game, b.resType()});
+        ++summary.bundles;
+    }
+    RefuseDependencyCycles(dependencies, markers);
+
+    progress("tables: variants, dependencies, versions");
+    for (const auto& [path, table] : {std::pair{GameCommPaths::ABVarListFileResPath, &variants},
+                                      std::pair{GameCommPaths::ABDepListFileResPath, &dependencyTable}}) {
+        const std::string name(path);
+        auto packed = PackBundle(bvPath(name + ".ab"), {{name, TextListTable(*table)}});
+        files.push_back({bvPath(name + ".ab"), std::move(packed.bytes), Table::Game});
+    }
+    files.push_back({std::string(DriverCommPaths::VeskJarFilePath), PackJar(source), Table::Launcher});
+
+    const auto revise = [&](ReleaseFile& f) {
+        f.md5 = Vesk::VeskEngine::Base::GameVersionEntryUtils::GenVersion(f.bytes);
+        const auto& seen = f.table == Table::Game ? previous.game : previous.launcher;
+        const auto it = seen.find(f.path);
+        f.revision = it != seen.end() && it->second.md5 == f.md5 ? it->second.revision : revision;
+    };
+    for (auto& f : files) revise(f);
+    std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.path < b.path; });
+
+    std::vector<UpdatePackage> packages;
+    if (options.previous) {
+        progress("update packages from release " + std::to_string(previous.revision));
+        packages = MakeUpdatePackages(files, previous, revision);
+    }
+
+    // The game table twice: the server's lists everything, the package's (which seeds the device's own
+    // table) only what the package carries.
+    std::vector<const ReleaseFile*> allGame, packagedGame;
+    for (const auto& f : files)
+        if (f.table == Table::Game) {
+            allGame.push_back(&f);
+            if (f.packaged()) packagedGame.push_back(&f);
+        }
+    const auto gameTable = [&](const std::vector<const ReleaseFile*>& list, const std::vector<UpdatePackage>& offered) {
+        const std::string name(GameCommPaths::GameVersionFilePath);
+        const std::string text = GameTableText(list, revision, offered, config.silentUpdate);
+        ReleaseFile table{bvPath(name), PackBundle(bvPath(name), {{"GameVersion.txt", Tessel::ToBytes(text)}}).bytes,
+                          Table::Launcher};
+        revise(table);
+        return table;
+    };
+    const ReleaseFile serverGame = gameTable(allGame, packages), packageGame = gameTable(packagedGame, {});
+
+    // The launcher table lists its files in the order they are fetched: bundles, then the two that are
+    // checked last.
+    std::vector<const ReleaseFile*> launcherFiles;
+    for (const auto& f : files)
+        if (f.table == Table::Launcher && f.path != DriverCommPaths::VeskJarFilePath) launcherFiles.push_back(&f);
+    const auto jar = std::find_if(files.begin(), files.end(),
+                                  [](const auto& f) { return f.path == DriverCommPaths::VeskJarFilePath; });
+    auto serverLauncher = launcherFiles, packageLauncher = launcherFiles;
+    serverLauncher.insert(serverLauncher.end(), {&serverGame, &*jar});
+    packageLauncher.insert(packageLauncher.end(), {&packageGame, &*jar});
+
+    const std::string base = options.baseUrl;
+    nlohmann::ordered_json urlList = {
+        {"baseUrl", base},
+        {"configFileUrl", base + "/config.txt?t={0}"},
+        {"updateUrl", base + "/{1}"},
+        {"updatePacakgeUrl", base + "/{1}/packages"},
+        {"versionCustomContent", config.versionCustomContent},
+        {"gameReleaseVersion", config.gameReleaseVersion},
+        {"useBackup", config.useBackup},
+    };
+    std::string remoteConfig;
+    for (const auto& line : config.remoteConfig) remoteConfig += line + "\n";
+
+    progress("writing " + (out / "package").string() + " and " + (out / "server").string());
+    const fs::path package = out / "package", server = out / "server", segment = server / ServerSegment;
+    Clear(package);
+    Clear(server);
+    for (const auto& f : files) {
+        if (f.packaged()) {
+            WriteOut(package / f.path, f.bytes);
+            ++summary.packaged;
+        }
+        WriteOut(segment / f.path, f.bytes);
+        ++summary.served;
+    }
+    WriteOut(package / packageGame.path, packageGame.bytes);
+    WriteOut(segment / serverGame.path, serverGame.bytes);
+    WriteOut(package / bvPath(DriverCommPaths::ServerDriverVerFilePath),
+             Tessel::ToBytes(LauncherTableText(packageLauncher)));
+    WriteOut(segment / bvPath(DriverCommPaths::ServerDriverVerFilePath),
+             Tessel::ToBytes(LauncherTableText(serverLauncher)));
+    WriteOut(package / DriverCommPaths::UrlListFilePath, Tessel::ToBytes(urlList.dump(2) + "\n"));
+    WriteOut(server / "config.txt", Tessel::ToBytes(remoteConfig));
+    for (const auto& p : packages) WriteOut(segment / "packages" / p.name, p.bytes);
+    summary.updatePackages = packages.size();
+    return summary;
+}
+
+}  // namespace VeskPack
