@@ -63,7 +63,7 @@ TEST_F(CachePool, ASweepWalksFromTheNewestEntryInStepsApart) {
     ResCachePool::SetUpdateParam(30, 100, 0.3f, 20, 60);
     ResCachePool pool;
     Fill(pool, 45, [](int) { return false; });
-    FramesUntil([] { return Vesk::VeskEngine::Base::TimeHelper::curRealtime() > 61; }, 5000);
+    FramesUntil([] { return Vesk::VeskEngine::Base::TimeHelper::curRealtime() > 61; });
     FramesUntilSize(pool, 25);
     const int second = FramesUntilSize(pool, 5);
     const int third = FramesUntilSize(pool, 0);
@@ -75,7 +75,7 @@ TEST_F(CachePool, ASweepWalksFromTheNewestEntryInStepsApart) {
 TEST_F(CachePool, AStepStopsAtItsDestroyLimitAndTheNextGoesOnFromThere) {
     ResCachePool pool;
     auto items = Fill(pool, 20, [](int i) { return i < 5; });  // the five oldest are held
-    FramesUntil([] { return Vesk::VeskEngine::Base::TimeHelper::curRealtime() > 61; }, 5000);
+    FramesUntil([] { return Vesk::VeskEngine::Base::TimeHelper::curRealtime() > 61; });
     FramesUntilSize(pool, 10);
     for (int i = 0; i < 10; ++i) EXPECT_TRUE(pool.OnlyGetResItem("p" + std::to_string(i) + ".ab")) << i;
     FramesUntilSize(pool, 5);
@@ -97,7 +97,7 @@ TEST_F(CachePool, OnlyItemsIdleLongerThanTheClearTimeGo) {
     auto recent = std::make_shared<ResItem>();
     recent->UpdateRequestTime();
     pool.AddResItem("recent.ab", recent);
-    FramesUntil([&] { return Vesk::VeskEngine::Base::TimeHelper::curRealtime() > old->requestTime() + 61; }, 5000);
+    FramesUntil([&] { return Vesk::VeskEngine::Base::TimeHelper::curRealtime() > old->requestTime() + 61; });
     pool.Clearup(10, 60);
     EXPECT_TRUE(old->destroyed());
     EXPECT_FALSE(recent->destroyed());  // 59 s

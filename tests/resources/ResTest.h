@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -11,7 +13,10 @@
 #include "engine/assets/TextAsset.h"
 #include "engine/scene/FrameLoop.h"
 #include "pack/BundleWriter.h"
+#include "platform/MD5Hash.h"
 #include "platform/WebTest.h"
+#include "resources/ResDownloadHelper.h"
+#include "resources/ResManagerConfig.h"
 #include "resources/ResItem.h"
 #include "resources/ResManager.h"
 #include "update/GameVersionMgr.h"
@@ -71,10 +76,16 @@ struct ResTest : PlatformFrameTest {
     static void Frames(int n) {
         for (int i = 0; i < n; ++i) Frame();
     }
-    /// Frames until `done` holds; false after `frames` frames.
-    static bool FramesUntil(const std::function<bool()>& done, int frames = 600) {
-        for (int i = 0; i < frames && !done(); ++i) Frame();
-        return done();
+    /// Frames until `done` holds; false after 20 s of real time, since loopback transfers take
+    /// real time however fast frames pass.
+    static bool FramesUntil(const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            Frame();
+            std::this_thread::yield();
+        }
+        return true;
     }
 
     static LoadFinished Callback(const std::shared_ptr<Recorder>& r) { return LoadFinished(r, &Recorder::OnLoaded); }
@@ -86,6 +97,24 @@ struct ResTest : PlatformFrameTest {
     }
 
     static std::size_t LoadedBundles() { return Tessel::Bundle::GetAllLoadedBundles().size(); }
+};
+
+/// The same with a stand-in update server on loopback over "srv" in the scratch directory, whose
+/// "/up/" is the resource download prefix. Transfers are not abandoned for their pace here.
+struct ResWebTest : ResTest {
+    ResWebTest() : server({.root = (scratch.path() / "srv").string()}) {
+        server.Start();
+        Vesk::VeskEngine::Base::ResManagerConfig::SetUrlPrefix(server.Url("/up/"));
+        Vesk::VeskEngine::Base::ResDownloadHelper::timeOutLimit = 1e6f;
+    }
+    /// Packs a bundle onto the server; its MD5.
+    std::string Serve(const std::string& path, const std::string& text) {
+        Pack("srv/up", path, text);
+        return Vesk::Plugins::Utils::MD5Hash::Get(Tessel::ToBytes(scratch.Read("srv/up/" + path)));
+    }
+    int Requests(const std::string& path) const { return server.RequestCount("/up/" + path); }
+
+    Vesk::Serve::StandInServer server;
 };
 
 }  // namespace VeskTest
