@@ -15,6 +15,7 @@
 #include "luahost/RegisterLuahostTypes.h"
 #include "net/RegisterNetTypes.h"
 #include "platform/RegisterPlatformTypes.h"
+#include "resources/RegisterResourcesTypes.h"
 #include "ui/RegisterUiTypes.h"
 #include "world/RegisterWorldTypes.h"
 
@@ -35,6 +36,7 @@ void RegisterAllTypes(Tessel::TypeRegistry& types) {
     Plugins::RegisterPlatformTypes(types);
     Plugins::RegisterLauncherTypes(types);
     VeskEngine::Base::RegisterBaseTypes(types);
+    VeskEngine::Base::RegisterResourcesTypes(types);
     VeskEngine::Base::RegisterNetTypes(types);
     VeskEngine::Utils::RegisterLuahostTypes(types);
     VeskEngine::Game::RegisterWorldTypes(types);
