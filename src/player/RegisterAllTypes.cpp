@@ -16,6 +16,7 @@
 #include "net/RegisterNetTypes.h"
 #include "platform/RegisterPlatformTypes.h"
 #include "ui/RegisterUiTypes.h"
+#include "update/RegisterUpdateTypes.h"
 #include "world/RegisterWorldTypes.h"
 
 namespace Vesk {
@@ -35,6 +36,7 @@ void RegisterAllTypes(Tessel::TypeRegistry& types) {
     Plugins::RegisterPlatformTypes(types);
     Plugins::RegisterLauncherTypes(types);
     VeskEngine::Base::RegisterBaseTypes(types);
+    VeskEngine::Base::RegisterUpdateTypes(types);
     VeskEngine::Base::RegisterNetTypes(types);
     VeskEngine::Utils::RegisterLuahostTypes(types);
     VeskEngine::Game::RegisterWorldTypes(types);

@@ -14,6 +14,7 @@
 #include "update/GameVersionMgr.h"
 #include "update/SWDownloadFile.h"
 #include "update/UpdateLog.h"
+#include "update/UpdateUrls.h"
 #include "update/ZipletExtensions.h"
 
 namespace Vesk::VeskEngine::Base {
@@ -32,12 +33,6 @@ void Report(std::int32_t code, std::string_view message, std::initializer_list<T
     if (!GameUpdater::simLogRespond) return;
     GameUpdater::simLogRespond(
         code, BaseLogger::LoggerStringFormat(message, std::span<const Tessel::FormatArg>(args.begin(), args.size())));
-}
-
-std::string ReplaceAll(std::string text, std::string_view from, std::string_view to) {
-    for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-    return text;
 }
 
 std::string UpdateUrl() {
@@ -159,7 +154,7 @@ Tessel::Routine GameUpdater::UpdateFile(std::string filePath, std::function<void
 GameUpdater::DownloadUpdate GameUpdater::UpdateFile(const std::string& filePath,
                                                     std::function<void(std::int32_t)> onDownload) {
     const std::string digest = GameVersionMgr::Instance().GetServerVersion(filePath).value_or("");
-    const std::string url = ReplaceAll(UpdateUrl() + "/" + filePath, "{0}", digest);
+    const std::string url = UpdateFileUrl(filePath, digest);
     const std::string target = PathUtils::GetPDResRealFilePath(filePath);
     auto download = std::make_shared<SWDownloadFile>(url, digest, target);
     download->Start([filePath, url, target, digest, onDownload = std::move(onDownload)](std::int32_t result,
