@@ -17,6 +17,7 @@
 #include "platform/RegisterPlatformTypes.h"
 #include "resources/RegisterResourcesTypes.h"
 #include "ui/RegisterUiTypes.h"
+#include "update/RegisterUpdateTypes.h"
 #include "world/RegisterWorldTypes.h"
 
 namespace Vesk {
@@ -36,6 +37,7 @@ void RegisterAllTypes(Tessel::TypeRegistry& types) {
     Plugins::RegisterPlatformTypes(types);
     Plugins::RegisterLauncherTypes(types);
     VeskEngine::Base::RegisterBaseTypes(types);
+    VeskEngine::Base::RegisterUpdateTypes(types);
     VeskEngine::Base::RegisterResourcesTypes(types);
     VeskEngine::Base::RegisterNetTypes(types);
     VeskEngine::Utils::RegisterLuahostTypes(types);
