@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/assets/BundleFormat.h"
+#include "pack/ModelImport.h"
 #include "pack/SourceTree.h"
 #include "pack/ZipWriter.h"
 
@@ -22,12 +23,14 @@ struct KindRule {
     bool compress;
 };
 // The first matching suffix wins; anything else is a text asset named without its last extension.
-constexpr std::array<KindRule, 11> Rules{{
+constexpr std::array<KindRule, 13> Rules{{
     {".template.json", Format::TemplateKind, true},
     {".scene.json", "", true},
     {".material.json", "Material", true},
     {".atlas.json", "Atlas", true},
     {".controller.json", "AnimatorController", true},
+    {".clip.json", "AnimationClip", true},
+    {".mesh", "Mesh", true},
     {".png", "Texture", false},
     {".jpg", "Texture", false},
     {".jpeg", "Texture", false},
@@ -86,6 +89,7 @@ SourceKind ClassifySource(const std::string& path) {
 }
 
 PackedBundle PackBundle(const std::string& bundleName, std::vector<SourceFile> files) {
+    files = ImportModels(std::move(files));
     std::sort(files.begin(), files.end(), [](const SourceFile& a, const SourceFile& b) { return a.path < b.path; });
     PackedBundle packed;
     std::map<std::string, std::string> madeBy;  // asset name -> file
