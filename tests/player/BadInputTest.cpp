@@ -52,6 +52,10 @@ constexpr const char* kMakers = R"lua(
         ["Tessel.AnimationClip"] = function() return probeClip end,
         ["MMO.Game.PathFinder.PathFinder"] = function() return MMO.Game.PathFinder.PathFinder.Instance end,
         ["Vesk.Plugins.UI.CommonBG"] = function() return Vesk.Plugins.UI.CommonBG.Instance end,
+        ["Vesk.VeskEngine.Game.EasyDuck"] = function() return Vesk.VeskEngine.Game.EasyDuck.Instance end,
+        ["Vesk.VeskEngine.Game.DuckStick"] = function()
+            return Vesk.VeskEngine.Game.DuckStick.AddDuckStick(0, Tessel.SceneObject("hook"), nil, nil, nil)
+        end,
         ["Tessel.AnimatorController"] = function() return probeController end,
         ["Tessel.AnimationState"] = function() return probeState end,
         ["Tessel.AudioClip"] = function() return probeAudio end,
