@@ -7,6 +7,7 @@
 #include "luahost/PBFileManager.h"
 #include "luahost/XorCode.h"
 #include "pack/ScrambledBundle.h"
+#include "pack/SourceTree.h"
 
 using Tessel::Bytes;
 using Tessel::ToBytes;
@@ -158,4 +159,29 @@ TEST(ScrambledPacking, RefusesJsonTextsAndTheMarkersName) {
     auto packed = VeskPack::PackScrambledBundle(
         "Vesk/Lua/lua.ab", {{"a.lua", ToBytes("return 1")}, {"T.template.json", ToBytes(R"({"name": "T"})")}});
     EXPECT_EQ(packed.assets, (std::vector<std::string>{"T", "a", "de"}));
+}
+
+TEST_F(ScriptBundles, ThePackerScramblesTheFoldersMarkedSo) {
+    scratch.Write("src/Vesk/Lua/luax/bundle.json", R"({"scramble": true})");
+    scratch.Write("src/Vesk/Lua/luax/x.LuaStart.lua", "return 'started'");
+    scratch.Write("src/Vesk/PB/pb/bundle.json", "{}");
+    scratch.Write("src/Vesk/PB/pb/login.proto", "message Login {}");
+    scratch.Write("src/Vesk/Bad/bundle.json", R"({"scramble": 1})");
+    for (const auto& b : VeskPack::FindBundleFolders(scratch.path() / "src")) {
+        if (b.name == "Vesk/Bad.ab") {
+            EXPECT_THROW(VeskPack::PackMarkedBundleFolder(b.folder, b.name), VeskPack::SourceError);
+            continue;
+        }
+        const auto packed = VeskPack::PackMarkedBundleFolder(b.folder, b.name);
+        const auto path = scratch.path() / "pkg" / b.name;
+        std::filesystem::create_directories(path.parent_path());
+        ASSERT_TRUE(Tessel::ReplaceFile(path.string(), packed.bytes, nullptr));
+    }
+    InitScripts();
+    PBFileManager::Instance()->Init({});
+    Frames(3);
+    EXPECT_TRUE(LuaFileManager::Instance()->isNeedDE());
+    EXPECT_EQ(LuaFileManager::Instance()->GetLuaBytes("x.LuaStart"), ToBytes("return 'started'"));
+    EXPECT_FALSE(PBFileManager::Instance()->isNeedDE());
+    EXPECT_EQ(PBFileManager::Instance()->GetPBBytes("login"), ToBytes("message Login {}"));
 }

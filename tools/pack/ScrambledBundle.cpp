@@ -1,7 +1,6 @@
 #include "pack/ScrambledBundle.h"
 
 #include <fstream>
-#include <iterator>
 #include <nlohmann/json.hpp>
 
 #include "engine/assets/BundleFormat.h"
@@ -52,18 +51,7 @@ PackedBundle PackScrambledBundle(const std::string& bundleName, std::vector<Sour
 }
 
 PackedBundle PackMarkedBundleFolder(const fs::path& folder, const std::string& bundleName) {
-    if (!IsScrambledBundleFolder(folder)) return PackBundleFolder(folder, bundleName);
-    std::vector<SourceFile> files;
-    for (const auto& relative : BundleSourceFiles(folder)) {
-        std::ifstream in(folder / relative, std::ios::binary);
-        if (!in) throw SourceError((folder / relative).string(), "cannot be read");
-        files.push_back({relative, Tessel::Bytes(std::istreambuf_iterator<char>(in), {})});
-    }
-    try {
-        return PackScrambledBundle(bundleName, std::move(files));
-    } catch (const SourceError& e) {
-        throw SourceError((folder / e.file()).string(), e.reason());
-    }
+    return PackBundleFolder(folder, bundleName, IsScrambledBundleFolder(folder) ? &PackScrambledBundle : &PackBundle);
 }
 
 }  // namespace VeskPack
