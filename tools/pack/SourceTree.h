@@ -6,8 +6,8 @@
 
 namespace VeskPack {
 
-/// A folder that holds this file is packed as one bundle. The file is a JSON object; it holds no
-/// options yet.
+/// A folder that holds this file is packed as one bundle. The file is a JSON object, whose one
+/// option is read by IsScrambledBundleFolder.
 inline constexpr const char* BundleMarker = "bundle.json";
 
 struct BundleFolder {
