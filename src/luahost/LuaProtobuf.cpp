@@ -4,6 +4,8 @@
 #include <google/protobuf/descriptor.pb.h>
 #include <google/protobuf/descriptor_database.h>
 #include <google/protobuf/dynamic_message.h>
+#include <google/protobuf/io/coded_stream.h>
+#include <google/protobuf/io/zero_copy_stream_impl_lite.h>
 #include <google/protobuf/message.h>
 #include <lauxlib.h>
 #include <lua.h>
@@ -412,8 +414,15 @@ int Encode(lua_State* L) {
         FillMessage(L, 2, *message, 0);
         if (!message->IsInitialized())
             throw PbError(d->full_name() + " lacks required fields: " + message->InitializationErrorString());
+        // Deterministic: map entries go in key order, so that equal tables give equal bytes.
         std::string bytes;
-        if (!message->SerializePartialToString(&bytes)) throw PbError(d->full_name() + " cannot be serialized");
+        {
+            pb::io::StringOutputStream out(&bytes);
+            pb::io::CodedOutputStream coded(&out);
+            coded.SetSerializationDeterministic(true);
+            if (!message->SerializePartialToCodedStream(&coded))
+                throw PbError(d->full_name() + " cannot be serialized");
+        }
         lua_pushlstring(L, bytes.data(), bytes.size());
         return 1;
     } catch (const std::exception& e) {
