@@ -185,3 +185,11 @@ TEST_F(ScriptBundles, ThePackerScramblesTheFoldersMarkedSo) {
     EXPECT_FALSE(PBFileManager::Instance()->isNeedDE());
     EXPECT_EQ(PBFileManager::Instance()->GetPBBytes("login"), ToBytes("message Login {}"));
 }
+
+TEST_F(ScriptBundles, OnlyTheMarkersExactNameMarksABundle) {
+    Package(PBFileManager::ResPath(), {{"proto/de.proto", ToBytes("message De {}")}}, false);
+    PBFileManager::Instance()->Init({});
+    Frames(3);
+    EXPECT_FALSE(PBFileManager::Instance()->isNeedDE());
+    EXPECT_EQ(PBFileManager::Instance()->GetPBBytes("proto/de"), ToBytes("message De {}"));
+}
