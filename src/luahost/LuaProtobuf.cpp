@@ -17,6 +17,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "base/VLogger.h"
+#include "engine/foundation/Utf8.h"
 #include "luahost/LuaLibraries.h"
 
 namespace Vesk::VeskEngine::Utils {
@@ -190,6 +192,10 @@ void StoreValue(lua_State* L, int index, pb::Message& message, const Field* f, i
         }
         case Field::CPPTYPE_STRING: {
             std::string v = ToText(L, index, f);
+            // proto3 strings are UTF-8 on the wire: readers refuse anything else.
+            if (f->type() == Field::TYPE_STRING && f->file()->syntax() == pb::FileDescriptor::SYNTAX_PROTO3 &&
+                Tessel::EncodeUtf8(Tessel::DecodeUtf8(v)) != v)
+                throw PbError(FieldName(f) + " expects UTF-8 text");
             add ? r->AddString(&message, f, std::move(v)) : r->SetString(&message, f, std::move(v));
             break;
         }
@@ -454,9 +460,19 @@ int Decode(lua_State* L) {
     return Fail(L, error);
 }
 
+/// The library's own complaints (a string that is no UTF-8, say) go to the game's log, not stderr.
+void LogToGame(pb::LogLevel level, const char*, int, const std::string& message) {
+    if (level >= pb::LOGLEVEL_ERROR)
+        Base::VLogger::Error("pbc: " + message);
+    else
+        Base::VLogger::Warning("pbc: " + message);
+}
+
 }  // namespace
 
 int OpenPbc(lua_State* L) {
+    static const bool logging = (pb::SetLogHandler(&LogToGame), true);
+    (void)logging;
     auto** slot = static_cast<Registry**>(lua_newuserdatauv(L, sizeof(Registry*), 0));
     *slot = nullptr;
     if (luaL_newmetatable(L, RegistryName)) {
