@@ -20,12 +20,13 @@ using VeskPack::SourceFile;
 namespace {
 
 struct ScriptBundles : LuahostTest {
-    /// Writes a bundle into the packaged root at the resource path.
-    void Package(const std::string& resPath, std::vector<SourceFile> files, bool scrambled) {
+    /// Writes a bundle into the packaged root (or another root below scratch) at the resource path.
+    void Package(const std::string& resPath, std::vector<SourceFile> files, bool scrambled,
+                 const std::string& root = "pkg") {
         const std::string name = resPath + ".ab";
         auto packed = scrambled ? VeskPack::PackScrambledBundle(name, std::move(files))
                                 : VeskPack::PackBundle(name, std::move(files));
-        const auto path = scratch.path() / "pkg" / name;
+        const auto path = scratch.path() / root / name;
         std::filesystem::create_directories(path.parent_path());
         ASSERT_TRUE(Tessel::ReplaceFile(path.string(), packed.bytes, nullptr));
     }
@@ -56,6 +57,14 @@ TEST_F(ScriptBundles, APlainBundleHandsOutItsBytesAsStored) {
     EXPECT_EQ(m.GetLuaBytes("x.LuaStart"), ToBytes("return 'started'"));
     EXPECT_EQ(m.GetLuaBytes("x/LuaStart"), std::nullopt);  // names are used as they are
     EXPECT_EQ(m.GetLuaBytes("x.missing"), std::nullopt);
+}
+
+TEST_F(ScriptBundles, AnUpdatedCopyInThePersistentRootComesFirst) {
+    Package(LuaFileManager::ResPath(), Scripts(), false);
+    Package(LuaFileManager::ResPath(), {{"x.LuaStart.lua", ToBytes("return 'updated'")}}, true, "res");
+    InitScripts();
+    EXPECT_EQ(LuaFileManager::Instance()->GetLuaBytes("x.LuaStart"), ToBytes("return 'updated'"));
+    EXPECT_EQ(LuaFileManager::Instance()->GetLuaBytes("x.util"), std::nullopt);
 }
 
 TEST_F(ScriptBundles, APackedScrambledBundleReadsBackUnscrambled) {
