@@ -45,7 +45,8 @@ public:
     std::string text;
 };
 
-/// The definitions one machine has registered.
+/// The definitions one machine has registered. Members go in reverse order: the factory before the
+/// pool it was made from, the pool before its database.
 struct Registry {
     std::map<std::string, pb::FileDescriptorProto> files;
     std::unique_ptr<pb::SimpleDescriptorDatabase> database;
@@ -398,9 +399,6 @@ int Register(lua_State* L) {
         registry.errors.swap(next->errors);
         registry.pool.swap(next->pool);
         registry.factory.swap(next->factory);
-        // The old pool goes after the factory that was made from it.
-        next->factory.reset();
-        next->pool.reset();
         lua_pushboolean(L, 1);
         return 1;
     } catch (const std::exception& e) {
