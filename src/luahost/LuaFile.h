@@ -31,6 +31,8 @@ public:
         LuaReader& operator=(const LuaReader&) = delete;
 
         bool fileOver() const;
+        /// Bytes read so far; 0 once closed.
+        std::size_t position() const { return _br.position(); }
         std::uint8_t ReadByte() { return Open().ReadUInt8(); }
         Tessel::Bytes ReadBytes(std::int32_t count);
         std::int16_t ReadShort() { return Open().ReadInt16(); }

@@ -4,6 +4,8 @@
 #include <google/protobuf/descriptor.pb.h>
 #include <google/protobuf/descriptor_database.h>
 #include <google/protobuf/dynamic_message.h>
+#include <google/protobuf/io/coded_stream.h>
+#include <google/protobuf/io/zero_copy_stream_impl_lite.h>
 #include <google/protobuf/message.h>
 #include <lauxlib.h>
 #include <lua.h>
@@ -15,6 +17,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "base/VLogger.h"
+#include "engine/foundation/Utf8.h"
 #include "luahost/LuaLibraries.h"
 
 namespace Vesk::VeskEngine::Utils {
@@ -41,7 +45,8 @@ public:
     std::string text;
 };
 
-/// The definitions one machine has registered.
+/// The definitions one machine has registered. Members go in reverse order: the factory before the
+/// pool it was made from, the pool before its database.
 struct Registry {
     std::map<std::string, pb::FileDescriptorProto> files;
     std::unique_ptr<pb::SimpleDescriptorDatabase> database;
@@ -188,6 +193,10 @@ void StoreValue(lua_State* L, int index, pb::Message& message, const Field* f, i
         }
         case Field::CPPTYPE_STRING: {
             std::string v = ToText(L, index, f);
+            // proto3 strings are UTF-8 on the wire: readers refuse anything else.
+            if (f->type() == Field::TYPE_STRING && f->file()->syntax() == pb::FileDescriptor::SYNTAX_PROTO3 &&
+                Tessel::EncodeUtf8(Tessel::DecodeUtf8(v)) != v)
+                throw PbError(FieldName(f) + " expects UTF-8 text");
             add ? r->AddString(&message, f, std::move(v)) : r->SetString(&message, f, std::move(v));
             break;
         }
@@ -390,9 +399,6 @@ int Register(lua_State* L) {
         registry.errors.swap(next->errors);
         registry.pool.swap(next->pool);
         registry.factory.swap(next->factory);
-        // The old pool goes after the factory that was made from it.
-        next->factory.reset();
-        next->pool.reset();
         lua_pushboolean(L, 1);
         return 1;
     } catch (const std::exception& e) {
@@ -412,8 +418,15 @@ int Encode(lua_State* L) {
         FillMessage(L, 2, *message, 0);
         if (!message->IsInitialized())
             throw PbError(d->full_name() + " lacks required fields: " + message->InitializationErrorString());
+        // Deterministic: map entries go in key order, so that equal tables give equal bytes.
         std::string bytes;
-        if (!message->SerializePartialToString(&bytes)) throw PbError(d->full_name() + " cannot be serialized");
+        {
+            pb::io::StringOutputStream out(&bytes);
+            pb::io::CodedOutputStream coded(&out);
+            coded.SetSerializationDeterministic(true);
+            if (!message->SerializePartialToCodedStream(&coded))
+                throw PbError(d->full_name() + " cannot be serialized");
+        }
         lua_pushlstring(L, bytes.data(), bytes.size());
         return 1;
     } catch (const std::exception& e) {
@@ -445,9 +458,19 @@ int Decode(lua_State* L) {
     return Fail(L, error);
 }
 
+/// The library's own complaints (a string that is no UTF-8, say) go to the game's log, not stderr.
+void LogToGame(pb::LogLevel level, const char*, int, const std::string& message) {
+    if (level >= pb::LOGLEVEL_ERROR)
+        Base::VLogger::Error("pbc: " + message);
+    else
+        Base::VLogger::Warning("pbc: " + message);
+}
+
 }  // namespace
 
 int OpenPbc(lua_State* L) {
+    static const bool logging = (pb::SetLogHandler(&LogToGame), true);
+    (void)logging;
     auto** slot = static_cast<Registry**>(lua_newuserdatauv(L, sizeof(Registry*), 0));
     *slot = nullptr;
     if (luaL_newmetatable(L, RegistryName)) {

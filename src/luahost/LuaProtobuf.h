@@ -20,4 +20,5 @@
 //   - 64-bit integers are exact Lua integers; an unsigned value above 2^63 - 1 decodes to its
 //     decimal text, and unsigned fields also encode from such a text;
 //   - bytes and strings are Lua strings; floats and doubles numbers; bools booleans.
-// Messages nest at most 100 deep. Each machine has its own registry of definitions.
+// Encoding is deterministic (map entries in key order). Messages nest at most 100 deep. Each
+// machine has its own registry of definitions.

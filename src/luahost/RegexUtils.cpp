@@ -3,6 +3,7 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -26,6 +27,8 @@ struct Compiled {
     std::string error;
 };
 
+constexpr std::size_t MaxCached = 512;
+
 std::map<std::string, Compiled, std::less<>>& Cache() {
     static std::map<std::string, Compiled, std::less<>> cache;
     return cache;
@@ -34,6 +37,8 @@ std::map<std::string, Compiled, std::less<>>& Cache() {
 const Compiled& Compile(const std::string& pattern) {
     auto& cache = Cache();
     if (auto it = cache.find(pattern); it != cache.end()) return it->second;
+    // Patterns that scripts make on the fly must not pile up: past a bound the cache starts afresh.
+    if (cache.size() >= std::max(MaxCached, 2 * RegexUtils::patternList.size())) cache.clear();
     int code = 0;
     PCRE2_SIZE offset = 0;
     Compiled compiled;

@@ -41,7 +41,10 @@ void TextBundleManager::InitBundle(const std::string& resPath, Tessel::Delegate<
 
 void TextBundleManager::OnBundleLoaded(Bundle* ab) {
     _ab = ab;
-    _isNeedDE = ab && ab->Contains(_markerKey);
+    // The marker's exact name: the looser lookup of assets would take "proto/de" for it.
+    _isNeedDE = false;
+    if (ab)
+        for (const std::string& name : ab->GetAllAssetNames()) _isNeedDE = _isNeedDE || name == _markerKey;
     // Taken out first: the callback may start the next load.
     Tessel::Delegate<void()> onLoaded = std::move(_onLoaded);
     _onLoaded = nullptr;

@@ -1,9 +1,12 @@
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
+#include "engine/foundation/SafeFile.h"
 #include "luahost/LuaLibraries.h"
 #include "luahost/LuahostTest.h"
+#include "pack/ScrambledBundle.h"
 
 using namespace Vesk::VeskEngine::Utils;
 
@@ -122,6 +125,9 @@ TEST_F(Protobuf, BadDataGivesNilAndAMessage) {
         Fails("a negative unsigned", pbc.encode("game.Role", { gold = -1 }))
         Fails("a bad unsigned text", pbc.encode("game.Role", { gold = "12x" }))
         Fails("an unknown value", pbc.encode("game.Role", { job = "THIEF" }))
+        Fails("a string that is no UTF-8", pbc.encode("game.Role", { name = "\255" }))
+        Fails("a string that is no UTF-8", pbc.decode("game.Role", "\10\1\255"))
+        assert(pbc.decode("game.Item", "\26\1\255").blob == "\255", "bytes are bytes")
         Fails("a number for a message", pbc.encode("game.Role", { home = 3 }))
         Fails("a table key", pbc.encode("game.Role", { [1] = 2 }))
         Fails("an unknown type", pbc.encode("game.Nothing", {}))
@@ -136,6 +142,24 @@ TEST_F(Protobuf, BadDataGivesNilAndAMessage) {
         assert(pbc.register(desc), "the same set again is welcome")
         assert(pbc.decode("game.Role", "").name == nil, "no bytes are an empty message")
         assert(not pcall(pbc.encode, "game.Role", "not a table"), "wrong argument types raise")
+    )");
+}
+
+TEST_F(Protobuf, RegistersTheDefinitionsOfTheScrambledProtocolBundle) {
+    auto packed =
+        VeskPack::PackScrambledBundle("Vesk/PB/pb.ab", {{"game.pb", Tessel::ToBytes(ReadAll(scratch / "game.desc"))}});
+    std::filesystem::create_directories(scratch.path() / "pkg/Vesk/PB");
+    ASSERT_TRUE(Tessel::ReplaceFile(scratch / "pkg/Vesk/PB/pb.ab", packed.bytes, nullptr));
+    Run(R"(
+        Vesk.VeskEngine.Game.PBFileManager.Instance:Init(function() loaded = true end)
+    )");
+    Frames(3);
+    Run(R"(
+        assert(loaded)
+        local set = Vesk.VeskEngine.Game.PBFileManager.Instance:GetPBBytes("game")
+        assert(set == desc, "the descriptor set comes out as packed")
+        assert(pbc.register(set))
+        assert(pbc.decode("game.Item", assert(pbc.encode("game.Item", { id = 9 }))).id == 9)
     )");
 }
 

@@ -7,6 +7,7 @@
 #include "luahost/PBFileManager.h"
 #include "luahost/XorCode.h"
 #include "pack/ScrambledBundle.h"
+#include "pack/SourceTree.h"
 
 using Tessel::Bytes;
 using Tessel::ToBytes;
@@ -19,12 +20,13 @@ using VeskPack::SourceFile;
 namespace {
 
 struct ScriptBundles : LuahostTest {
-    /// Writes a bundle into the packaged root at the resource path.
-    void Package(const std::string& resPath, std::vector<SourceFile> files, bool scrambled) {
+    /// Writes a bundle into the packaged root (or another root below scratch) at the resource path.
+    void Package(const std::string& resPath, std::vector<SourceFile> files, bool scrambled,
+                 const std::string& root = "pkg") {
         const std::string name = resPath + ".ab";
         auto packed = scrambled ? VeskPack::PackScrambledBundle(name, std::move(files))
                                 : VeskPack::PackBundle(name, std::move(files));
-        const auto path = scratch.path() / "pkg" / name;
+        const auto path = scratch.path() / root / name;
         std::filesystem::create_directories(path.parent_path());
         ASSERT_TRUE(Tessel::ReplaceFile(path.string(), packed.bytes, nullptr));
     }
@@ -55,6 +57,14 @@ TEST_F(ScriptBundles, APlainBundleHandsOutItsBytesAsStored) {
     EXPECT_EQ(m.GetLuaBytes("x.LuaStart"), ToBytes("return 'started'"));
     EXPECT_EQ(m.GetLuaBytes("x/LuaStart"), std::nullopt);  // names are used as they are
     EXPECT_EQ(m.GetLuaBytes("x.missing"), std::nullopt);
+}
+
+TEST_F(ScriptBundles, AnUpdatedCopyInThePersistentRootComesFirst) {
+    Package(LuaFileManager::ResPath(), Scripts(), false);
+    Package(LuaFileManager::ResPath(), {{"x.LuaStart.lua", ToBytes("return 'updated'")}}, true, "res");
+    InitScripts();
+    EXPECT_EQ(LuaFileManager::Instance()->GetLuaBytes("x.LuaStart"), ToBytes("return 'updated'"));
+    EXPECT_EQ(LuaFileManager::Instance()->GetLuaBytes("x.util"), std::nullopt);
 }
 
 TEST_F(ScriptBundles, APackedScrambledBundleReadsBackUnscrambled) {
@@ -158,4 +168,37 @@ TEST(ScrambledPacking, RefusesJsonTextsAndTheMarkersName) {
     auto packed = VeskPack::PackScrambledBundle(
         "Vesk/Lua/lua.ab", {{"a.lua", ToBytes("return 1")}, {"T.template.json", ToBytes(R"({"name": "T"})")}});
     EXPECT_EQ(packed.assets, (std::vector<std::string>{"T", "a", "de"}));
+}
+
+TEST_F(ScriptBundles, ThePackerScramblesTheFoldersMarkedSo) {
+    scratch.Write("src/Vesk/Lua/luax/bundle.json", R"({"scramble": true})");
+    scratch.Write("src/Vesk/Lua/luax/x.LuaStart.lua", "return 'started'");
+    scratch.Write("src/Vesk/PB/pb/bundle.json", "{}");
+    scratch.Write("src/Vesk/PB/pb/login.proto", "message Login {}");
+    scratch.Write("src/Vesk/Bad/bundle.json", R"({"scramble": 1})");
+    for (const auto& b : VeskPack::FindBundleFolders(scratch.path() / "src")) {
+        if (b.name == "Vesk/Bad.ab") {
+            EXPECT_THROW(VeskPack::PackMarkedBundleFolder(b), VeskPack::SourceError);
+            continue;
+        }
+        const auto packed = VeskPack::PackMarkedBundleFolder(b);
+        const auto path = scratch.path() / "pkg" / b.name;
+        std::filesystem::create_directories(path.parent_path());
+        ASSERT_TRUE(Tessel::ReplaceFile(path.string(), packed.bytes, nullptr));
+    }
+    InitScripts();
+    PBFileManager::Instance()->Init({});
+    Frames(3);
+    EXPECT_TRUE(LuaFileManager::Instance()->isNeedDE());
+    EXPECT_EQ(LuaFileManager::Instance()->GetLuaBytes("x.LuaStart"), ToBytes("return 'started'"));
+    EXPECT_FALSE(PBFileManager::Instance()->isNeedDE());
+    EXPECT_EQ(PBFileManager::Instance()->GetPBBytes("login"), ToBytes("message Login {}"));
+}
+
+TEST_F(ScriptBundles, OnlyTheMarkersExactNameMarksABundle) {
+    Package(PBFileManager::ResPath(), {{"proto/de.proto", ToBytes("message De {}")}}, false);
+    PBFileManager::Instance()->Init({});
+    Frames(3);
+    EXPECT_FALSE(PBFileManager::Instance()->isNeedDE());
+    EXPECT_EQ(PBFileManager::Instance()->GetPBBytes("proto/de"), ToBytes("message De {}"));
 }

@@ -155,7 +155,7 @@ PackedBundle PackBundle(const std::string& bundleName, std::vector<SourceFile> f
     return packed;
 }
 
-PackedBundle PackBundleFolder(const std::filesystem::path& folder, const std::string& bundleName) {
+PackedBundle PackBundleFolder(const std::filesystem::path& folder, const std::string& bundleName, Packer pack) {
     std::vector<SourceFile> files;
     for (const auto& relative : BundleSourceFiles(folder)) {
         std::ifstream in(folder / relative, std::ios::binary);
@@ -163,7 +163,7 @@ PackedBundle PackBundleFolder(const std::filesystem::path& folder, const std::st
         files.push_back({relative, Tessel::Bytes(std::istreambuf_iterator<char>(in), {})});
     }
     try {
-        return PackBundle(bundleName, std::move(files));
+        return pack(bundleName, std::move(files));
     } catch (const SourceError& e) {
         throw SourceError((folder / e.file()).string(), e.reason());
     }

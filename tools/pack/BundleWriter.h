@@ -50,7 +50,10 @@ struct PackedBundle {
 /// asset the bundle lacks, and for two files that make one asset name.
 PackedBundle PackBundle(const std::string& bundleName, std::vector<SourceFile> files);
 
-/// Packs every file below `folder`, except the marker and dot files, and except nested bundle folders.
-PackedBundle PackBundleFolder(const std::filesystem::path& folder, const std::string& bundleName);
+/// Packs every file below `folder`, except the marker and dot files, and except nested bundle folders,
+/// with `pack` (PackBundle, or another packing of the same files).
+using Packer = PackedBundle (*)(const std::string& bundleName, std::vector<SourceFile> files);
+PackedBundle PackBundleFolder(const std::filesystem::path& folder, const std::string& bundleName,
+                              Packer pack = &PackBundle);
 
 }  // namespace VeskPack

@@ -1,15 +1,11 @@
 #include "pack/ScrambledBundle.h"
 
-#include <fstream>
-#include <iterator>
 
 #include "engine/assets/BundleFormat.h"
 #include "luahost/XorCode.h"
 #include "pack/SourceTree.h"
 
 namespace VeskPack {
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -47,19 +43,7 @@ PackedBundle PackScrambledBundle(const std::string& bundleName, std::vector<Sour
 }
 
 PackedBundle PackMarkedBundleFolder(const BundleFolder& bundle) {
-    const fs::path& folder = bundle.folder;
-    if (!IsScrambledBundle(bundle)) return PackBundleFolder(folder, bundle.name);
-    std::vector<SourceFile> files;
-    for (const auto& relative : BundleSourceFiles(folder)) {
-        std::ifstream in(folder / relative, std::ios::binary);
-        if (!in) throw SourceError((folder / relative).string(), "cannot be read");
-        files.push_back({relative, Tessel::Bytes(std::istreambuf_iterator<char>(in), {})});
-    }
-    try {
-        return PackScrambledBundle(bundle.name, std::move(files));
-    } catch (const SourceError& e) {
-        throw SourceError((folder / e.file()).string(), e.reason());
-    }
+    return PackBundleFolder(bundle.folder, bundle.name, IsScrambledBundle(bundle) ? &PackScrambledBundle : &PackBundle);
 }
 
 }  // namespace VeskPack
