@@ -63,8 +63,9 @@ void CommonBG::CallbackController::onLoadFinished(const Ref<Tessel::Object>& obj
         return;
     }
     auto* tex = static_cast<Texture2D*>(object);
-    if (commonBGCallback)
-        commonBGCallback(tex);
+    // A copy: applying the texture finishes the load, which clears this controller's callback.
+    if (const SetCommonBGTexture callback = commonBGCallback)
+        callback(tex);
     else
         Tessel::Object::DestroyImmediate(tex);  // a superseded load leaves nothing behind
 }

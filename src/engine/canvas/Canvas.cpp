@@ -65,27 +65,50 @@ Camera* Canvas::eventCamera() const {
     return camera && camera->isActiveAndEnabled() ? camera : nullptr;
 }
 
-void Canvas::Collect(const Transform* t, std::vector<Item>& out, std::int32_t level) const {
+void Canvas::Collect(const Transform* t, std::vector<Item>& out, std::int32_t level, std::optional<Rect> clip) const {
     const SceneObject* o = t->sceneObject();
     if (!o->activeInHierarchy()) return;
-    if (const auto* c = o->GetComponent<Canvas>(); c && c != this && (c->overrideSorting || !c->enabled())) return;
-    const auto* mask = o->GetComponent<Mask>();
-    Graphic* shape = mask && mask->isActiveAndEnabled() ? mask->graphic() : nullptr;
-    for (Component* component : o->components())
-        if (auto* g = dynamic_cast<Graphic*>(component); g && g->enabled()) {
-            if (g == shape)
-                out.push_back({g, {level, StencilState::Write::Increment, mask->showMaskGraphic}});
-            else
-                out.push_back({g, {level, StencilState::Write::Keep, true}});
+    // One pass over the components: this runs for every element in every frame.
+    Graphic* graphics[4];
+    std::size_t count = 0;
+    const Mask* mask = nullptr;
+    for (Component* c : o->components()) {
+        if (c == t || c->destroying()) continue;
+        if (auto* g = dynamic_cast<Graphic*>(c)) {
+            if (g->enabled() && count < std::size(graphics)) graphics[count++] = g;
+        } else if (auto* m = dynamic_cast<Mask*>(c)) {
+            if (!mask && m->isActiveAndEnabled()) mask = m;
+        } else if (auto* r = dynamic_cast<RectMask2D*>(c)) {
+            if (r->isActiveAndEnabled()) {
+                const Rect rect = r->screenRect();
+                if (!clip) {
+                    clip = rect;
+                } else {
+                    const float x0 = std::max(clip->xMin(), rect.xMin()), y0 = std::max(clip->yMin(), rect.yMin());
+                    const float x1 = std::min(clip->xMax(), rect.xMax()), y1 = std::min(clip->yMax(), rect.yMax());
+                    clip = Rect(x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0));
+                }
+            }
+        } else if (auto* nested = dynamic_cast<Canvas*>(c); nested && nested != this) {
+            if (nested->overrideSorting || !nested->enabled()) return;
         }
-    for (const Transform* child : t->children()) Collect(child, out, shape ? level + 1 : level);
+    }
+    Graphic* shape = mask ? mask->graphic() : nullptr;
+    for (std::size_t i = 0; i < count; ++i) {
+        Graphic* g = graphics[i];
+        if (g == shape)
+            out.push_back({g, {level, StencilState::Write::Increment, mask->showMaskGraphic}, clip});
+        else
+            out.push_back({g, {level, StencilState::Write::Keep, true}, clip});
+    }
+    for (const Transform* child : t->children()) Collect(child, out, shape ? level + 1 : level, clip);
     // Closing the mask takes its count back off, so that what follows is not masked.
-    if (shape) out.push_back({shape, {level + 1, StencilState::Write::Decrement, false}});
+    if (shape) out.push_back({shape, {level + 1, StencilState::Write::Decrement, false}, clip});
 }
 
 std::vector<Canvas::Item> Canvas::Items() const {
     std::vector<Item> out;
-    Collect(transform(), out, 0);
+    Collect(transform(), out, 0, std::nullopt);
     return out;
 }
 
@@ -99,22 +122,10 @@ std::vector<Graphic*> Canvas::graphics() const {
 const std::vector<Canvas::Batch>& Canvas::BuildBatches() {
     _built.clear();
     Batch* open = nullptr;
-    for (const auto& [g, stencil] : Items()) {
-        std::optional<Rect> clip;
-        for (const Transform* t = g->transform(); t; t = t->parent()) {
-            if (auto* mask = t->sceneObject()->GetComponent<RectMask2D>(); mask && mask->isActiveAndEnabled()) {
-                const Rect r = mask->screenRect();
-                if (!clip) {
-                    clip = r;
-                } else {
-                    const float x0 = std::max(clip->xMin(), r.xMin()), y0 = std::max(clip->yMin(), r.yMin());
-                    const float x1 = std::min(clip->xMax(), r.xMax()), y1 = std::min(clip->yMax(), r.yMax());
-                    clip = Rect(x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0));
-                }
-            }
-            if (t == transform()) break;
-        }
-        const auto& gv = g->worldVertices();
+    _items.clear();
+    Collect(transform(), _items, 0, std::nullopt);
+    for (const auto& [g, stencil, clip] : _items) {
+        const auto& gv = g->localVertices();
         // A mask's shape counts even where the mask does not show it.
         const bool shape = stencil.write != StencilState::Write::Keep;
         if (gv.empty() || (g->color().a <= 0 && !shape)) continue;
@@ -132,7 +143,7 @@ const std::vector<Canvas::Batch>& Canvas::BuildBatches() {
             }
         }
         const auto base = static_cast<std::uint32_t>(open->vertices.size());
-        open->vertices.insert(open->vertices.end(), gv.begin(), gv.end());
+        g->AppendWorldVertices(open->vertices);
         for (std::uint32_t i : g->indices()) open->indices.push_back(base + i);
     }
     std::erase_if(_built, [](const Batch& b) { return b.indices.empty(); });

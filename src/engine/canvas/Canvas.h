@@ -89,9 +89,11 @@ private:
     struct Item {
         Graphic* graphic;
         StencilState stencil;
+        std::optional<Rect> clip;  // screen pixels
     };
-    void Collect(const class Transform* t, std::vector<Item>& out, std::int32_t level) const;
+    void Collect(const class Transform* t, std::vector<Item>& out, std::int32_t level, std::optional<Rect> clip) const;
     std::vector<Item> Items() const;
+    std::vector<Item> _items;  // kept between frames for its room
     std::vector<Batch> _built;
     std::size_t _vertexHint = 0;
     Ref<Camera> _camera;

@@ -106,24 +106,32 @@ void Graphic::OnPopulateMesh(std::vector<Vertex>& vertices, std::vector<std::uin
     AddQuad(vertices, indices, {r.xMin(), r.yMin()}, {r.xMax(), r.yMax()}, _color, {0, 0}, {1, 1});
 }
 
-const std::vector<Vertex>& Graphic::worldVertices() {
+const std::vector<Vertex>& Graphic::localVertices() {
     RectTransform* rt = rectTransform();
     const std::uint64_t version = rt ? rt->version() : 0;
+    if (version != _builtVersion) {
+        // Moved, the mesh stays; resized, it follows the rectangle.
+        if (rt && !(rt->rect() == _builtRect)) _dirty = true;
+        _builtVersion = version;
+    }
     if (MeshStale()) _dirty = true;
     if (_dirty) {
         _local.clear();
         _indices.clear();
         OnPopulateMesh(_local, _indices);
+        _builtRect = rt ? rt->rect() : Rect();
+        _dirty = false;
         ++_rebuilds;
     }
-    if (_dirty || version != _builtVersion) {
-        const Matrix4x4& m = transform()->localToWorldMatrix();
-        _world = _local;
-        for (Vertex& v : _world) v.position = m.MultiplyPoint3x4(v.position);
-        _builtVersion = version;
-        _dirty = false;
+    return _local;
+}
+
+void Graphic::AppendWorldVertices(std::vector<Vertex>& out) const {
+    const Matrix4x4& m = transform()->localToWorldMatrix();
+    for (Vertex v : _local) {
+        v.position = m.MultiplyPoint3x4(v.position);
+        out.push_back(v);
     }
-    return _world;
 }
 
 void Image::set_sprite(Sprite* sprite) {

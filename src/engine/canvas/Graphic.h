@@ -46,8 +46,8 @@ public:
 };
 
 /// Something drawn on a canvas. It builds its own triangles (OnPopulateMesh, in its rectangle's
-/// space) and keeps them in world space; they are built again only after SetVerticesDirty or a
-/// change of its rectangle, so a frame where nothing changed builds nothing. Main thread only.
+/// space); they are built again only after SetVerticesDirty or a change of its rectangle's size, so
+/// a frame where nothing changed builds nothing. Main thread only.
 class Graphic : public Component {
 public:
     Color color() const { return _color; }
@@ -71,8 +71,10 @@ public:
     /// where the camera's ray through the point meets the rectangle's plane.
     bool ContainsScreenPoint(Vector2 screenPoint, Camera* eventCamera) const;
 
-    /// The triangles in world space, built now when out of date.
-    const std::vector<Vertex>& worldVertices();
+    /// The triangles in the rectangle's space, built now when out of date.
+    const std::vector<Vertex>& localVertices();
+    /// Appends the triangles in world space, as they are now; call localVertices first.
+    void AppendWorldVertices(std::vector<Vertex>& out) const;
     const std::vector<std::uint32_t>& indices() const { return _indices; }
 
     /// How many graphics have built their triangles since the process started.
@@ -93,9 +95,10 @@ private:
     friend struct CanvasFields;
     Ref<Material> _material;
     Color _color = Color::white();
-    std::vector<Vertex> _local, _world;
+    std::vector<Vertex> _local;
     std::vector<std::uint32_t> _indices;
     std::uint64_t _builtVersion = 0;
+    Rect _builtRect;
     bool _dirty = true;
     static inline std::uint64_t _rebuilds = 0;
 };

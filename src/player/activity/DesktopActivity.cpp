@@ -108,7 +108,12 @@ std::optional<bool> DesktopActivity::AskWithMessageBox(const std::string& title,
     box.numbuttons = 2;
     box.buttons = buttons;
     int pressed = -1;
-    if (SDL_ShowMessageBox(&box, &pressed) != 0 || pressed < 0) return std::nullopt;
+    if (SDL_ShowMessageBox(&box, &pressed) != 0) {
+        Tessel::Console::Instance().Log(Tessel::LogKind::Warning,
+                                        std::string("No message box could be shown: ") + SDL_GetError());
+        return std::nullopt;
+    }
+    if (pressed < 0) return std::nullopt;  // closed without a button
     return pressed == 1;
 }
 

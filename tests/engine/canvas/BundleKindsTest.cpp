@@ -4,6 +4,8 @@
 #include <iterator>
 
 #include "engine/assets/Bundle.h"
+#include "engine/assets/Template.h"
+#include "engine/canvas/Button.h"
 #include "engine/canvas/CanvasFixture.h"
 #include "engine/canvas/Font.h"
 #include "engine/canvas/MeshText.h"
@@ -132,4 +134,45 @@ void main() { fragColor = vec4(1.0, 0.0, 1.0, 1.0); }
 
     bundle->Unload(true);
     EXPECT_EQ(Shader::Find("fx/Tint"), nullptr);
+}
+
+TEST_F(CanvasFixture, AScreenStoredAsATemplateDrawsAndTakesClicksOnceCopied) {
+    const char* screen = R"({
+      "name": "Dialog",
+      "components": [{"type": "Tessel.RectTransform"}, {"type": "Tessel.Canvas", "fields": {"sortingOrder": 5}},
+                     {"type": "Tessel.GraphicRaycaster"}],
+      "children": [{
+        "name": "Panel",
+        "components": [
+          {"type": "Tessel.RectTransform", "fields": {"_anchorMin": [0, 0], "_anchorMax": [0, 0],
+              "_sizeDelta": [80, 40], "_anchoredPosition": [60, 50]}},
+          {"type": "Tessel.Image", "fields": {"_color": [1, 0, 0, 1]}},
+          {"type": "Tessel.Mask"},
+          {"type": "Tessel.Button", "fields": {"_target": {"object": "Panel", "component": "Tessel.Image"}}}],
+        "children": [{
+          "name": "Wide",
+          "components": [
+            {"type": "Tessel.RectTransform", "fields": {"_sizeDelta": [200, 10]}},
+            {"type": "Tessel.Image", "fields": {"_color": [0, 0, 1, 1], "raycastTarget": false}}]}]
+      }]
+    })";
+    Bundle* bundle =
+        Bundle::LoadFromMemory(VeskPack::PackBundle("ui.ab", {{"ui/Dialog.template.json", ToBytes(screen)}}).bytes);
+    ASSERT_NE(bundle, nullptr);
+    auto* dialog = bundle->LoadAsset<Template>("Dialog");
+    ASSERT_NE(dialog, nullptr);
+    SceneObject* copy = dialog->Instantiate();
+    canvas->sceneObject()->SetActive(false);
+    auto* button = copy->transform()->Find("Panel")->sceneObject()->GetComponent<Button>();
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->targetGraphic(), copy->transform()->Find("Panel")->sceneObject()->GetComponent<Image>());
+    int clicks = 0;
+    button->onClick->AddListener(Delegate<void()>::FromLambda([&] { ++clicks; }));
+    DrawFrame();
+    EXPECT_EQ(Probe(30, 60), (Rgba{255, 0, 0, 255}));  // the panel
+    EXPECT_EQ(Probe(60, 50), (Rgba{0, 0, 255, 255}));  // the wide bar, inside the panel's mask...
+    EXPECT_EQ(Probe(150, 50), (Rgba{0, 0, 0, 255}));   // ...and cut off outside it
+    Press(InputEvent::Kind::PointerDown, 30, 60);
+    Press(InputEvent::Kind::PointerUp, 30, 60);
+    EXPECT_EQ(clicks, 1);
 }

@@ -219,6 +219,10 @@ TEST_F(CanvasFixture, NothingIsRebuiltWhenNothingChanged) {
     DrawFrame();
     EXPECT_EQ(Graphic::rebuildCount(), before + 1);
     EXPECT_EQ(Probe(150, 50), (Rgba{255, 0, 0, 255}));
+    a->rectTransform()->set_sizeDelta({40, 10});  // resizing builds them again, to the new size
+    DrawFrame();
+    EXPECT_EQ(Graphic::rebuildCount(), before + 2);
+    EXPECT_EQ(Probe(168, 50), (Rgba{255, 0, 0, 255}));
 }
 
 TEST_F(CanvasFixture, PointerEventsReachTheFrontmostHandler) {
