@@ -8,9 +8,11 @@ namespace VeskPack {
 namespace {
 
 /// Assets by the ends of their file names (docs/content.md).
-PackedBundle PackAssets(const BundleFolder& bundle) {
+std::vector<ProducedBundle> PackAssets(const BundleFolder& bundle) {
     RefuseUnknownOptions(bundle, {});
-    return PackBundleFolder(bundle.folder, bundle.name);
+    std::vector<ProducedBundle> made;
+    made.push_back({bundle.name, PackBundleFolder(bundle.folder, bundle.name)});
+    return made;
 }
 
 // Every kind of bundle folder and the function that packs it. A kind whose output is made its own way

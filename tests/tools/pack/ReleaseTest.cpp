@@ -261,6 +261,7 @@ TEST_F(Releases, ABadSourceNamesTheFileAndTheReason) {
         {"src/pack.json", R"({"useBackup": "nothing to switch"})", "pack.json", "useBackup"},
         {"src/pack.json", R"({"mystery": 1})", "pack.json", "unknown setting"},
     };
+    Run("out");
     for (const auto& c : cases) {
         const std::string before = std::filesystem::exists(scratch / c.file) ? scratch.Read(c.file) : "";
         scratch.Write(c.file, c.content);
@@ -271,6 +272,7 @@ TEST_F(Releases, ABadSourceNamesTheFileAndTheReason) {
             EXPECT_NE(e.file().find(c.named), std::string::npos) << e.what();
             EXPECT_NE(e.reason().find(c.reason), std::string::npos) << e.what();
         }
+        EXPECT_TRUE(std::filesystem::exists(scratch / "out/package/UrlList_Android.txt")) << "the release before went";
         if (before.empty()) {
             std::filesystem::remove(scratch / c.file);
         } else {
@@ -278,6 +280,14 @@ TEST_F(Releases, ABadSourceNamesTheFileAndTheReason) {
         }
     }
     EXPECT_NO_THROW(Run("out"));
+    for (const char* out : {"src", "src/Vesk/UI"}) {
+        try {
+            Run(out);
+            ADD_FAILURE() << "packed into " << out;
+        } catch (const SourceError& e) {
+            EXPECT_NE(e.reason().find("outside the source tree"), std::string::npos) << e.what();
+        }
+    }
 
     scratch.Write("out/server/public/VeskBrookvale/mmo/DriverVersion.txt", "vesk.jar,abc\n");
     try {
