@@ -54,6 +54,7 @@ target_include_directories(Vesk::bullet INTERFACE /usr/include/bullet)
 target_link_libraries(Vesk::bullet INTERFACE BulletCollision LinearMath)
 
 add_library(Vesk::tinygltf INTERFACE IMPORTED GLOBAL)
+target_link_libraries(Vesk::tinygltf INTERFACE tinygltf)
 
 # GCC's own libbacktrace: call stacks with file and line.
 add_library(Vesk::backtrace INTERFACE IMPORTED GLOBAL)

@@ -61,6 +61,26 @@ void PushClassTable(lua_State* L, const std::string& fullName) {
     }
 }
 
+/// The class whose script table `type` is, or null for a value that is no class table.
+const ClassInfo* ClassOfTable(lua_State* L, const LuaRef& type, const char* member) {
+    if (!type.valid()) throw Tessel::ArgumentError(std::string("ObjRefHelper.") + member + ": type is nil");
+    Push(L, type);
+    const ClassInfo* found = nullptr;
+    if (lua_type(L, -1) == LUA_TTABLE)
+        for (const auto& cls : Tessel::TypeRegistry::Instance().classes()) {
+            if (!cls->published()) continue;
+            PushClassTable(L, cls->fullName());
+            const bool same = lua_rawequal(L, -1, -2);
+            lua_pop(L, 1);
+            if (same) {
+                found = cls.get();
+                break;
+            }
+        }
+    lua_pop(L, 1);
+    return found;
+}
+
 /// Runs `body` on the `args` values on top of the stack under protection, so that what the
 /// described member raises comes back as an error of ours; leaves `results` values.
 void Protected(lua_State* L, lua_CFunction body, int args, int results) {
@@ -156,8 +176,15 @@ bool ObjRefHelper::SetFieldValue(lua_State* L, const LuaRef& obj, const std::str
 
 bool ObjRefHelper::TryGetStaticFieldValue(lua_State* L, const std::string& type, const std::string& name,
                                           LuaRef& value) {
+    return StaticField(L, ClassNamed(type), name, value);
+}
+
+bool ObjRefHelper::TryGetStaticFieldValue(lua_State* L, const LuaRef& type, const std::string& name, LuaRef& value) {
+    return StaticField(L, ClassOfTable(L, type, "TryGetStaticFieldValue"), name, value);
+}
+
+bool ObjRefHelper::StaticField(lua_State* L, const ClassInfo* cls, const std::string& name, LuaRef& value) {
     value = LuaRef();
-    const ClassInfo* cls = ClassNamed(type);
     if (!cls) return false;
     for (const MemberInfo& m : cls->members()) {
         if (!IsStaticField(m) || m.name != name) continue;
@@ -184,8 +211,17 @@ bool ObjRefHelper::TryInvoke(lua_State* L, const LuaRef& obj, const std::string&
 
 bool ObjRefHelper::TryInvokeStatic(lua_State* L, const std::string& type, const std::string& name, LuaRef& value,
                                    const LuaRef& param) {
+    return InvokeStatic(L, ClassNamed(type), name, value, param);
+}
+
+bool ObjRefHelper::TryInvokeStatic(lua_State* L, const LuaRef& type, const std::string& name, LuaRef& value,
+                                   const LuaRef& param) {
+    return InvokeStatic(L, ClassOfTable(L, type, "TryInvokeStatic"), name, value, param);
+}
+
+bool ObjRefHelper::InvokeStatic(lua_State* L, const ClassInfo* cls, const std::string& name, LuaRef& value,
+                                const LuaRef& param) {
     value = LuaRef();
-    const ClassInfo* cls = ClassNamed(type);
     if (!cls) return false;
     for (const MemberInfo& m : cls->members()) {
         if (!m.published || m.kind != MemberKind::Function || m.name != name) continue;
@@ -203,9 +239,15 @@ void DescribeObjRefHelper(Tessel::TypeRegistry& types) {
         .Function<&ObjRefHelper::GetFieldValue>("GetFieldValue")
         .Function<&ObjRefHelper::SetFieldValue>("SetFieldValue")
         .Function<&ObjRefHelper::TryGetFieldValue>("TryGetFieldValue")
-        .Function<&ObjRefHelper::TryGetStaticFieldValue>("TryGetStaticFieldValue")
+        .Function<static_cast<bool (*)(lua_State*, const std::string&, const std::string&, LuaRef&)>(
+            &ObjRefHelper::TryGetStaticFieldValue)>("TryGetStaticFieldValue")
+        .Function<static_cast<bool (*)(lua_State*, const LuaRef&, const std::string&, LuaRef&)>(
+            &ObjRefHelper::TryGetStaticFieldValue)>("TryGetStaticFieldValue")
         .Function<&ObjRefHelper::TryInvoke>("TryInvoke")
-        .Function<&ObjRefHelper::TryInvokeStatic>("TryInvokeStatic");
+        .Function<static_cast<bool (*)(lua_State*, const std::string&, const std::string&, LuaRef&, const LuaRef&)>(
+            &ObjRefHelper::TryInvokeStatic)>("TryInvokeStatic")
+        .Function<static_cast<bool (*)(lua_State*, const LuaRef&, const std::string&, LuaRef&, const LuaRef&)>(
+            &ObjRefHelper::TryInvokeStatic)>("TryInvokeStatic");
 }
 
 }  // namespace Vesk::VeskEngine::Base

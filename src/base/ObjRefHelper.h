@@ -8,8 +8,9 @@
 struct lua_State;
 
 namespace Tessel {
+class ClassInfo;
 class TypeRegistry;
-}
+}  // namespace Tessel
 
 namespace Vesk::VeskEngine::Base {
 
@@ -29,6 +30,10 @@ struct ObjRefHelper {
     /// A class-wide field that the named class itself declares; false and nil when there is none.
     static bool TryGetStaticFieldValue(lua_State* L, const std::string& type, const std::string& name,
                                        Tessel::LuaRef& value);
+    /// The same for a class given by its script table (`Tessel.Vector3`); false for a value that is
+    /// no class.
+    static bool TryGetStaticFieldValue(lua_State* L, const Tessel::LuaRef& type, const std::string& name,
+                                       Tessel::LuaRef& value);
     /// Calls the public method with the arguments of the list `param`: true and its result, or
     /// false and nil when there is none; ArgumentError when several bear the name. What the method
     /// raises reaches the caller.
@@ -37,6 +42,13 @@ struct ObjRefHelper {
     /// The first class-wide function of the name that the named class itself declares.
     static bool TryInvokeStatic(lua_State* L, const std::string& type, const std::string& name, Tessel::LuaRef& value,
                                 const Tessel::LuaRef& param);
+    static bool TryInvokeStatic(lua_State* L, const Tessel::LuaRef& type, const std::string& name,
+                                Tessel::LuaRef& value, const Tessel::LuaRef& param);
+
+private:
+    static bool StaticField(lua_State* L, const Tessel::ClassInfo* cls, const std::string& name, Tessel::LuaRef& value);
+    static bool InvokeStatic(lua_State* L, const Tessel::ClassInfo* cls, const std::string& name, Tessel::LuaRef& value,
+                             const Tessel::LuaRef& param);
 };
 
 void DescribeObjRefHelper(Tessel::TypeRegistry& types);

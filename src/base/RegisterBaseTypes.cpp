@@ -1,5 +1,6 @@
 #include "base/RegisterBaseTypes.h"
 
+#include "base/BoundsHelper.h"
 #include "base/ColorConst.h"
 #include "base/GameDefine.h"
 #include "base/GameObjectExtensions.h"
@@ -20,6 +21,7 @@ void RegisterBaseTypes(Tessel::TypeRegistry& types) {
     DescribeObjRefHelper(types);
     DescribeTransformUtil(types);
     DescribeGameObjectExtensions(types);
+    DescribeBoundsHelper(types);
 }
 
 }  // namespace Vesk::VeskEngine::Base

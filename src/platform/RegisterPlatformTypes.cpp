@@ -3,6 +3,7 @@
 #include "platform/ApmSystem.h"
 #include "platform/BVHelper.h"
 #include "platform/BaseNativeProxy.h"
+#include "platform/CommonBG.h"
 #include "platform/FileUtils.h"
 #include "platform/PathUtils.h"
 #include "platform/ScreenResizeHelper.h"
@@ -16,6 +17,7 @@ void RegisterPlatformTypes(Tessel::TypeRegistry& types) {
     Utils::DescribeApmSystem(types);
     Utils::DescribeBaseNativeProxy(types);
     Utils::DescribeScreenResizeHelper(types);
+    UI::DescribeCommonBG(types);
 }
 
 }  // namespace Vesk::Plugins

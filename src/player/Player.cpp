@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdio>
 #include <exception>
 #include <iostream>
 #include <limits>
@@ -10,7 +11,14 @@
 #include <CLI/CLI.hpp>
 
 #include "engine/assets/BundleCache.h"
+#include "engine/device/Activity.h"
+#include "engine/device/DevicePump.h"
+#include "engine/device/Display.h"
+#include "engine/device/InputScript.h"
+#include "engine/foundation/Error.h"
 #include "engine/foundation/Settings.h"
+#include "engine/render/Gpu.h"
+#include "engine/render/RenderPipeline.h"
 #include "engine/scene/Clock.h"
 #include "engine/scene/FrameLoop.h"
 #include "platform/PlatformPaths.h"
@@ -52,6 +60,25 @@ CLI::Validator WholeCount() {
         "N");
 }
 
+/// "WxH", each side 1 to 16384 pixels.
+CLI::Validator WindowSize() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            int w = 0, h = 0;
+            char x = 0, rest = 0;
+            if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X') || w < 1 ||
+                h < 1 || w > 16384 || h > 16384)
+                return "expects WIDTHxHEIGHT in pixels (1 to 16384 each), not '" + text + "'";
+            return {};
+        },
+        "WxH");
+}
+
+/// Opens the window, or the off-screen context, now: false when no driver gives one.
+bool OpenGraphics() {
+    return Tessel::Gpu::Instance().Ready();
+}
+
 }  // namespace
 
 std::variant<PlayerOptions, PlayerExit> ParsePlayerOptions(int argc, const char* const* argv) {
@@ -65,6 +92,11 @@ std::variant<PlayerOptions, PlayerExit> ParsePlayerOptions(int argc, const char*
     std::string confirm;
     app.add_option("--confirm", confirm, "Answers native dialogs where nobody can: retry or exit")
         ->check(CLI::IsMember({"retry", "exit"}));
+    std::string size, screenshot, input;
+    app.add_option("--size", size, "The window's size in pixels, WIDTHxHEIGHT (1280x720)")->check(WindowSize());
+    app.add_option("--screenshot", screenshot, "Saves the last frame as a PNG file");
+    app.add_option("--input", input, "Timed touches, keys, messages, resizes, pause, focus and low memory")
+        ->check(CLI::ExistingFile);
     app.add_flag("--headless", options.headless, "Run without a window");
     app.add_flag("--fixed-step", options.fixedStep, "Every frame lasts exactly 1/30 s and nothing sleeps");
     app.add_option("--frames", options.frames, "Quit after N frames")->check(WholeCount());
@@ -79,6 +111,9 @@ std::variant<PlayerOptions, PlayerExit> ParsePlayerOptions(int argc, const char*
     if (!data.empty()) options.data = data;
     if (!settings.empty()) options.settings = settings;
     if (!confirm.empty()) options.confirm = confirm;
+    if (!screenshot.empty()) options.screenshot = screenshot;
+    if (!input.empty()) options.input = input;
+    if (!size.empty()) std::sscanf(size.c_str(), "%d%*c%d", &options.width, &options.height);
     return options;
 }
 
@@ -89,10 +124,25 @@ int RunPlayer(const PlayerOptions& options) {
         Plugins::PlatformPaths::SetPersistentDataPath(*options.data);
         Tessel::BundleCache::Instance().SetDirectory(*options.data + "/Cache");  // the engine's bundle cache
     }
+    std::optional<Tessel::InputScript> input;
+    if (options.input) input = Tessel::InputScript::FromFile(*options.input);
     RegisterAllTypes();
-    Player::InstallDesktopActivity({.persistentDataPath = options.data.value_or(""),
-                                    .hasWindow = false,  // no window yet: dialogs are printed and answered
-                                    .confirm = options.confirm});
+    Tessel::Display::Instance().Configure(
+        {.width = options.width, .height = options.height, .headless = options.headless, .title = "Vesk"});
+    Tessel::InstallDevice();
+    // Logic needs no graphics: a headless run without a screenshot never makes a context.
+    if ((!options.headless || options.screenshot) && !OpenGraphics()) return 1;
+    auto activity = Player::InstallDesktopActivity({.persistentDataPath = options.data.value_or(""),
+                                                    .hasWindow = Tessel::Display::Instance().onScreen(),
+                                                    .confirm = options.confirm});
+    if (input) {
+        // Activity messages of the input go where the activity's own answers go.
+        input->onMessage = Tessel::Delegate<void(std::string, std::string)>::FromLambda(
+            [weak = std::weak_ptr(activity)](const std::string& method, const std::string& text) {
+                if (auto held = weak.lock()) Tessel::Activity::PostMessage(held->callbackObject(), method, text);
+            });
+        Tessel::InputScript::Install(std::move(*input));
+    }
     Tessel::Clock::Instance().SetFixedStep(options.fixedStep);
 
     std::signal(SIGINT, OnStopSignal);
@@ -100,6 +150,13 @@ int RunPlayer(const PlayerOptions& options) {
     auto& loop = Tessel::FrameLoop::Instance();
     loop.AddHook(Tessel::Stage::Input, Tessel::Delegate<void()>::FromLambda([] { QuitOnSignal(); }));
     int status = loop.Run(options.frames);
+    if (options.screenshot) {
+        // The state the last frame left, drawn once more: a window has shown it already.
+        auto& pipeline = Tessel::RenderPipeline::Instance();
+        pipeline.CaptureScreenshot(*options.screenshot);
+        pipeline.RenderFrame();
+        if (!pipeline.screenshotSaved() && status == 0) status = 1;  // the console has said why
+    }
     loop.SendQuit();
     return status;
 }

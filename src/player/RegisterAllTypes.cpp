@@ -15,7 +15,9 @@
 #include "luahost/RegisterLuahostTypes.h"
 #include "net/RegisterNetTypes.h"
 #include "platform/RegisterPlatformTypes.h"
+#include "resources/RegisterResourcesTypes.h"
 #include "ui/RegisterUiTypes.h"
+#include "update/RegisterUpdateTypes.h"
 #include "world/RegisterWorldTypes.h"
 
 namespace Vesk {
@@ -35,6 +37,8 @@ void RegisterAllTypes(Tessel::TypeRegistry& types) {
     Plugins::RegisterPlatformTypes(types);
     Plugins::RegisterLauncherTypes(types);
     VeskEngine::Base::RegisterBaseTypes(types);
+    VeskEngine::Base::RegisterUpdateTypes(types);
+    VeskEngine::Base::RegisterResourcesTypes(types);
     VeskEngine::Base::RegisterNetTypes(types);
     VeskEngine::Utils::RegisterLuahostTypes(types);
     VeskEngine::Game::RegisterWorldTypes(types);

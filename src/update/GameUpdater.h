@@ -5,6 +5,8 @@
 #include <string>
 
 #include "engine/foundation/Bytes.h"
+#include "engine/scene/Routine.h"
+#include "platform/ApmSystem.h"
 
 namespace Vesk::VeskEngine::Base {
 
@@ -14,8 +16,6 @@ namespace Vesk::VeskEngine::Base {
 /// is set, reported to monitoring with 1001 (download), 1002 (write) or 1003 (digest). Main thread.
 class GameUpdater {
 public:
-    /// A monitoring report: code and text.
-    using SimLogRespond = std::function<void(std::int32_t, const std::string&)>;
     /// Called once per frame, moves a single-file update on and returns its bytes so far.
     using DownloadUpdate = std::function<std::int64_t()>;
     /// Overall progress (download 0.7, extraction 0.2, table 0.1) and the download's own.
@@ -30,13 +30,30 @@ public:
     static constexpr std::int32_t RES_WRITE_FAILED = 1002;
     static constexpr std::int32_t RES_MD5CHECK_FAILED = 1003;
 
-    static inline SimLogRespond simLogRespond;
+    /// Null for no reports; the boot binds it to the monitoring sender around each update phase.
+    static inline Plugins::Utils::LogRespondData::SimLogRespond simLogRespond;
+
+    /// A routine for the caller to run: downloads the package named in the published table into
+    /// memory (one download, with the downloader's own retries), checks its digest, applies it
+    /// (ApplyPkg) and then calls `onFinished(pkgFilePath)`, or `onFailed()` when any of it failed;
+    /// exactly one of them, once. Progress goes to `onProgress(overall, download)` whenever it
+    /// moves. Nothing is reported to monitoring. Callbacks may be empty.
+    static Tessel::Routine DownloadPkgAndUpdate(std::string pkgFilePath,
+                                                std::function<void(const std::string&)> onFinished,
+                                                std::function<void()> onFailed, PkgProgress onProgress);
 
     /// Starts fetching the published version of `filePath` (a path of the published table) from
     /// the update URL and returns its pump. At the pump call that finds the download finished,
     /// the file is recorded in the local table when it passed, and `onDownload` gets 0, or 2, 4
     /// or 8 (1 << the failure's bit number); the target is untouched by a failure.
     static DownloadUpdate UpdateFile(const std::string& filePath, std::function<void(std::int32_t)> onDownload);
+
+    /// The single-file update done in memory with the simple downloader, as a routine: one
+    /// download, then the digest check and the write; `onDownloaded(body)` once the file is
+    /// written and recorded, else `onDownloadFailed(2, 4 or 8)`. Callbacks may be empty.
+    static Tessel::Routine UpdateFile(std::string filePath, std::function<void(const Tessel::Bytes&)> onDownloaded,
+                                      std::function<void(std::int32_t)> onDownloadFailed,
+                                      std::function<void(float)> onDownloadProgress);
 
     /// Applies the downloaded and verified bytes of an update package: extracts every entry but
     /// its file list (the package's name with ".txt" for ".zip") under the persistent resource

@@ -1,9 +1,15 @@
 #include "update/RegisterUpdateTypes.h"
 
+#include "update/DLCUpdaterVIP.h"
+#include "update/DLCUpdaterVIPPro.h"
+
 namespace Vesk::VeskEngine::Base {
 
-// The version tables, the version manager, the archive helpers and the threaded downloader serve
-// native callers only, so there is nothing to describe.
-void RegisterUpdateTypes(Tessel::TypeRegistry& /*types*/) {}
+// Only the content-level downloads face scripts; the tables, the updater and the downloader serve
+// native callers.
+void RegisterUpdateTypes(Tessel::TypeRegistry& types) {
+    DescribeDLCUpdaterVIP(types);
+    DescribeDLCUpdaterVIPPro(types);
+}
 
 }  // namespace Vesk::VeskEngine::Base

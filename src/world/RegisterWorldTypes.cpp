@@ -1,11 +1,17 @@
 #include "world/RegisterWorldTypes.h"
 
+#include "world/camera/GameCameraManager.h"
+#include "world/input/DuckStick.h"
+#include "world/input/EasyDuck.h"
 #include "world/pathfinding/PathFinder.h"
 
 namespace Vesk::VeskEngine::Game {
 
 void RegisterWorldTypes(Tessel::TypeRegistry& types) {
     MMO::Game::PathFinder::DescribePathFinder(types);
+    DescribeGameCameraManager(types);
+    DescribeEasyDuck(types);
+    DescribeDuckStick(types);
 }
 
 }  // namespace Vesk::VeskEngine::Game

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "LuaFixture.h"
+#include "base/BoundsHelper.h"
 #include "base/GameObjectExtensions.h"
 #include "base/TransformUtil.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
@@ -102,6 +105,10 @@ TEST_F(Helpers, ReachesMembersByName) {
         ok, v = H.TryGetStaticFieldValue("Vesk.VeskEngine.Game.LayerType", "Layer_Walkable")
         assert(ok and v == "Walkable")
         assert(not H.TryGetStaticFieldValue("No.Such.Type", "kind"))
+        ok, v = H.TryGetStaticFieldValue(Test.Marker, "kind")  -- the class itself
+        assert(ok and v == "marker")
+        assert(not H.TryGetStaticFieldValue({}, "kind"))
+        assert(not pcall(H.TryGetStaticFieldValue, nil, "kind"))
 
         ok, v = H.TryInvoke(m, "Faster", {1.5})
         assert(ok and v == 6.5 and m.speed == 6.5)
@@ -115,5 +122,26 @@ TEST_F(Helpers, ReachesMembersByName) {
         assert(ok and v == 5)
         ok, v = H.TryInvokeStatic("Test.Marker", "Faster", {1})
         assert(not ok and v == nil)
+        ok, v = H.TryInvokeStatic(Test.Marker, "Sum", {4, 3})
+        assert(ok and v == 7)
     )");
+}
+
+TEST(BoundsHelper, AMeshMeetsABoxItTouches) {
+    auto* plain = Tessel::SceneObject::Create("plain");
+    auto* drawn = Tessel::SceneObject::Create("drawn");
+    drawn->transform()->set_position({10, 0, 0});
+    auto* mesh = Tessel::Object::New<Tessel::Mesh>();
+    mesh->vertices = {{-1, -1, -1}, {1, 1, 1}};
+    mesh->RecalculateBounds();
+    drawn->AddComponent<Tessel::MeshFilter>()->set_mesh(mesh);
+    drawn->AddComponent<Tessel::MeshRenderer>();
+    using Vesk::VeskEngine::Base::BoundsHelper;
+    const Tessel::Bounds touching({12, 0, 0}, {2, 2, 2}), apart({12.01f, 0, 0}, {2, 2, 2}),
+        around({0, 0, 0}, {40, 1, 1});
+    EXPECT_TRUE(BoundsHelper::MeshObjInBox(touching, drawn));  // one face against the other
+    EXPECT_FALSE(BoundsHelper::MeshObjInBox(apart, drawn));
+    EXPECT_TRUE(BoundsHelper::MeshObjInBox(around, drawn));
+    EXPECT_FALSE(BoundsHelper::MeshObjInBox(around, plain));  // nothing drawn
+    EXPECT_FALSE(BoundsHelper::MeshObjInBox(around, nullptr));
 }

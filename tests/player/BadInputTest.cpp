@@ -51,6 +51,11 @@ constexpr const char* kMakers = R"lua(
         -- Assets made natively by the test: a clip, a controller, a clip's state, audio, navigation data.
         ["Tessel.AnimationClip"] = function() return probeClip end,
         ["MMO.Game.PathFinder.PathFinder"] = function() return MMO.Game.PathFinder.PathFinder.Instance end,
+        ["Vesk.Plugins.UI.CommonBG"] = function() return Vesk.Plugins.UI.CommonBG.Instance end,
+        ["Vesk.VeskEngine.Game.EasyDuck"] = function() return Vesk.VeskEngine.Game.EasyDuck.Instance end,
+        ["Vesk.VeskEngine.Game.DuckStick"] = function()
+            return Vesk.VeskEngine.Game.DuckStick.AddDuckStick(0, Tessel.SceneObject("hook"), nil, nil, nil)
+        end,
         ["Tessel.AnimatorController"] = function() return probeController end,
         ["Tessel.AnimationState"] = function() return probeState end,
         ["Tessel.AudioClip"] = function() return probeAudio end,
@@ -82,9 +87,18 @@ constexpr const char* kMakers = R"lua(
         ["Tessel.UICharInfo"] = function() return probeChar end,
         ["Tessel.UIVertex"] = function() return probeVertex end,
         ["Vesk.VeskEngine.Base.SNBuffer"] = function() return Vesk.VeskEngine.Base.SNBuffer.Create() end,
+        ["Vesk.VeskEngine.Game.LuaFileManager"] = function() return Vesk.VeskEngine.Game.LuaFileManager.Instance end,
+        ["Vesk.VeskEngine.Game.PBFileManager"] = function() return Vesk.VeskEngine.Game.PBFileManager.Instance end,
+        ["Vesk.VeskEngine.Utils.LuaFile.LuaReader"] = function() return Vesk.VeskEngine.Utils.LuaFile.ReadFromData("probe") end,
+        ["Vesk.VeskEngine.Utils.LuaFile.LuaWriter"] = function() return Vesk.VeskEngine.Utils.LuaFile.WriteToFile(nil) end,
+        ["Vesk.VeskEngine.Utils.LuaFile.FileParam"] = function() return Vesk.VeskEngine.Utils.LuaFile.LoadFromFile("probe", nil) end,
+        ["Vesk.VeskEngine.Utils.HttpRequest"] = function() return Vesk.VeskEngine.Utils.HttpRequest.Instance end,
         -- Requests go to a loopback port where nothing listens.
         ["Tessel.DownloadHandlerFile"] = function() return Tessel.DownloadHandlerFile("probe.download") end,
         ["Tessel.WebRequest"] = function() return Tessel.WebRequest.Get("http://127.0.0.1:9/probe") end,
+        ["Vesk.VeskEngine.Utils.HttpRequest.RequestHandle"] = function()
+            return Vesk.VeskEngine.Utils.HttpRequest.Instance:RequestByUrl("http://127.0.0.1:9/probe", nil)
+        end,
         ["Tessel.WebRequestOperation"] = function()
             return Tessel.WebRequest.Get("http://127.0.0.1:9/probe"):SendWebRequest()
         end,

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -8,31 +9,34 @@
 #include "ZipFiles.h"
 #include "launcher/DriverConfig.h"
 #include "launcher/UrlList.h"
+#include "platform/BaseCoroutineHelper.h"
 #include "platform/MD5Hash.h"
-#include "platform/PlatformTest.h"
+#include "platform/SimpleDownloader.h"
+#include "platform/WebTest.h"
 #include "serve/StandInServer.h"
 #include "update/GameUpdater.h"
 #include "update/GameVersionMgr.h"
 #include "update/SWDownloader.h"
 
 using namespace Vesk::VeskEngine::Base;
+using Vesk::Plugins::Base::BaseCoroutineHelper;
 using Vesk::Plugins::Common::DriverConfig;
 using Vesk::Plugins::Common::UrlList;
+using Vesk::Plugins::Utils::LogRespondData;
 using Vesk::Plugins::Utils::MD5Hash;
+using Vesk::Plugins::Utils::SimpleDownloader;
 using Vesk::Serve::Fault;
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Updater : VeskTest::PlatformTest {
-    Updater() : server({.root = (scratch.path() / "srv").string()}) {
-        fs::create_directories(scratch.path() / "srv");
-        server.Start();
+struct Updater : VeskTest::PlatformWebTest {
+    Updater() {
         SWDownloader::retryWaitTime = 10;
+        SimpleDownloader::timeOutLimit = 1e9f;  // fixed-step frames pass faster than any answer
         DriverConfig::urlList = std::make_shared<UrlList>();
-        GameUpdater::simLogRespond = [this](std::int32_t code, const std::string& text) {
-            reports.emplace_back(code, text);
-        };
+        GameUpdater::simLogRespond = LogRespondData::SimLogRespond::FromLambda(
+            [this](std::int32_t code, const std::string& text) { reports.emplace_back(code, text); });
     }
     GameVersionMgr& Tables(const std::string& local, const std::string& published) {
         auto& mgr = GameVersionMgr::Instance();
@@ -54,7 +58,6 @@ struct Updater : VeskTest::PlatformTest {
     }
     std::string LocalTable() const { return scratch.Read("res/GameVersion_local.txt"); }
 
-    Vesk::Serve::StandInServer server;
     std::vector<std::pair<std::int32_t, std::string>> reports;
 };
 
@@ -138,4 +141,110 @@ TEST_F(Updater, APackageWithoutItsListIsNotRecorded) {
 
     EXPECT_FALSE(GameUpdater::ApplyPkg("updatePackage_1_0_1.zip", Tessel::Bytes{1, 2, 3}, nullptr));
     EXPECT_EQ(LocalTable(), before);
+}
+
+TEST_F(Updater, DownloadsAPackageChecksItsDigestAndAppliesIt) {
+    fs::create_directories(scratch.path() / "srv/pkg");
+    ZipFiles::Make(scratch / "srv/pkg/updatePackage_1_0_1.zip",
+                   {{"Vesk/x.ab", "xx"}, {"updatePackage_1_0_1.txt", "Vesk/x.ab,mx,2,5\n"}});
+    const std::string bytes = scratch.Read("srv/pkg/updatePackage_1_0_1.zip");
+    const std::string published = "#version,1,0,0\n#updatePackage_1_0_1.zip," + MD5Hash::Get(bytes) + ",9,0\n";
+    DriverConfig::urlList->updatePacakgeUrl = server.Url("/pkg");
+    const struct {
+        const char* what;
+        std::string table;
+        Fault fault;
+        bool ok;
+    } cases[] = {
+        {"good", published, {}, true},
+        {"wrong bytes", published, {.kind = Fault::Kind::WrongBytes}, false},
+        {"cut", published, {.kind = Fault::Kind::Cut, .after = 40}, false},
+        {"reset", published, {.kind = Fault::Kind::Reset, .after = 40}, false},
+        {"not published", "#version,1,0,0\n", {}, false},  // no digest to check against
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(scratch.path() / "res");
+        Tables("#version,1,0,0\n", c.table);
+        const std::string before = LocalTable();
+        server.ClearFaults();
+        server.SetFault("/pkg/updatePackage_1_0_1.zip", c.fault);
+        int finished = 0, failed = 0;
+        std::vector<std::pair<float, float>> progress;
+        auto routine = GameUpdater::DownloadPkgAndUpdate(
+            "updatePackage_1_0_1.zip",
+            [&](const std::string& name) {
+                ++finished;
+                EXPECT_EQ(name, "updatePackage_1_0_1.zip");
+            },
+            [&] { ++failed; }, [&](float all, float download) { progress.emplace_back(all, download); });
+        BaseCoroutineHelper::Instance().StartCoroutine(routine);
+        ASSERT_TRUE(VeskTest::RunFramesUntil([&] { return routine.done(); })) << c.what;
+        EXPECT_EQ(finished, c.ok ? 1 : 0) << c.what;
+        EXPECT_EQ(failed, c.ok ? 0 : 1) << c.what;
+        EXPECT_EQ(fs::exists(scratch.path() / "res/Vesk/x.ab"), c.ok) << c.what;
+        if (c.ok) {
+            ASSERT_FALSE(progress.empty());
+            EXPECT_FLOAT_EQ(progress.back().first, 1.0f);
+            const auto downloaded = std::find(progress.begin(), progress.end(), std::pair{0.7f, 1.0f});
+            EXPECT_NE(downloaded, progress.end());
+            EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end())) << c.what;
+            EXPECT_NE(LocalTable().find("#updatePackage_1_0_1.zip,"), std::string::npos);
+        } else {
+            EXPECT_EQ(LocalTable(), before) << c.what;
+            for (const auto& [all, download] : progress) EXPECT_LT(all, 0.7f) << c.what;
+        }
+    }
+    EXPECT_TRUE(reports.empty());  // packages send no monitoring reports
+}
+
+TEST_F(Updater, TheInMemoryFileUpdateWritesOnlyAVerifiedBodyAndNamesWhatFailed) {
+    const std::string body(20000, 'm');
+    const std::string md5 = MD5Hash::Get(body);
+    scratch.Write("srv/upd/Vesk/m.ab", body);
+    DriverConfig::urlList->updateUrl = server.Url("/upd");
+    const struct {
+        const char* what;
+        Fault fault;
+        bool targetIsFolder;
+        std::int32_t reason, report;
+    } cases[] = {
+        {"good", {}, false, 0, 0},
+        {"wrong bytes", {.kind = Fault::Kind::WrongBytes}, false, 4, 1003},
+        {"server error", {.kind = Fault::Kind::Status, .status = 503}, false, 8, 1001},
+        {"cannot write", {}, true, 2, 1002},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(scratch.path() / "res");
+        auto& mgr = Tables("", "Vesk/m.ab," + md5 + ",20000,3\n");
+        if (c.targetIsFolder) {
+            fs::create_directories(scratch.path() / "res/Vesk/m.ab/inside");
+        } else {
+            scratch.Write("res/Vesk/m.ab", "old");
+        }
+        server.ClearFaults();
+        server.SetFault("/upd/Vesk/m.ab", c.fault);
+        reports.clear();
+        int downloaded = 0;
+        std::int32_t reason = -1;
+        auto routine = GameUpdater::UpdateFile(
+            "Vesk/m.ab",
+            [&](const Tessel::Bytes& got) {
+                ++downloaded;
+                EXPECT_EQ(got.size(), body.size());
+            },
+            [&](std::int32_t r) { reason = r; }, nullptr);
+        BaseCoroutineHelper::Instance().StartCoroutine(routine);
+        ASSERT_TRUE(VeskTest::RunFramesUntil([&] { return routine.done(); })) << c.what;
+        EXPECT_EQ(downloaded, c.reason == 0 ? 1 : 0) << c.what;
+        EXPECT_EQ(reason, c.reason == 0 ? -1 : c.reason) << c.what;
+        std::string version;
+        EXPECT_EQ(mgr.GetLocalResV("Vesk/m.ab", version), c.reason == 0) << c.what;
+        if (!c.targetIsFolder) {
+            EXPECT_EQ(scratch.Read("res/Vesk/m.ab"), c.reason == 0 ? body : "old") << c.what;
+        }
+        ASSERT_EQ(reports.size(), c.report ? 1u : 0u) << c.what;
+        if (c.report) {
+            EXPECT_EQ(reports[0].first, c.report) << c.what;
+        }
+    }
 }

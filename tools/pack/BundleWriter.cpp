@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/assets/BundleFormat.h"
+#include "pack/ModelImport.h"
 #include "pack/SourceTree.h"
 #include "pack/ZipWriter.h"
 
@@ -22,17 +23,20 @@ struct KindRule {
     bool compress;
 };
 // The first matching suffix wins; anything else is a text asset named without its last extension.
-constexpr std::array<KindRule, 10> Rules{{
+constexpr std::array<KindRule, 13> Rules{{
     {".template.json", Format::TemplateKind, true},
     {".scene.json", "", true},
     {".material.json", "Material", true},
     {".atlas.json", "Atlas", true},
     {".controller.json", "AnimatorController", true},
+    {".clip.json", "AnimationClip", true},
+    {".mesh", "Mesh", true},
     {".png", "Texture", false},
     {".jpg", "Texture", false},
     {".jpeg", "Texture", false},
     {".ttf", "Font", true},
     {".ogg", "AudioClip", false},
+    {".glsl", "Shader", true},
 }};
 
 bool EndsWithIgnoringCase(std::string_view text, std::string_view suffix) {
@@ -85,6 +89,7 @@ SourceKind ClassifySource(const std::string& path) {
 }
 
 PackedBundle PackBundle(const std::string& bundleName, std::vector<SourceFile> files) {
+    files = ImportModels(std::move(files));
     std::sort(files.begin(), files.end(), [](const SourceFile& a, const SourceFile& b) { return a.path < b.path; });
     PackedBundle packed;
     std::map<std::string, std::string> madeBy;  // asset name -> file

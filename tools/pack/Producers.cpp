@@ -3,15 +3,18 @@
 #include <array>
 #include <utility>
 
+#include "pack/ScrambledBundle.h"
+
 namespace VeskPack {
 
 namespace {
 
-/// Assets by the ends of their file names (docs/content.md).
+/// Assets by the ends of their file names (docs/content.md); with "scramble", the text assets are
+/// stored scrambled for the script and protocol bundles.
 std::vector<ProducedBundle> PackAssets(const BundleFolder& bundle) {
-    RefuseUnknownOptions(bundle, {});
+    RefuseUnknownOptions(bundle, {"scramble"});
     std::vector<ProducedBundle> made;
-    made.push_back({bundle.name, PackBundleFolder(bundle.folder, bundle.name)});
+    made.push_back({bundle.name, PackMarkedBundleFolder(bundle)});
     return made;
 }
 

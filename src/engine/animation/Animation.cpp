@@ -23,10 +23,14 @@ void Animation::AddClip(AnimationClip* clip, const std::string& name) {
     std::string key = name.empty() ? clip->name() : name;
     RemoveClip(key);
     _states.push_back(std::make_shared<AnimationState>(clip, key));
+    if (std::find(_clips.begin(), _clips.end(), clip) == _clips.end()) _clips.emplace_back(clip);
 }
 
 void Animation::RemoveClip(const std::string& name) {
     std::erase_if(_states, [&name](const auto& s) { return s->name() == name; });
+    std::erase_if(_clips, [this](const Ref<AnimationClip>& c) {
+        return !c || std::none_of(_states.begin(), _states.end(), [&c](const auto& s) { return s->clip() == c.Get(); });
+    });
 }
 
 AnimationClip* Animation::GetClip(const std::string& name) const {
@@ -133,6 +137,14 @@ void Animation::Advance(float deltaTime) {
     if (self) Sample();
 }
 
+void Animation::Awake() {
+    // Clips that came with a template or a copy get their states under their own names.
+    const auto stored = _clips;
+    for (const Ref<AnimationClip>& c : stored)
+        if (c && !GetState(c->name())) AddClip(c.Get(), c->name());
+    if (_clip && !GetState(_clip->name())) AddClip(_clip.Get(), _clip->name());
+}
+
 void Animation::Start() {
     if (playAutomatically && clip()) Play();
 }
@@ -158,6 +170,8 @@ void DescribeAnimation(TypeRegistry& types) {
     DescribeComponent<Animation>(types, "Tessel.Animation")
         .Base<Component>()
         .Property<&Animation::clip, &Animation::set_clip>("clip")
+        .Field<&Animation::_clip>("clip", Publish::No)
+        .Field<&Animation::_clips>("clips", Publish::No)
         .Field<&Animation::playAutomatically>("playAutomatically")
         .Field<&Animation::wrapMode>("wrapMode")
         .Method<&Animation::AddClip>("AddClip")

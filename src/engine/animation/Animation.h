@@ -65,12 +65,16 @@ public:
     /// Advances the playing states; the engine calls it each frame.
     void Advance(float deltaTime);
 
+    void Awake() override;
     void Start() override;
     void OnEnable() override;
     void OnDisable() override;
 
 private:
+    friend void DescribeAnimation(TypeRegistry& types);
     Ref<AnimationClip> _clip;
+    // Every clip added, stored so that a template or a copy brings its clips along.
+    std::vector<Ref<AnimationClip>> _clips;
     std::vector<std::shared_ptr<AnimationState>> _states;
 };
 

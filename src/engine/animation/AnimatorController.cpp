@@ -80,15 +80,23 @@ E EnumOf(const Json& value, std::initializer_list<std::pair<const char*, E>> nam
 }  // namespace
 
 AnimatorController* AnimatorController::FromJson(std::string_view text, std::span<AnimationClip* const> clips) {
+    return FromJson(text, [clips](const std::string& name) -> AnimationClip* {
+        for (AnimationClip* clip : clips)
+            if (clip && clip->name() == name) return clip;
+        return nullptr;
+    });
+}
+
+AnimatorController* AnimatorController::FromJson(std::string_view text,
+                                                 const std::function<AnimationClip*(const std::string&)>& clipNamed_) {
     Json doc = Json::parse(text, nullptr, false);
     if (doc.is_discarded() || !doc.is_object()) throw DataError("an animator controller is not a JSON object");
     auto* c = Object::New<AnimatorController>();
     try {
         if (auto it = doc.find("name"); it != doc.end() && it->is_string()) c->set_name(it->get<std::string>());
-        auto clipNamed = [&clips](const Json& name) {
+        auto clipNamed = [&clipNamed_](const Json& name) {
             if (!name.is_string()) throw DataError("an animator state names its clip with something other than text");
-            for (AnimationClip* clip : clips)
-                if (clip && clip->name() == name.get<std::string>()) return clip;
+            if (AnimationClip* clip = clipNamed_(name.get<std::string>())) return clip;
             throw DataError("an animator state uses the clip \"" + name.get<std::string>() + "\", which is missing");
         };
         if (doc.contains("parameters"))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -76,6 +77,9 @@ public:
     /// Reads a controller written by the content packer; its states name their clips, which are
     /// looked up among `clips` by name. Raises DataError for anything else, or a missing clip.
     static AnimatorController* FromJson(std::string_view text, std::span<AnimationClip* const> clips);
+    /// The same, with the clips found by `clipNamed` (null for none).
+    static AnimatorController* FromJson(std::string_view text,
+                                        const std::function<AnimationClip*(const std::string&)>& clipNamed);
 
     std::vector<AnimatorParameter> parameters;
     std::vector<AnimatorLayer> layers;

@@ -1,6 +1,7 @@
 #include "engine/animation/RegisterAnimationTypes.h"
 
 #include "engine/animation/Animation.h"
+#include "engine/animation/AnimationAssets.h"
 #include "engine/animation/AnimationClip.h"
 #include "engine/animation/AnimationCurve.h"
 #include "engine/animation/Animator.h"
@@ -14,6 +15,7 @@ void RegisterAnimationTypes(TypeRegistry& types) {
     DescribeAnimatorController(types);
     DescribeAnimator(types);
     DescribeAnimation(types);
+    RegisterAnimationAssetKinds();
 }
 
 }  // namespace Tessel

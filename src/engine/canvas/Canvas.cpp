@@ -11,6 +11,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Gpu.h"
 #include "engine/render/RenderPipeline.h"
+#include "engine/render/Shader.h"
 #include "engine/scene/FrameLoop.h"
 #include "engine/scene/SceneObject.h"
 
@@ -57,25 +58,48 @@ std::int32_t Canvas::sortingLayerValue() const {
     return SortingLayer::GetLayerValueFromName(c->sortingLayerName);
 }
 
-void Canvas::Collect(const Transform* t, std::vector<Graphic*>& out) const {
+Camera* Canvas::eventCamera() const {
+    const Canvas* root = rootCanvas();
+    if (root->renderMode == RenderMode::ScreenSpaceOverlay) return nullptr;
+    Camera* camera = root->worldCamera();
+    return camera && camera->isActiveAndEnabled() ? camera : nullptr;
+}
+
+void Canvas::Collect(const Transform* t, std::vector<Item>& out, std::int32_t level) const {
     const SceneObject* o = t->sceneObject();
     if (!o->activeInHierarchy()) return;
     if (const auto* c = o->GetComponent<Canvas>(); c && c != this && (c->overrideSorting || !c->enabled())) return;
+    const auto* mask = o->GetComponent<Mask>();
+    Graphic* shape = mask && mask->isActiveAndEnabled() ? mask->graphic() : nullptr;
     for (Component* component : o->components())
-        if (auto* g = dynamic_cast<Graphic*>(component); g && g->enabled()) out.push_back(g);
-    for (const Transform* child : t->children()) Collect(child, out);
+        if (auto* g = dynamic_cast<Graphic*>(component); g && g->enabled()) {
+            if (g == shape)
+                out.push_back({g, {level, StencilState::Write::Increment, mask->showMaskGraphic}});
+            else
+                out.push_back({g, {level, StencilState::Write::Keep, true}});
+        }
+    for (const Transform* child : t->children()) Collect(child, out, shape ? level + 1 : level);
+    // Closing the mask takes its count back off, so that what follows is not masked.
+    if (shape) out.push_back({shape, {level + 1, StencilState::Write::Decrement, false}});
+}
+
+std::vector<Canvas::Item> Canvas::Items() const {
+    std::vector<Item> out;
+    Collect(transform(), out, 0);
+    return out;
 }
 
 std::vector<Graphic*> Canvas::graphics() const {
     std::vector<Graphic*> out;
-    Collect(transform(), out);
+    for (const Item& item : Items())
+        if (item.stencil.write != StencilState::Write::Decrement) out.push_back(item.graphic);
     return out;
 }
 
 const std::vector<Canvas::Batch>& Canvas::BuildBatches() {
     _built.clear();
     Batch* open = nullptr;
-    for (Graphic* g : graphics()) {
+    for (const auto& [g, stencil] : Items()) {
         std::optional<Rect> clip;
         for (const Transform* t = g->transform(); t; t = t->parent()) {
             if (auto* mask = t->sceneObject()->GetComponent<RectMask2D>(); mask && mask->isActiveAndEnabled()) {
@@ -91,13 +115,15 @@ const std::vector<Canvas::Batch>& Canvas::BuildBatches() {
             if (t == transform()) break;
         }
         const auto& gv = g->worldVertices();
-        if (gv.empty() || g->color().a <= 0) continue;
+        // A mask's shape counts even where the mask does not show it.
+        const bool shape = stencil.write != StencilState::Write::Keep;
+        if (gv.empty() || (g->color().a <= 0 && !shape)) continue;
         Material* m = g->material();
         Texture* tex = g->mainTexture();
-        const bool same = open && open->material == m && open->texture == tex &&
+        const bool same = open && open->material == m && open->texture == tex && open->stencil == stencil &&
                           open->clip.has_value() == clip.has_value() && (!clip || *clip == *open->clip);
         if (!same) {
-            _built.push_back(Batch{m, tex, clip, {}, {}});
+            _built.push_back(Batch{m, tex, clip, stencil, {}, {}});
             open = &_built.back();
             if (_built.size() == 1) {
                 // Most canvases are one or two draws: the last frame's size saves the regrowing.
@@ -117,7 +143,17 @@ const std::vector<Canvas::Batch>& Canvas::BuildBatches() {
 void Canvas::Draw(const Matrix4x4& viewProjection) {
     BuildBatches();
     Gpu& gpu = Gpu::Instance();
-    for (const Batch& b : _built) gpu.Draw(b.vertices, b.indices, *b.material, b.texture, viewProjection, b.clip);
+    const bool masked = std::any_of(_built.begin(), _built.end(), [](const Batch& b) { return b.stencil.level > 0; });
+    if (masked) gpu.ClearStencil();
+    for (const Batch& b : _built) {
+        const bool shape = b.stencil.write != StencilState::Write::Keep;
+        if (masked) gpu.SetStencil(b.stencil);
+        // A mask's shape is the opaque part of its graphic, not its whole rectangle.
+        if (shape) Shader::EnableKeyword("UI_ALPHA_CLIP");
+        gpu.Draw(b.vertices, b.indices, *b.material, b.texture, viewProjection, b.clip);
+        if (shape) Shader::DisableKeyword("UI_ALPHA_CLIP");
+    }
+    if (masked) gpu.SetStencil({});
     _batches = static_cast<std::int32_t>(_built.size());
 }
 
@@ -134,10 +170,15 @@ std::vector<Canvas*> Canvas::allCanvases() {
 }
 
 void Canvas::LayoutAll() {
-    const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
     for (Canvas* c : Enabled()) {
         if (!Object::IsAlive(c) || !c->isActiveAndEnabled() || !c->isRootCanvas()) continue;
         if (c->renderMode == RenderMode::WorldSpace) continue;
+        Camera* camera = c->eventCamera();
+        const Rect view = camera
+                              ? camera->pixelRect()
+                              : Rect(0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height()));
+        const float w = view.width, h = view.height;
+        if (w <= 0 || h <= 0) continue;
         if (auto* scaler = c->sceneObject()->GetComponent<CanvasScaler>(); scaler && scaler->enabled())
             c->set_scaleFactor(scaler->ScaleFor(w, h));
         auto* rt = dynamic_cast<RectTransform*>(c->transform());
@@ -146,9 +187,23 @@ void Canvas::LayoutAll() {
         const Vector2 size{w / s, h / s};
         if (!(rt->sizeDelta() == size)) rt->set_sizeDelta(size);
         if (!(rt->pivot() == Vector2(0.5f, 0.5f))) rt->set_pivot({0.5f, 0.5f});
-        const Vector3 at{w / 2, h / 2, 0};
+        Vector3 at{w / 2, h / 2, 0};
+        Quaternion facing = Quaternion::identity();
+        float unit = s;  // world units of one canvas unit
+        if (camera) {
+            // Fill the camera's view at the plane's distance, facing it.
+            const Transform* eye = camera->transform();
+            const float d = c->planeDistance;
+            const float viewHeight = camera->orthographic
+                                         ? 2 * camera->orthographicSize
+                                         : 2 * d * std::tan(camera->fieldOfView * 0.5f * Mathf::Deg2Rad);
+            at = eye->position() + eye->forward() * d;
+            facing = eye->rotation();
+            unit = viewHeight / size.y;
+        }
         if (!(rt->position() == at)) rt->set_position(at);
-        if (!(rt->localScale() == Vector3(s, s, s))) rt->set_localScale({s, s, s});
+        if (!(rt->rotation() == facing)) rt->set_rotation(facing);
+        if (!(rt->localScale() == Vector3(unit, unit, unit))) rt->set_localScale({unit, unit, unit});
     }
 }
 
@@ -163,17 +218,18 @@ void Canvas::Install() {
     RenderPipeline::Instance().AddScreenPass(Delegate<void()>::FromLambda([] {
         const Matrix4x4 projection = ScreenProjection();
         for (Canvas* c : allCanvases())
-            if (c->rootCanvas()->renderMode == RenderMode::ScreenSpaceOverlay) c->Draw(projection);
+            if (c->rootCanvas()->renderMode != RenderMode::WorldSpace && !c->eventCamera()) c->Draw(projection);
         GuiComponent::RunAll();
     }));
     RenderPipeline::Instance().AddCameraPass(Delegate<void(Camera&)>::FromLambda([](Camera& camera) {
+        const Matrix4x4 viewProjection = camera.projectionMatrix() * camera.worldToCameraMatrix();
         for (Canvas* c : allCanvases()) {
-            Canvas* root = c->rootCanvas();
-            if (root->renderMode == RenderMode::ScreenSpaceOverlay || root->worldCamera() != &camera) continue;
-            if (root->renderMode == RenderMode::ScreenSpaceCamera)
-                c->Draw(ScreenProjection());
-            else
-                c->Draw(camera.projectionMatrix() * camera.worldToCameraMatrix());
+            if (c->eventCamera() != &camera || !(camera.cullingMask & (1u << c->sceneObject()->layer()))) continue;
+            // A camera canvas stands among the scene: what the camera drew nearer hides it.
+            const bool inScene = c->rootCanvas()->renderMode == RenderMode::ScreenSpaceCamera;
+            if (inScene) Gpu::Instance().SetDepthTest(true);
+            c->Draw(viewProjection);
+            if (inScene) Gpu::Instance().SetDepthTest(false);
         }
     }));
 }
@@ -186,6 +242,16 @@ void Canvas::OnEnable() {
 }
 void Canvas::OnDisable() {
     std::erase(Enabled(), this);
+}
+
+Graphic* Mask::graphic() const {
+    auto* g = sceneObject()->GetComponent<Graphic>();
+    return g && g->enabled() ? g : nullptr;
+}
+
+bool Mask::IsRaycastLocationValid(Vector2 screenPoint, Camera* eventCamera) {
+    Graphic* g = graphic();
+    return !g || g->ContainsScreenPoint(screenPoint, eventCamera);
 }
 
 float CanvasScaler::ScaleFor(float width, float height) const {

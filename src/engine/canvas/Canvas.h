@@ -5,11 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/canvas/Graphic.h"
 #include "engine/foundation/Maths.h"
 #include "engine/render/Gpu.h"
 #include "engine/scene/Component.h"
 
 namespace Tessel {
+
+struct CanvasFields;
 
 class Camera;
 class Graphic;
@@ -19,11 +22,13 @@ class Texture;
 enum class RenderMode : std::int32_t { ScreenSpaceOverlay = 0, ScreenSpaceCamera = 1, WorldSpace = 2 };
 
 /// The root of an interface: its graphics drawn in hierarchy order, neighbours that share a
-/// material, a texture and a clip drawn as one. A root canvas on the screen covers it: its
-/// rectangle is the screen divided by the scale factor, and its space is the screen's pixels. A
-/// nested canvas with overrideSorting draws on its own, ordered by sorting layer and order like the
-/// roots. Overlay canvases draw over every camera; camera and world canvases with their camera.
-/// Main thread only.
+/// material, a texture, a clip and a mask drawn as one. A root canvas on the screen covers it: its
+/// rectangle is the screen (or its camera's part of it) divided by the scale factor. An overlay
+/// canvas's space is the screen's pixels and it draws over every camera. A camera canvas stands
+/// `planeDistance` in front of its camera, facing it and filling its view, and draws with that
+/// camera, behind what the camera has drawn nearer; without a camera it is an overlay. A world
+/// canvas is placed like any object and drawn by its camera. A nested canvas with overrideSorting
+/// draws on its own, ordered by sorting layer and order like the roots. Main thread only.
 class Canvas : public Component {
 public:
     RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
@@ -37,6 +42,10 @@ public:
     float scaleFactor() const { return _scaleFactor; }
     void set_scaleFactor(float f) { _scaleFactor = f > 0 ? f : 1; }
 
+    /// The camera that draws this canvas and turns screen points into rays onto it: its root's
+    /// camera in camera and world modes; null for an overlay, or a camera canvas without one.
+    Camera* eventCamera() const;
+
     bool isRootCanvas() const;
     /// The root canvas above, or this one.
     Canvas* rootCanvas() const;
@@ -44,11 +53,12 @@ public:
     std::int32_t effectiveSortingOrder() const;
     std::int32_t sortingLayerValue() const;
 
-    /// One draw: neighbouring graphics with the same material, texture and clip.
+    /// One draw: neighbouring graphics with the same material, texture, clip and mask state.
     struct Batch {
         Material* material = nullptr;
         Texture* texture = nullptr;
         std::optional<Rect> clip;  // screen pixels
+        StencilState stencil;      // inside masks, or a mask's own opening or closing draw
         std::vector<Vertex> vertices;
         std::vector<std::uint32_t> indices;
     };
@@ -74,12 +84,30 @@ public:
     void OnDisable() override;
 
 private:
-    void Collect(const class Transform* t, std::vector<Graphic*>& out) const;
+    friend struct CanvasFields;
+    /// A graphic to draw, with the masks around it.
+    struct Item {
+        Graphic* graphic;
+        StencilState stencil;
+    };
+    void Collect(const class Transform* t, std::vector<Item>& out, std::int32_t level) const;
+    std::vector<Item> Items() const;
     std::vector<Batch> _built;
     std::size_t _vertexHint = 0;
     Ref<Camera> _camera;
     float _scaleFactor = 1;
     std::int32_t _batches = 0;
+};
+
+/// Shows what lies below it only where its own graphic is drawn (its opaque part), and hits outside
+/// its rectangle do not count below it. The graphic itself shows unless showMaskGraphic is off.
+/// Masks nest. Each costs two draws of its graphic.
+class Mask : public Component, public RaycastFilter {
+public:
+    bool showMaskGraphic = true;
+    /// The graphic on the same object that gives the shape, or null.
+    Graphic* graphic() const;
+    bool IsRaycastLocationValid(Vector2 screenPoint, Camera* eventCamera) override;
 };
 
 enum class ScaleMode : std::int32_t { ConstantPixelSize = 0, ScaleWithScreenSize = 1 };

@@ -23,7 +23,7 @@ void GraphicRaycaster::Raycast(Vector2 screenPoint, std::vector<RaycastResult>& 
     const auto graphics = canvas->graphics();
     for (std::size_t i = 0; i < graphics.size(); ++i) {
         Graphic* g = graphics[i];
-        if (!g->raycastTarget || !g->isActiveAndEnabled() || !g->Raycast(screenPoint, canvas->worldCamera())) continue;
+        if (!g->raycastTarget || !g->isActiveAndEnabled() || !g->Raycast(screenPoint, canvas->eventCamera())) continue;
         results.push_back({g->sceneObject(), g, canvas->sortingLayerValue(), canvas->effectiveSortingOrder(),
                            static_cast<std::int32_t>(i)});
     }

@@ -1,8 +1,10 @@
 #include "engine/canvas/Graphic.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/canvas/Canvas.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/render/Shader.h"
 #include "engine/render/Texture.h"
@@ -55,11 +57,26 @@ Canvas* Graphic::canvas() const {
     return sceneObject()->GetComponentInParent<Canvas>();
 }
 
+bool Graphic::ContainsScreenPoint(Vector2 screenPoint, Camera* eventCamera) const {
+    const RectTransform* rt = rectTransform();
+    if (!rt) return false;
+    Vector3 world{screenPoint.x, screenPoint.y, rt->position().z};
+    if (eventCamera) {
+        const Ray ray = eventCamera->ScreenPointToRay({screenPoint.x, screenPoint.y, 0});
+        const Vector3 normal = rt->forward();
+        const float facing = Vector3::Dot(ray.direction, normal);
+        if (std::abs(facing) < 1e-6f) return false;  // seen edge on
+        const float distance = Vector3::Dot(rt->position() - ray.origin, normal) / facing;
+        if (distance < 0) return false;  // behind the camera
+        world = ray.GetPoint(distance);
+    }
+    const Vector3 local = rt->InverseTransformPoint(world);
+    return rt->rect().Contains({local.x, local.y});
+}
+
 bool Graphic::Raycast(Vector2 screenPoint, Camera* eventCamera) {
     RectTransform* rt = rectTransform();
-    if (!rt) return false;
-    const Vector3 local = rt->InverseTransformPoint({screenPoint.x, screenPoint.y, rt->position().z});
-    if (!rt->rect().Contains({local.x, local.y})) return false;
+    if (!rt || !ContainsScreenPoint(screenPoint, eventCamera)) return false;
     for (const Transform* t = rt; t; t = t->parent()) {
         for (Component* c : t->sceneObject()->components()) {
             if (!c->isActiveAndEnabled()) continue;
@@ -162,7 +179,10 @@ void RawImage::OnPopulateMesh(std::vector<Vertex>& vertices, std::vector<std::ui
 Rect RectMask2D::screenRect() const {
     auto* rt = dynamic_cast<RectTransform*>(transform());
     if (!rt) return {};
-    const auto corners = rt->GetWorldCorners();
+    auto corners = rt->GetWorldCorners();
+    const Canvas* canvas = sceneObject()->GetComponentInParent<Canvas>();
+    if (Camera* camera = canvas ? canvas->eventCamera() : nullptr)
+        for (Vector3& c : corners) c = camera->WorldToScreenPoint(c);
     Vector2 lo{corners[0].x, corners[0].y}, hi = lo;
     for (const Vector3& c : corners) {
         lo = {std::min(lo.x, c.x), std::min(lo.y, c.y)};

@@ -67,6 +67,9 @@ public:
     void SetAllDirty() { _dirty = true; }
     /// Whether the screen point falls in the rectangle and every filter on the object agrees.
     virtual bool Raycast(Vector2 screenPoint, Camera* eventCamera);
+    /// Whether the screen point falls in the rectangle: straight for an overlay (null camera), or
+    /// where the camera's ray through the point meets the rectangle's plane.
+    bool ContainsScreenPoint(Vector2 screenPoint, Camera* eventCamera) const;
 
     /// The triangles in world space, built now when out of date.
     const std::vector<Vertex>& worldVertices();
@@ -136,7 +139,8 @@ private:
 /// Clips the graphics below it to its rectangle, and hits outside it do not count.
 class RectMask2D : public Component {
 public:
-    /// The rectangle on the screen, in pixels.
+    /// The rectangle on the screen, in pixels: the box around its corners as its canvas's camera
+    /// sees them.
     Rect screenRect() const;
 };
 

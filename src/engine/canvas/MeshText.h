@@ -16,6 +16,7 @@ public:
 };
 
 class InlineSprites;
+struct CanvasFields;
 
 /// A text whose <sprite=n> tags show the n-th sprite of its sprite asset in a square of the font's
 /// size, drawn by a child object over the text; a number the asset lacks shows nothing.
@@ -30,6 +31,7 @@ protected:
 
 private:
     friend class InlineSprites;
+    friend struct CanvasFields;
     void MakeLayer();
     Ref<SpriteAsset> _asset;
     Ref<InlineSprites> _layer;
@@ -46,6 +48,7 @@ protected:
     void OnPopulateMesh(std::vector<Vertex>& vertices, std::vector<std::uint32_t>& indices) override;
 
 private:
+    friend struct CanvasFields;
     Ref<MeshText> _owner;
 };
 

@@ -24,6 +24,9 @@ void DescribeRectTransform(TypeRegistry& types);
 /// The stored state of the interface classes, for templates and copies: what the properties set.
 struct CanvasFields {
     static void Describe(TypeRegistry& types) {
+        Add<Canvas>(types)
+            .Field<&Canvas::_camera>("_camera", Publish::No)
+            .Field<&Canvas::_scaleFactor>("_scaleFactor", Publish::No);
         Add<Graphic>(types)
             .Field<&Graphic::_color>("_color", Publish::No)
             .Field<&Graphic::_material>("_material", Publish::No);
@@ -41,6 +44,10 @@ struct CanvasFields {
             .Field<&Text::_horizontalOverflow>("_horizontalOverflow", Publish::No)
             .Field<&Text::_verticalOverflow>("_verticalOverflow", Publish::No)
             .Field<&Text::_lineSpacing>("_lineSpacing", Publish::No);
+        Add<MeshText>(types)
+            .Field<&MeshText::_asset>("_asset", Publish::No)
+            .Field<&MeshText::_layer>("_layer", Publish::No);
+        Add<InlineSprites>(types).Field<&InlineSprites::_owner>("_owner", Publish::No);
         Add<Selectable>(types)
             .Field<&Selectable::_interactable>("_interactable", Publish::No)
             .Field<&Selectable::_target>("_target", Publish::No);
@@ -126,6 +133,10 @@ void DescribeGraphics(TypeRegistry& types) {
         .Property<&RawImage::texture, &RawImage::set_texture>("texture")
         .Property<&RawImage::uvRect, &RawImage::set_uvRect>("uvRect");
     DescribeComponent<RectMask2D>(types, "Tessel.RectMask2D").Base<Component>();
+    DescribeComponent<Mask>(types, "Tessel.Mask")
+        .Base<Component>()
+        .Field<&Mask::showMaskGraphic>("showMaskGraphic")
+        .Property<&Mask::graphic>("graphic");
 }
 
 void DescribeText(TypeRegistry& types) {

@@ -277,12 +277,14 @@ void InputField::ActivateInputField() {
     if (!interactable()) return;
     _focused = true;
     _caret = _anchor = static_cast<std::int32_t>(_chars.size());
+    Input::Instance().set_textInputActive(true);
     Show();
 }
 
 void InputField::DeactivateInputField() {
     if (!_focused) return;
     _focused = false;
+    Input::Instance().set_textInputActive(false);
     Show();
     onEndEdit->Invoke(_text);
 }

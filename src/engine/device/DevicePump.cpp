@@ -29,6 +29,12 @@ Vector2 FromTop(float x, float y) {
 void PumpWindowEvents() {
     if (!Display::Instance().isOpen()) return;
     Input& input = Input::Instance();
+    if (input.textInputActive() != (SDL_IsTextInputActive() == SDL_TRUE)) {
+        if (input.textInputActive())
+            SDL_StartTextInput();
+        else
+            SDL_StopTextInput();
+    }
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         InputEvent out;

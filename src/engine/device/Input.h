@@ -91,6 +91,10 @@ public:
     /// The text typed since the last frame.
     const std::string& inputString() const { return _inputString; }
     Vector3 acceleration() const { return _acceleration; }
+    /// Whether typed text is wanted (a text field has focus): a phone shows its keyboard, a desktop
+    /// turns its text input on. Off by default, so that keys do not also arrive as text.
+    bool textInputActive() const { return _textInput; }
+    void set_textInputActive(bool on) { _textInput = on; }
     /// Whether the mouse counts as finger 0 (on by default).
     bool simulateMouseWithTouches = true;
 
@@ -109,6 +113,7 @@ private:
     std::string _inputString;
     Vector3 _acceleration{0, -1, 0};
     Vector2 _mouse;
+    bool _textInput = false;
 };
 
 }  // namespace Tessel

@@ -2,6 +2,7 @@
 
 #include "engine/navigation/NavMesh.h"
 #include "engine/navigation/NavMeshData.h"
+#include "engine/navigation/NavMeshLink.h"
 #include "engine/navigation/NavMeshObstacle.h"
 
 namespace Tessel {
@@ -10,6 +11,7 @@ void RegisterNavigationTypes(TypeRegistry& types) {
     DescribeNavMeshData(types);
     DescribeNavMesh(types);
     DescribeNavMeshObstacle(types);
+    DescribeNavMeshLink(types);
 }
 
 }  // namespace Tessel

@@ -73,9 +73,47 @@ void Gpu::Clear(bool color, bool depth, Color background) {
     if (depth) {
         glDepthMask(GL_TRUE);
         glClearDepthf(1);
-        bits |= GL_DEPTH_BUFFER_BIT;
+        glStencilMask(0xFF);
+        glClearStencil(0);
+        bits |= GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
     }
     if (bits) glClear(bits);
+}
+
+void Gpu::ClearStencil() {
+    if (!Ready()) return;
+    glStencilMask(0xFF);
+    glClearStencil(0);
+    glClear(GL_STENCIL_BUFFER_BIT);
+}
+
+void Gpu::SetStencil(const StencilState& state) {
+    if (!Ready()) return;
+    const GLboolean color = state.color ? GL_TRUE : GL_FALSE;
+    glColorMask(color, color, color, color);
+    if (state.level == 0 && state.write == StencilState::Write::Keep) {
+        glDisable(GL_STENCIL_TEST);
+        return;
+    }
+    glEnable(GL_STENCIL_TEST);
+    glStencilMask(0xFF);
+    glStencilFunc(GL_EQUAL, state.level, 0xFF);
+    const GLenum pass = state.write == StencilState::Write::Increment   ? GL_INCR
+                        : state.write == StencilState::Write::Decrement ? GL_DECR
+                                                                        : GL_KEEP;
+    glStencilOp(GL_KEEP, GL_KEEP, pass);
+}
+
+void Gpu::SetDepthTest(bool on) {
+    if (!Ready()) return;
+    if (on) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_FALSE);
+    } else {
+        glDisable(GL_DEPTH_TEST);
+        glDepthMask(GL_TRUE);
+    }
 }
 
 void Gpu::Draw(std::span<const Vertex> vertices, std::span<const std::uint32_t> indices, Material& material,

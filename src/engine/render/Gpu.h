@@ -20,6 +20,17 @@ struct Vertex {
     Vector2 uv;
 };
 
+/// How a draw uses the stencil buffer, which counts the masks that cover each pixel: the draw shows
+/// only where the count equals `level`, raises the count there by one (a mask opening) or lowers
+/// it (a mask closing) when asked, and writes colour unless `color` is off.
+struct StencilState {
+    enum class Write : std::uint8_t { Keep, Increment, Decrement };
+    std::int32_t level = 0;
+    Write write = Write::Keep;
+    bool color = true;
+    bool operator==(const StencilState&) const = default;
+};
+
 /// The OpenGL ES 3.0 context and the few calls that every drawer goes through. Ready() makes the
 /// context on first need. Counts the draws of the current frame. Main thread only.
 class Gpu {
@@ -43,6 +54,12 @@ public:
     void SetViewport(Rect pixels);
     RenderTexture* target() const { return _target; }
     void Clear(bool color, bool depth, Color background);
+    /// Empties the stencil of the current target.
+    void ClearStencil();
+    /// Applies to later draws; the default state leaves the stencil alone.
+    void SetStencil(const StencilState& state);
+    /// Later draws are hidden behind nearer depth already drawn, and write no depth of their own.
+    void SetDepthTest(bool on);
     /// Pixels of the current target, rows from the bottom.
     std::vector<std::uint8_t> ReadPixels(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height);
 

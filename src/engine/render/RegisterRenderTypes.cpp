@@ -6,11 +6,13 @@
 #include "engine/render/Graphics.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/MeshAsset.h"
 #include "engine/render/RenderAssets.h"
 #include "engine/render/RenderPipeline.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Shader.h"
+#include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/SceneObject.h"
 
@@ -188,10 +190,13 @@ void DescribeCameras(TypeRegistry& types) {
         .Function<[](const std::string& p) { RenderPipeline::Instance().CaptureScreenshot(p); }>("CaptureScreenshot");
 }
 
+}  // namespace
+
 void DescribeRenderers(TypeRegistry& types) {
     types.Class<Renderer>("Tessel.Renderer")
         .Base<Component>()
         .Property<&Renderer::sharedMaterial, &Renderer::set_sharedMaterial>("sharedMaterial")
+        .Field<&Renderer::_material>("sharedMaterial", Publish::No)  // stored in templates and copies
         .Property<&Renderer::material, &Renderer::set_material>("material")
         .Property<&Renderer::sortingLayerName, &Renderer::set_sortingLayerName>("sortingLayerName")
         .Property<&Renderer::sortingLayerID, &Renderer::set_sortingLayerID>("sortingLayerID")
@@ -203,7 +208,8 @@ void DescribeRenderers(TypeRegistry& types) {
     DescribeComponent<MeshFilter>(types, "Tessel.MeshFilter")
         .Base<Component>()
         .Property<&MeshFilter::mesh, &MeshFilter::set_mesh>("mesh")
-        .Property<&MeshFilter::sharedMesh, &MeshFilter::set_sharedMesh>("sharedMesh");
+        .Property<&MeshFilter::sharedMesh, &MeshFilter::set_sharedMesh>("sharedMesh")
+        .Field<&MeshFilter::_mesh>("mesh", Publish::No);
     DescribeComponent<MeshRenderer>(types, "Tessel.MeshRenderer").Base<Renderer>();
     DescribeComponent<LineRenderer>(types, "Tessel.LineRenderer")
         .Base<Renderer>()
@@ -223,15 +229,8 @@ void DescribeRenderers(TypeRegistry& types) {
         .Property<&TrailRenderer::positionCount>("positionCount")
         .Method<&TrailRenderer::GetPosition>("GetPosition")
         .Method<&TrailRenderer::Clear>("Clear");
-    DescribeComponent<SkinnedMeshRenderer>(types, "Tessel.SkinnedMeshRenderer")
-        .Base<Renderer>()
-        .Property<&SkinnedMeshRenderer::sharedMesh, &SkinnedMeshRenderer::set_sharedMesh>("sharedMesh")
-        .Field<&SkinnedMeshRenderer::bones>("bones")
-        .Property<&SkinnedMeshRenderer::rootBone, &SkinnedMeshRenderer::set_rootBone>("rootBone")
-        .Method<&SkinnedMeshRenderer::BakeMesh>("BakeMesh");
+    DescribeSkinnedMeshRenderer(types);
 }
-
-}  // namespace
 
 void RegisterRenderTypes(TypeRegistry& types) {
     DescribeTextures(types);
@@ -242,6 +241,7 @@ void RegisterRenderTypes(TypeRegistry& types) {
     AddBuiltinShaders();
     RegisterRenderAssetKinds();
     DownloadHandlerTexture::Register();
+    RegisterMeshAssetKind();
     RenderPipeline::Instance().Install();
 }
 

@@ -1,6 +1,8 @@
 #include "engine/render/RenderAssets.h"
 
+#include <exception>
 #include <memory>
+#include <string>
 
 #include "engine/assets/Bundle.h"
 #include "engine/assets/JsonValue.h"
@@ -56,6 +58,37 @@ Object* MakeMaterial(const Variant& json, AssetContext& context) {
     }
 }
 
+/// A shader source: GLSL ES text, with the render queue on a line "//-- queue N" when it is not the
+/// geometry queue.
+struct ShaderSource {
+    std::string text;
+    std::int32_t renderQueue = 2000;
+};
+
+std::shared_ptr<ShaderSource> ReadShaderSource(Bytes bytes) {
+    auto source = std::make_shared<ShaderSource>();
+    source->text = std::string(AsText(bytes));
+    if (source->text.find('\0') != std::string::npos) throw DataError("a shader source is text, without NUL bytes");
+    const std::string marker = "//-- queue";
+    if (const auto at = source->text.find(marker); at != std::string::npos) {
+        const auto end = source->text.find('\n', at);
+        const std::string number =
+            source->text.substr(at + marker.size(), end == std::string::npos ? end : end - at - marker.size());
+        std::size_t used = 0;
+        long long queue = -1;
+        try {
+            queue = std::stoll(number, &used);
+        } catch (const std::exception&) {
+            used = 0;
+        }
+        while (used < number.size() && (number[used] == ' ' || number[used] == '\r')) ++used;
+        if (used == 0 || used != number.size() || queue < 0 || queue > 5000)
+            throw DataError("a shader's queue is a whole number of 0 to 5000, not" + number);
+        source->renderQueue = static_cast<std::int32_t>(queue);
+    }
+    return source;
+}
+
 }  // namespace
 
 void RegisterRenderAssetKinds() {
@@ -75,6 +108,15 @@ void RegisterRenderAssetKinds() {
                                           return MakeMaterial(*std::static_pointer_cast<Variant>(decoded), context);
                                       },
                                       1u << 20});
+    // A shader is known by its asset's name from the moment it loads; it is compiled on first use,
+    // so one that does not compile is reported with its name when it is first drawn or warmed up.
+    Bundle::RegisterKind("Shader",
+                         {[](Bytes bytes) -> AssetKind::Decoded { return ReadShaderSource(std::move(bytes)); },
+                          [](const AssetKind::Decoded& decoded, AssetContext& context) -> Object* {
+                              const auto& source = *std::static_pointer_cast<ShaderSource>(decoded);
+                              return Shader::Add(context.assetName(), source.text, source.renderQueue);
+                          },
+                          1u << 20});
 }
 
 }  // namespace Tessel

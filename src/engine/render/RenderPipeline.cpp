@@ -29,6 +29,7 @@ void RenderPipeline::Install() {
 
 void RenderPipeline::CaptureScreenshot(const std::string& path) {
     _screenshot = path;
+    _screenshotSaved = false;
 }
 
 void RenderPipeline::RenderFrame() {
@@ -58,7 +59,9 @@ void RenderPipeline::RenderFrame() {
         const auto png = EncodePng(image);
         std::ofstream out(path, std::ios::binary);
         out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-        if (!out) Console::Instance().Log(LogKind::Error, "Cannot write the screenshot " + path);
+        out.close();
+        _screenshotSaved = static_cast<bool>(out);
+        if (!_screenshotSaved) Console::Instance().Log(LogKind::Error, "Cannot write the screenshot " + path);
     }
     if (Display::Instance().onScreen()) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, screen->framebuffer());

@@ -25,8 +25,10 @@ public:
     void RenderFrame();
     /// The next render stage draws even off screen.
     void RequestPicture() { _wanted = true; }
-    /// Saves the next frame drawn as a PNG file.
+    /// Saves the next frame drawn as a PNG file; a file that cannot be written is an error line.
     void CaptureScreenshot(const std::string& path);
+    /// Whether the last screenshot asked for has been written.
+    bool screenshotSaved() const { return _screenshotSaved; }
 
     void AddCameraPass(Delegate<void(Camera&)> pass) { _cameraPasses.Add(std::move(pass)); }
     void AddScreenPass(Delegate<void()> pass) { _screenPasses.Add(std::move(pass)); }
@@ -44,7 +46,7 @@ private:
     std::optional<std::string> _screenshot;
     std::int32_t _lastDrawCalls = 0;
     std::int64_t _framesDrawn = 0;
-    bool _wanted = false, _installed = false;
+    bool _wanted = false, _installed = false, _screenshotSaved = false;
 };
 
 }  // namespace Tessel

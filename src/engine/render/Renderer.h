@@ -13,6 +13,7 @@ namespace Tessel {
 
 class Camera;
 class Material;
+class TypeRegistry;
 
 /// Something a camera draws: a material, a sorting layer and order for transparent things, the
 /// light-map index and scale-offset, and world bounds for culling. An object whose renderer comes
@@ -20,6 +21,8 @@ class Material;
 /// Main thread only.
 class Renderer : public Component {
 public:
+    friend void DescribeRenderers(TypeRegistry& types);
+
     Material* sharedMaterial() const { return _material.Get(); }
     void set_sharedMaterial(Material* material);
     /// The renderer's own copy of its material, made on first use.
@@ -51,6 +54,8 @@ private:
 /// The mesh that a renderer on the same object draws.
 class MeshFilter : public Component {
 public:
+    friend void DescribeRenderers(TypeRegistry& types);
+
     Mesh* mesh() const { return _mesh.Get(); }
     void set_mesh(Mesh* mesh);
     Mesh* sharedMesh() const { return mesh(); }
@@ -99,25 +104,6 @@ private:
         float born;
     };
     std::vector<Point> _points;
-};
-
-/// A mesh bent by bones: each vertex follows up to four bones by its weights, through the bones'
-/// bind poses, on the CPU when drawn.
-class SkinnedMeshRenderer : public Renderer {
-public:
-    Mesh* sharedMesh() const { return _mesh.Get(); }
-    void set_sharedMesh(Mesh* mesh) { _mesh = mesh; }
-    std::vector<Ref<Transform>> bones;
-    Transform* rootBone() const { return _root.Get(); }
-    void set_rootBone(Transform* t) { _root = t; }
-    /// The vertices as drawn now, in world space.
-    std::vector<Vector3> BakeMesh() const;
-    Bounds bounds() const override;
-    void Draw(const Camera& camera, const Matrix4x4& viewProjection) override;
-
-private:
-    Ref<Mesh> _mesh;
-    Ref<Transform> _root;
 };
 
 }  // namespace Tessel

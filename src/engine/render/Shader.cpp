@@ -177,6 +177,9 @@ uniform vec4 _Color;
 out vec4 fragColor;
 void main() {
     fragColor = FRAGMENT_COLOR;
+#ifdef UI_ALPHA_CLIP
+    if (fragColor.a < 0.001) discard;
+#endif
 }
 #endif
 )";

@@ -5,6 +5,8 @@
 
 #include "engine/foundation/Binary.h"
 #include "engine/foundation/Error.h"
+#include "engine/navigation/NavMeshLink.h"
+#include "engine/scene/Transform.h"
 
 namespace MMO::Game::PathFinder {
 
@@ -101,6 +103,25 @@ std::string NavMeshLinkText(const NavMeshLinkJson& link) {
     rotation["w"] = link.rotation.w;
     doc["rotation"] = rotation;
     return doc.dump();
+}
+
+NavMeshLinkJson NavMeshLinkJson::From(const Tessel::NavMeshLink* nml) {
+    NavMeshLinkJson link;
+    if (!Tessel::Object::IsAlive(nml)) return link;
+    link.agentTypeID = nml->agentTypeID;
+    link.cost = nml->costModifier;
+    link.width = nml->width;
+    link.startPoint = nml->startPoint;
+    link.endPoint = nml->endPoint;
+    link.bidirectional = nml->bidirectional;
+    link.area = nml->area;
+    link.positon = nml->transform()->position();
+    link.rotation = nml->transform()->rotation();
+    return link;
+}
+
+std::string NavMeshLinkJson::ToJson(const Tessel::NavMeshLink* nml) {
+    return NavMeshLinkText(From(nml));
 }
 
 Tessel::Bytes WriteNavMeshLinks(std::span<const NavMeshLinkJson> links) {

@@ -8,6 +8,10 @@
 #include "engine/foundation/Bytes.h"
 #include "engine/foundation/Maths.h"
 
+namespace Tessel {
+class NavMeshLink;
+}
+
 namespace MMO::Game::PathFinder {
 
 /// One off-mesh link as a map stores it: the two ends in the link's own space, placed by `positon`
@@ -20,6 +24,12 @@ struct NavMeshLinkJson {
     bool bidirectional = false;
     Tessel::Vector3 positon;
     Tessel::Quaternion rotation{0, 0, 0, 0};
+
+    /// The record of a link component, as authoring tools write it: its fields, and its object's
+    /// world position and rotation; the defaults for none.
+    static NavMeshLinkJson From(const Tessel::NavMeshLink* nml);
+    /// That record as compact JSON, keys in field order.
+    static std::string ToJson(const Tessel::NavMeshLink* nml);
 };
 
 /// Reads a map's link file: a little-endian 32-bit count, then that many records, each a string

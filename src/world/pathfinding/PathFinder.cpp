@@ -6,8 +6,11 @@
 #include "engine/foundation/Error.h"
 #include "engine/foundation/Numeric.h"
 #include "engine/navigation/NavMeshData.h"
+#include "engine/navigation/NavMeshLink.h"
 #include "engine/physics/Physics.h"
 #include "engine/reflect/ClassBuilder.h"
+#include "engine/render/Camera.h"
+#include "world/pathfinding/NavMeshLinkFile.h"
 
 namespace MMO::Game::PathFinder {
 
@@ -352,6 +355,18 @@ std::optional<std::string> PathFinder::ScanMap(Vector3 bornServerPos, std::int32
     return "{[" + walkable + "],[" + safe + "]}";
 }
 
+bool PathFinder::RayGround(Vector3 point, Vector3& pos) const {
+    pos = Vector3();
+    const Tessel::Camera* camera = Tessel::Camera::main();
+    if (!camera) return false;
+    const Tessel::Ray ray = camera->ScreenPointToRay(point);
+    Tessel::RaycastHit hit;
+    if (!Tessel::Physics::Raycast(ray.origin, ray.direction, hit, Tessel::Physics::Infinity, WalkableLayerBit()))
+        return false;
+    pos = hit.point;
+    return true;
+}
+
 bool PathFinder::RayGroundTopDown(float mapRatioX, float mapRatioZ, Vector3& pos) const {
     Vector3 top(_navMeshCenter.x + _size.x * mapRatioX, _navMeshCenter.y + _size.y * 0.5f,
                 _navMeshCenter.z + _size.z * mapRatioZ);
@@ -429,7 +444,9 @@ void DescribePathFinder(Tessel::TypeRegistry& types) {
         .Method<&P::ScanMap>("ScanMap")
         .Method<[](P& self, float rx, float rz, Vector3& pos) { return self.RayGroundTopDown(rx, rz, pos); }>(
             "RayGroundTopDown")
-        .Method<[](P& self, Vector3 top, Vector3& pos) { return self.RayGroundTopDown(top, pos); }>("RayGroundTopDown");
+        .Method<[](P& self, Vector3 top, Vector3& pos) { return self.RayGroundTopDown(top, pos); }>("RayGroundTopDown")
+        .Method<&P::RayGround>("RayGround");
+    types.Class<NavMeshLinkJson>("MMO.Game.PathFinder.NavMeshLinkJson").Function<&NavMeshLinkJson::ToJson>("ToJson");
 }
 
 }  // namespace MMO::Game::PathFinder

@@ -125,6 +125,10 @@ public:
     /// ArgumentError for a `pointDis` below 1. A tool operation: a ray, a query and a path a cell.
     std::optional<std::string> ScanMap(Tessel::Vector3 bornServerPos, std::int32_t pointDis = 100);
 
+    /// The walkable layer's colliders under a screen point (pixels from the lower left), along the
+    /// main camera's ray through it, however far; with no camera or no hit, (0, 0, 0) and false.
+    bool RayGround(Tessel::Vector3 point, Tessel::Vector3& pos) const;
+
     /// Straight down from the point of the map at these fractions of its size from its centre.
     bool RayGroundTopDown(float mapRatioX, float mapRatioZ, Tessel::Vector3& pos) const;
     /// Straight down from `top` onto the walkable layer's colliders; with no hit, `pos` is the

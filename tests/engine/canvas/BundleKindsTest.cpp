@@ -8,6 +8,7 @@
 #include "engine/canvas/Font.h"
 #include "engine/canvas/MeshText.h"
 #include "engine/render/Material.h"
+#include "engine/render/Shader.h"
 #include "engine/scene/Console.h"
 #include "pack/BundleWriter.h"
 
@@ -77,4 +78,58 @@ TEST_F(CanvasFixture, BundlesGiveTexturesMaterialsAtlasesAndFonts) {
     image->set_sprite(atlas->sprites[0].Get());
     DrawFrame();
     EXPECT_EQ(Probe(100, 50), (Rgba{0, 255, 0, 255}));
+}
+
+TEST_F(CanvasFixture, BundledShadersAreFoundByNameAndDrawOrAreUnsupported) {
+    const char* tint = R"(//-- queue 3100
+#ifdef VERTEX
+in vec3 a_position;
+uniform mat4 u_mvp;
+void main() { gl_Position = u_mvp * vec4(a_position, 1.0); }
+#endif
+#ifdef FRAGMENT
+out vec4 fragColor;
+void main() { fragColor = vec4(1.0, 0.0, 1.0, 1.0); }
+#endif
+)";
+    std::vector<VeskPack::SourceFile> files = {
+        {"fx/Tint.glsl", ToBytes(tint)},
+        {"fx/Tinted.material.json", ToBytes(R"({"shader": "fx/Tint"})")},
+        {"fx/Broken.glsl", ToBytes("void main() { not glsl at all; }")},
+        {"fx/BadQueue.glsl", ToBytes("//-- queue soon\nvoid main() {}")},
+    };
+    std::vector<std::string> errors;
+    Console::Instance().AddListener(
+        Console::Listener::FromLambda([&](const std::string& m, const std::string&, LogKind k) {
+            if (k == LogKind::Error) errors.push_back(m);
+        }));
+    const auto packed = VeskPack::PackBundle("fx.ab", std::move(files));
+    Bundle* bundle = Bundle::LoadFromMemory(packed.bytes);
+    ASSERT_NE(bundle, nullptr);
+    EXPECT_EQ(Shader::Find("fx/Tint"), nullptr);  // known once loaded
+
+    auto* shader = bundle->LoadAsset<Shader>("fx/Tint");
+    ASSERT_NE(shader, nullptr);
+    EXPECT_EQ(Shader::Find("fx/Tint"), shader);
+    EXPECT_EQ(shader->renderQueue(), 3100);
+    auto* material = bundle->LoadAsset<Material>("fx/Tinted");
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(material->shader(), shader);
+    Make<Image>("Tinted", {100, 50}, {40, 40}, Color::white())->set_material(material);
+    DrawFrame();
+    EXPECT_EQ(Probe(100, 50), (Rgba{255, 0, 255, 255}));
+    EXPECT_TRUE(errors.empty());
+
+    auto* broken = bundle->LoadAsset<Shader>("fx/Broken");
+    ASSERT_NE(broken, nullptr);
+    EXPECT_FALSE(broken->isSupported());
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("fx/Broken"), std::string::npos) << errors[0];
+
+    EXPECT_EQ(bundle->LoadAsset("fx/BadQueue"), nullptr);
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_NE(errors[1].find("queue"), std::string::npos) << errors[1];
+
+    bundle->Unload(true);
+    EXPECT_EQ(Shader::Find("fx/Tint"), nullptr);
 }

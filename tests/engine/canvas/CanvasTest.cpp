@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/canvas/Button.h"
 #include "engine/canvas/Canvas.h"
 #include "engine/canvas/CanvasFixture.h"
@@ -11,9 +13,14 @@
 #include "engine/device/Display.h"
 #include "engine/device/Input.h"
 #include "engine/device/RegisterDeviceTypes.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
 #include "engine/render/RegisterRenderTypes.h"
 #include "engine/render/RenderPipeline.h"
 #include "engine/render/RenderTexture.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Shader.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/FrameLoop.h"
 #include "engine/scene/RegisterSceneTypes.h"
@@ -91,6 +98,110 @@ TEST_F(CanvasFixture, DrawsInOrderBatchesNeighboursAndClips) {
     };
     for (const auto& p : probes) EXPECT_EQ(Probe(p.x, p.y), p.expected) << p.x << "," << p.y;
     EXPECT_EQ(canvas->lastBatchCount(), 2);  // red and green together, then the clipped blue
+}
+
+TEST_F(CanvasFixture, AMaskShowsWhatIsBelowItOnlyInItsGraphicsShape) {
+    // The mask's picture is opaque on its left half only.
+    auto* half = Object::New<Texture2D>(8, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) half->SetPixel(x, y, x < 4 ? Color::white() : Color(1, 1, 1, 0));
+    half->set_filterMode(FilterMode::Point);
+    half->Apply();
+    auto* shape = Make<Image>("Shape", {100, 50}, {80, 40}, Color::white());
+    shape->set_sprite(Sprite::Create(half, Rect(0, 0, 8, 8), {0.5f, 0.5f}));
+    auto* mask = shape->sceneObject()->AddComponent<Mask>();
+    mask->showMaskGraphic = false;
+    auto* inside = Make<Image>("Inside", {40, 20}, {120, 80}, Color::green(), shape->transform());
+    // A second mask within the first: a plain rectangle, on the mask's left edge.
+    auto* inner = Make<Image>("Inner", {10, 20}, {20, 40}, Color::red(), shape->transform());
+    inner->sceneObject()->AddComponent<Mask>();
+    Make<Image>("Deeper", {10, 20}, {60, 60}, Color::blue(), inner->transform());
+    Make<Image>("After", {180, 50}, {30, 30}, Color::white());  // a sibling: not masked
+    DrawFrame();
+    const struct {
+        int x, y;
+        Rgba expected;
+    } probes[] = {
+        {80, 50, {0, 255, 0, 255}},  // the opaque half of the mask's shape
+        {125, 50, {0, 0, 0, 255}},   // its transparent half hides what is below
+        {100, 80, {0, 0, 0, 255}},   // outside the mask's rectangle
+        {62, 50, {0, 0, 255, 255}},  // inside both masks
+        {55, 50, {0, 0, 0, 255}},    // inside the inner one, outside the outer
+        {180, 50, {255, 255, 255, 255}},
+    };
+    for (const auto& p : probes) EXPECT_EQ(Probe(p.x, p.y), p.expected) << p.x << "," << p.y;
+
+    // Hits below a mask count only inside its rectangle.
+    auto hits = [](float x, float y) {
+        std::vector<std::string> names;
+        for (const auto& h : EventSystem::current()->RaycastAll({x, y})) names.push_back(h.sceneObject->name());
+        return names;
+    };
+    EXPECT_EQ(hits(80, 50), (std::vector<std::string>{"Inside", "Shape"}));
+    EXPECT_EQ(hits(100, 80), std::vector<std::string>{});
+
+    // Shown, the mask's graphic draws under what it masks; switched off, nothing is masked.
+    mask->showMaskGraphic = true;
+    inside->set_color(Color(0, 1, 0, 0.5f));
+    DrawFrame();
+    EXPECT_EQ(Probe(80, 50), (Rgba{127, 255, 127, 255}));
+    mask->set_enabled(false);
+    DrawFrame();
+    EXPECT_EQ(Probe(100, 80), (Rgba{0, 128, 0, 255}));
+}
+
+TEST_F(CanvasFixture, ACameraCanvasFillsTheViewAtItsDistanceAndTakesRays) {
+    auto* eye = SceneObject::Create("Main Camera");
+    eye->transform()->set_position({0, 0, -10});
+    auto* camera = eye->AddComponent<Camera>();
+    camera->backgroundColor = Color::black();
+    canvas->renderMode = RenderMode::ScreenSpaceCamera;
+    canvas->set_worldCamera(camera);
+    canvas->planeDistance = 10;
+    auto* corner = Make<Image>("Corner", {20, 20}, {40, 40}, Color::green());  // the lower left
+    auto* counter = corner->sceneObject()->AddComponent<Counter>();
+    DrawFrame();
+    auto* rt = dynamic_cast<RectTransform*>(canvas->transform());
+    EXPECT_EQ(rt->position(), Vector3(0, 0, 0));
+    EXPECT_EQ(rt->sizeDelta(), Vector2(200, 100));
+    const float height = 2 * 10 * std::tan(30 * Mathf::Deg2Rad);  // 60 degrees of view at 10
+    EXPECT_NEAR(rt->localScale().x, height / 100, 1e-5f);
+    EXPECT_EQ(Probe(20, 20), (Rgba{0, 255, 0, 255}));
+    EXPECT_EQ(Probe(100, 50), (Rgba{0, 0, 0, 255}));
+
+    Press(InputEvent::Kind::PointerDown, 25, 25);
+    Press(InputEvent::Kind::PointerUp, 25, 25);
+    Press(InputEvent::Kind::PointerDown, 100, 50);
+    Press(InputEvent::Kind::PointerUp, 100, 50);
+    EXPECT_EQ(counter->log, "down up click ");
+
+    // Turned and moved, the camera takes the canvas along.
+    eye->transform()->set_eulerAngles({0, 90, 0});
+    DrawFrame();
+    EXPECT_EQ(rt->position(), Vector3(10, 0, -10));
+    EXPECT_EQ(Probe(20, 20), (Rgba{0, 255, 0, 255}));
+
+    // Something the camera draws nearer than the canvas hides it.
+    auto* wall = SceneObject::Create("Wall");
+    wall->transform()->set_position({5, 0, -10});
+    wall->transform()->set_eulerAngles({0, 90, 0});
+    auto* mesh = Object::New<Mesh>();
+    mesh->vertices = {{-5, -5, 0}, {5, -5, 0}, {5, 5, 0}, {-5, 5, 0}};
+    mesh->triangles = {0, 1, 2, 0, 2, 3};
+    mesh->RecalculateBounds();
+    wall->AddComponent<MeshFilter>()->set_mesh(mesh);
+    auto* material = Object::New<Material>(Shader::Find("Unlit/Color"));
+    material->set_color(Color::red());
+    wall->AddComponent<MeshRenderer>()->set_sharedMaterial(material);
+    DrawFrame();
+    EXPECT_EQ(Probe(20, 20), (Rgba{255, 0, 0, 255}));
+
+    // Without its camera the canvas is an overlay again.
+    Object::DestroyImmediate(wall);
+    canvas->set_worldCamera(nullptr);
+    DrawFrame();
+    EXPECT_EQ(rt->position(), Vector3(100, 50, 0));
+    EXPECT_EQ(Probe(20, 20), (Rgba{0, 255, 0, 255}));
 }
 
 TEST_F(CanvasFixture, NothingIsRebuiltWhenNothingChanged) {

@@ -156,4 +156,17 @@ TEST_F(CanvasFixture, MeshTextsShowSpritesForTheirTags) {
     EXPECT_EQ(missing.x, box.xMax());
     EXPECT_EQ(Probe(static_cast<int>(100 + missing.center().x), static_cast<int>(50 + missing.center().y)),
               (Rgba{0, 0, 0, 255}));
+
+    // A copy keeps its sprites, drawn by its own one layer.
+    SceneObject* copy = SceneObject::Instantiate(text->sceneObject(), canvas->transform());
+    text->sceneObject()->SetActive(false);
+    auto* copied = copy->GetComponent<MeshText>();
+    EXPECT_EQ(copied->spriteAsset(), asset);
+    const auto layers = copy->GetComponentsInChildren<InlineSprites>();
+    ASSERT_EQ(layers.size(), 1u);
+    EXPECT_EQ(layers[0]->owner(), copied);
+    DrawFrame();
+    EXPECT_EQ(Probe(static_cast<int>(100 + box.center().x), static_cast<int>(50 + box.center().y)),
+              (Rgba{0, 255, 0, 255}));
+    EXPECT_EQ(copy->GetComponentsInChildren<InlineSprites>().size(), 1u);
 }

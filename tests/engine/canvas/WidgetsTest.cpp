@@ -134,10 +134,12 @@ TEST_F(CanvasFixture, InputFieldsTakeTypingWithACaretAndASelection) {
     std::vector<std::string> ended;
     field->onEndEdit->AddListener(Delegate<void(std::string)>::FromLambda([&](std::string t) { ended.push_back(t); }));
     FrameLoop::Instance().RunFrame();
+    EXPECT_FALSE(Input::Instance().textInputActive());  // keys are not text until a field wants it
 
     Press(InputEvent::Kind::PointerDown, 100, 50);
     Press(InputEvent::Kind::PointerUp, 100, 50);
     ASSERT_TRUE(field->isFocused());
+    EXPECT_TRUE(Input::Instance().textInputActive());
     Type("ab你好");
     EXPECT_EQ(field->text(), "ab你好");
     EXPECT_EQ(label->text(), "ab你好");
@@ -160,6 +162,7 @@ TEST_F(CanvasFixture, InputFieldsTakeTypingWithACaretAndASelection) {
     EXPECT_EQ(field->text(), "a1234好");
     Tap("return");
     EXPECT_FALSE(field->isFocused());
+    EXPECT_FALSE(Input::Instance().textInputActive());
     EXPECT_EQ(ended, (std::vector<std::string>{"a1234好"}));
 
     field->contentType = ContentType::IntegerNumber;

@@ -10,11 +10,15 @@
 #include "engine/navigation/NavMesh.h"
 #include "engine/navigation/NavMeshBaker.h"
 #include "engine/navigation/NavMeshData.h"
+#include "engine/navigation/NavMeshLink.h"
 #include "engine/navigation/RegisterNavigationTypes.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/RegisterPhysicsTypes.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RegisterRenderTypes.h"
 #include "engine/scene/RegisterSceneTypes.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/scene/Transform.h"
 #include "engine/script/ScriptMachine.h"
 #include "support/IslandMap.h"
 #include "world/RegisterWorldTypes.h"
@@ -40,6 +44,7 @@ struct PathFinderTest : ::testing::Test {
         RegisterSceneTypes(types);
         RegisterNavigationTypes(types);
         RegisterPhysicsTypes(types);
+        RegisterRenderTypes(types);
         Vesk::VeskEngine::Base::RegisterBaseTypes(types);
         Vesk::VeskEngine::Game::RegisterWorldTypes(types);
     }
@@ -309,4 +314,57 @@ TEST_F(PathFinderTest, ScanMapExportsReachableCells) {
     EXPECT_TRUE(island);
 
     EXPECT_THROW(finder.ScanMap({}, 0), ArgumentError);
+}
+
+TEST_F(PathFinderTest, RaysFromTheScreenFindTheWalkableGround) {
+    Load();
+    Vector3 pos{1, 1, 1};
+    EXPECT_FALSE(finder.RayGround({10, 10, 0}, pos));  // no camera
+    EXPECT_EQ(pos, Vector3());
+
+    auto* eye = SceneObject::Create("Main Camera");
+    eye->transform()->set_position({35, 10, 5});
+    eye->transform()->set_eulerAngles({90, 0, 0});  // looking straight down
+    auto* camera = eye->AddComponent<Camera>();
+    const Vector3 middle(static_cast<float>(camera->pixelWidth()) / 2, static_cast<float>(camera->pixelHeight()) / 2,
+                         0);
+    EXPECT_TRUE(finder.RayGround(middle, pos));
+    EXPECT_TRUE(Near(pos, {35, 0, 5}, 1e-3f)) << ToString(pos);
+    eye->transform()->set_position({25, 10, 5});  // over the gap
+    EXPECT_FALSE(finder.RayGround(middle, pos));
+    EXPECT_EQ(pos, Vector3());
+}
+
+TEST_F(PathFinderTest, ALinkComponentJoinsWhileEnabledAndWritesItsRecord) {
+    Load();
+    auto* bridge = SceneObject::Create("bridge");
+    bridge->transform()->set_position({25, 0, 5});
+    bridge->transform()->set_eulerAngles({0, 90, 0});
+    auto* link = bridge->AddComponent<NavMeshLink>();
+    EXPECT_FALSE(finder.Reachable({5, 0, 8}, {35, 0, 5}));  // the default link is too short to reach
+    link->startPoint = {0, 0, -6};
+    link->endPoint = {0, 0, 6};
+    link->width = 1;
+    link->costModifier = 3;
+    link->UpdateLink();
+    EXPECT_TRUE(finder.Reachable({5, 0, 8}, {35, 0, 5}));
+    EXPECT_TRUE(finder.Reachable({35, 0, 5}, {5, 0, 8}));
+    link->set_enabled(false);
+    EXPECT_FALSE(link->isLinked());
+    EXPECT_FALSE(finder.Reachable({5, 0, 8}, {35, 0, 5}));
+
+    // The record names the object's world place; read back, it is the same link.
+    NavMeshLinkJson read;
+    ReadNavMeshLinks(WriteNavMeshLinks(std::vector{NavMeshLinkJson::From(link)}),
+                     [&](const NavMeshLinkJson& j) { read = j; });
+    EXPECT_EQ(read.cost, 3);
+    EXPECT_TRUE(read.bidirectional);
+    EXPECT_TRUE(Near(read.positon, {25, 0, 5}, 1e-5f));
+    EXPECT_NEAR(std::abs(Quaternion::Dot(read.rotation, Quaternion::Euler(0, 90, 0))), 1, 1e-5);
+    EXPECT_EQ(NavMeshLinkJson::ToJson(nullptr),
+              R"({"startPoint":{"x":0.0,"y":0.0,"z":0.0},"endPoint":{"x":0.0,"y":0.0,"z":0.0},"width":0.0,"cost":0,)"
+              R"("area":0,"agentTypeID":0,"bidirectional":false,"positon":{"x":0.0,"y":0.0,"z":0.0},)"
+              R"("rotation":{"x":0.0,"y":0.0,"z":0.0,"w":0.0}})");
+    const std::string text = NavMeshLinkJson::ToJson(link);
+    EXPECT_EQ(text.substr(0, 44), R"({"startPoint":{"x":0.0,"y":0.0,"z":-6.0},"en)");
 }

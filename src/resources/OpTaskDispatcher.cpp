@@ -1,0 +1,235 @@
+#include "resources/OpTaskDispatcher.h"
+
+#include <exception>
+#include <unordered_set>
+
+#include "base/VLogger.h"
+#include "resources/LoadTaskBatch.h"
+#include "resources/ResCachePool.h"
+#include "resources/ResDepender.h"
+#include "resources/ResItem.h"
+#include "resources/ResVarianter.h"
+#include "update/UpdateLog.h"
+
+namespace Vesk::VeskEngine::Base {
+
+namespace {
+
+void CallGuarded(const std::string& path, const std::shared_ptr<LoadParam>& request, const LoadResult& result) {
+    const LoadFinished callback = request->onLoaded;
+    try {
+        callback(result);
+    } catch (const std::exception& e) {
+        UpdateLog::Error("{0}: {1}({2}) run error({3})!", path, callback.Describe(), DescribeParam(request->param),
+                         e.what());
+    }
+}
+
+}  // namespace
+
+OpTaskDispatcher::OpTaskDispatcher(std::shared_ptr<ResVarianter> varianter, std::shared_ptr<ResDepender> depender,
+                                   std::shared_ptr<LoadTaskBatch> batch, std::shared_ptr<ResCachePool> pool)
+    : _resVarianter(std::move(varianter)),
+      _resDepender(std::move(depender)),
+      _loadTaskBatch(std::move(batch)),
+      _cachePool(std::move(pool)) {}
+
+const LoadFinished& OpTaskDispatcher::OnDependLoaded() {
+    if (!_onDependLoaded)
+        _onDependLoaded = LoadFinished::FromLambda([weak = weak_from_this()](const LoadResult& result) {
+            if (auto self = weak.lock()) self->OnDependTypeResLoaded(result);
+        });
+    return _onDependLoaded;
+}
+
+void OpTaskDispatcher::AddTask(const std::shared_ptr<LoadParam>& loadParam) {
+    VLogger::Assert(loadParam->ricType != RIContentType::RICT_UNDEFINE,
+                    "AddTask " + loadParam->resPath + " with RICT_UNDEFINE");
+    if (auto item = _cachePool->OnlyGetResItem(loadParam->resPath)) {
+        OpCacheResItemTask(loadParam, item);
+    } else {
+        CheckDepend(loadParam, nullptr);
+    }
+}
+
+void OpTaskDispatcher::OpCacheResItemTask(const std::shared_ptr<LoadParam>& loadParam,
+                                          const std::shared_ptr<ResItem>& resItem) {
+    if (resItem->GetContentType() < loadParam->ricType) {
+        ResUpRICTLoadHelper::Instance().AddUpRICTLoadTask(loadParam->resPath, resItem);
+        _loadTaskBatch->PushTask(loadParam, true);
+        return;
+    }
+    if (!loadParam->onLoaded) return;
+    resItem->AddRef();
+    CallGuarded(loadParam->resPath, loadParam, LoadResult(resItem, loadParam->param));
+}
+
+bool OpTaskDispatcher::WaitsFor(const std::string& resPath, const std::shared_ptr<DependLoadedData>& gathering) const {
+    std::vector<std::shared_ptr<DependLoadedData>> pending{gathering};
+    std::unordered_set<const DependLoadedData*> seen;
+    while (!pending.empty()) {
+        const auto g = pending.back();
+        pending.pop_back();
+        if (!g || !seen.insert(g.get()).second) continue;
+        const std::string& bundle = g->upResLoadParam->resPath;
+        if (bundle == resPath) return true;
+        if (const auto it = _dependLoadDatas.find(bundle); it != _dependLoadDatas.end())
+            pending.insert(pending.end(), it->second.upDatas.begin(), it->second.upDatas.end());
+    }
+    return false;
+}
+
+void OpTaskDispatcher::CheckDepend(const std::shared_ptr<LoadParam>& loadParam,
+                                   const std::shared_ptr<DependLoadedData>& upData) {
+    const std::string path = loadParam->resPath;
+    if (const auto it = _dependLoadDatas.find(path); it != _dependLoadDatas.end()) {
+        if (!upData) {
+            it->second.requestLoadParams.push_back(loadParam);
+            return;
+        }
+        if (WaitsFor(path, upData)) {
+            // The parent would wait for a bundle that waits for the parent.
+            UpdateLog::Error("{0} depends on itself through {1}, load failed", path, upData->upResLoadParam->resPath);
+            const auto up = upData->upResLoadParam;
+            up->onLoaded(LoadResult(nullptr, up->param));
+            return;
+        }
+        it->second.upDatas.push_back(upData);
+        return;
+    }
+    if (loadParam->isDirectLoad) {
+        _loadTaskBatch->PushTask(loadParam, false);
+        return;
+    }
+    const auto* listed = _resDepender->GetResDepList(path);
+    if (!listed) {
+        if (upData) _dependLoadDatas.emplace(path, DependTypeLoadData{{upData}, nullptr, {}});
+        _loadTaskBatch->PushTask(loadParam, false);
+        return;
+    }
+    const std::vector<std::string> list = *listed;
+
+    std::shared_ptr<LoadParam> up = loadParam;
+    if (!upData) {
+        up = std::make_shared<LoadParam>(*loadParam);
+        up->onLoaded = OnDependLoaded();
+        up->param = DependTypeParam{path};
+    }
+    auto dn = std::make_shared<DependLoadedData>();
+    dn->upResLoadParam = up;
+    dn->dependResCount = static_cast<int>(list.size());
+    dn->dependResItems.resize(list.size());
+    std::vector<std::string> missing;
+    for (const auto& dependency : list) {
+        const std::string converted = _resVarianter->ResPathCheckVariant(dependency);
+        if (auto item = _cachePool->RequestResItem(converted)) {
+            dn->dependResItems[static_cast<std::size_t>(dn->curDependResCount++)] = item;
+        } else {
+            missing.push_back(converted);
+        }
+    }
+    DependTypeLoadData entry{{}, dn, {}};
+    if (upData) {
+        entry.upDatas.push_back(upData);
+    } else {
+        entry.requestLoadParams.push_back(loadParam);
+    }
+    _dependLoadDatas.emplace(path, std::move(entry));
+    if (missing.empty()) {
+        _loadTaskBatch->PushTask(up, false);
+        return;
+    }
+    for (const auto& m : missing) {
+        if (dn->failed) break;  // a cycle found below has failed this bundle already
+        CheckDepend(std::make_shared<LoadParam>(m, OnDependLoaded(), DependTypeParam{m}, loadParam->loadPrior,
+                                                BaseResLoadType::BRLT_ABCacheLoad, RIContentType::RICT_AB, false, true),
+                    dn);
+    }
+}
+
+void OpTaskDispatcher::OnDependTypeResLoaded(const LoadResult& result) {
+    const auto* param = std::any_cast<DependTypeParam>(&result.param);
+    VLogger::Assert(param != nullptr, std::string("OnDependTypeResLoaded without its parameter"));
+    if (!param) return;
+    const std::string path = param->resPath;
+    const auto found = _dependLoadDatas.find(path);
+    if (found == _dependLoadDatas.end()) {
+        UpdateLog::Info("{0} has cancel load", path);
+        if (result.item) result.item->ReleaseRef();
+        return;
+    }
+    const DependTypeLoadData entry = std::move(found->second);
+    _dependLoadDatas.erase(found);
+    const auto& item = result.item;
+
+    if (item) {
+        if (entry.dnData) item->SetDependedResItems(entry.dnData->dependResItems);
+        if (!entry.upDatas.empty()) {
+            for (std::size_t i = 1; i < entry.upDatas.size(); ++i) item->AddRef();
+            for (const auto& parent : entry.upDatas) {
+                if (parent->failed) {
+                    // That parent failed through another dependency: its share goes back.
+                    item->ReleaseRef();
+                    continue;
+                }
+                const bool room = parent->curDependResCount < parent->dependResCount;
+                VLogger::Assert(room, "gathering of " + parent->upResLoadParam->resPath + " is full");
+                if (!room) {
+                    item->ReleaseRef();
+                    continue;
+                }
+                parent->dependResItems[static_cast<std::size_t>(parent->curDependResCount++)] = item;
+                if (parent->curDependResCount < parent->dependResCount) continue;
+                const auto up = parent->upResLoadParam;
+                if (auto cached = _cachePool->RequestResItem(up->resPath)) {
+                    OnDependTypeResLoaded(LoadResult(cached, up->param));
+                } else {
+                    _loadTaskBatch->PushTask(up, false);
+                }
+            }
+        } else {
+            item->ReleaseRef();
+        }
+        for (const auto& request : entry.requestLoadParams) {
+            try {
+                OpCacheResItemTask(request, item);
+            } catch (const std::exception& e) {
+                UpdateLog::Error("{0}: {1}({2}) run error({3})!", path, request->onLoaded.Describe(),
+                                 DescribeParam(request->param), e.what());
+            }
+        }
+        DropIfOrphan(path, item);
+        return;
+    }
+
+    if (entry.dnData) {
+        entry.dnData->failed = true;
+        for (int i = 0; i < entry.dnData->curDependResCount; ++i)
+            entry.dnData->dependResItems[static_cast<std::size_t>(i)]->ReleaseRef();
+    }
+    for (const auto& parent : entry.upDatas) {
+        if (parent->failed) continue;
+        const auto up = parent->upResLoadParam;
+        up->onLoaded(LoadResult(nullptr, up->param));
+    }
+    for (const auto& request : entry.requestLoadParams)
+        if (request->onLoaded) CallGuarded(path, request, LoadResult(nullptr, request->param));
+}
+
+void OpTaskDispatcher::DropIfOrphan(const std::string& resPath, const std::shared_ptr<ResItem>& item) const {
+    if (item->refCount() <= 0 && !item->destroyed() && _cachePool->OnlyGetResItem(resPath) != item) item->Destroy();
+}
+
+int OpTaskDispatcher::CancelTask(const std::string& resPath, const LoadFinished& onLoaded) {
+    const auto it = _dependLoadDatas.find(resPath);
+    if (it == _dependLoadDatas.end()) return _loadTaskBatch->CancelTask(resPath, onLoaded);
+    return static_cast<int>(std::erase_if(
+        it->second.requestLoadParams, [&](const std::shared_ptr<LoadParam>& r) { return r->onLoaded == onLoaded; }));
+}
+
+int OpTaskDispatcher::CancelWaitTask(const std::string& resPath, const LoadFinished& onLoaded) {
+    if (_dependLoadDatas.contains(resPath)) return 0;
+    return _loadTaskBatch->CancelWaitTask(resPath, onLoaded);
+}
+
+}  // namespace Vesk::VeskEngine::Base

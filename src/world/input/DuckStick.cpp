@@ -1,0 +1,315 @@
+#include "world/input/DuckStick.h"
+
+#include <cctype>
+#include <cmath>
+#include <limits>
+
+#include "engine/canvas/Canvas.h"
+#include "engine/canvas/Graphic.h"
+#include "engine/canvas/RectTransform.h"
+#include "engine/device/Input.h"
+#include "engine/reflect/ClassBuilder.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/SceneObject.h"
+
+using namespace Tessel;
+
+namespace Vesk::VeskEngine::Game {
+
+namespace {
+
+constexpr std::int32_t StickLayer = 2;  // "Ignore Raycast": not interface to the touch manager
+
+/// The input's name of a key code: the character itself for the printable ones, lower case.
+std::string KeyName(std::int32_t code) {
+    if (code < 32 || code > 126) return {};
+    return std::string(1, static_cast<char>(std::tolower(code)));
+}
+
+bool Held(std::int32_t code) {
+    const std::string name = KeyName(code);
+    return !name.empty() && Input::Instance().GetKey(name);
+}
+
+template <class G>
+SceneObject* MakePart(const std::string& name, Transform* parent, Vector2 size, Ref<RectTransform>& rt,
+                      Ref<G>* graphic) {
+    SceneObject* o = SceneObject::Create(name);
+    o->set_layer(StickLayer);
+    auto* r = o->AddComponent<RectTransform>();
+    r->SetParent(parent, false);
+    r->set_localPosition({});
+    r->set_localScale({1, 1, 1});
+    r->set_sizeDelta(size);
+    rt = r;
+    if (graphic) *graphic = o->AddComponent<G>();
+    return o;
+}
+
+}  // namespace
+
+std::shared_ptr<DuckStick> DuckStick::AddDuckStick(StickType st, SceneObject& hockRoot, VectorCallback OnStart,
+                                                   VectorCallback OnTouch, Callback OnEnd) {
+    auto s = std::make_shared<DuckStick>();
+    EasyDuck::Instance()->AddDuck(s);
+    s->stickType = st;
+    const Vector3 at = hockRoot.transform()->position();
+    s->hockPosition = {at.x, at.y};
+    Canvas* canvas = hockRoot.GetComponent<Canvas>();
+    if (!canvas) canvas = hockRoot.AddComponent<Canvas>();
+    s->myCanvas = canvas;
+    hockRoot.set_layer(StickLayer);
+
+    s->go = MakePart<Image>("DuckStick", hockRoot.transform(), s->stickradius, s->goRt, nullptr);
+    s->stickGo = MakePart<Image>("duckStick", s->goRt.Get(), {s->bgsize, s->bgsize}, s->stickRt, &s->stickImage);
+    s->thumbGo =
+        MakePart<Image>("duckThumb", s->stickRt.Get(), {s->thumbsize, s->thumbsize}, s->thumbRt, &s->thumbImage);
+
+    s->keyUse = false;
+    s->actived = true;
+    s->touchUse = false;
+    s->useID = -1;
+    s->onStart = std::move(OnStart);
+    s->onTouch = std::move(OnTouch);
+    s->onEnd = std::move(OnEnd);
+    s->ShowArea(st != StickType::Dynamic);
+    return s;
+}
+
+void DuckStick::ShowArea(bool shown) {
+    if (SceneObject* area = go.Get()) area->SetActive(shown);
+}
+
+Camera* DuckStick::EventCamera() const {
+    const Canvas* canvas = myCanvas.Get();
+    return canvas ? canvas->rootCanvas()->worldCamera() : nullptr;
+}
+
+Vector2 DuckStick::LocalPoint(const RectTransform& rt, Vector2 screenPoint) const {
+    const Canvas* canvas = myCanvas.Get();
+    Camera* camera = EventCamera();
+    Vector3 world{screenPoint.x, screenPoint.y, rt.position().z};
+    // A screen canvas lies in the screen's pixels; a world canvas is reached by a ray from its camera.
+    if (canvas && camera && canvas->rootCanvas()->renderMode == RenderMode::WorldSpace) {
+        const Ray ray = camera->ScreenPointToRay({screenPoint.x, screenPoint.y, 0});
+        const Vector3 normal = rt.forward();
+        const float facing = Vector3::Dot(ray.direction, normal);
+        if (std::abs(facing) < 1e-6f) return {std::numeric_limits<float>::infinity(), 0};
+        world = ray.GetPoint(Vector3::Dot(rt.position() - ray.origin, normal) / facing);
+    }
+    const Vector3 local = rt.InverseTransformPoint(world);
+    return {local.x, local.y};
+}
+
+void DuckStick::set_bgSize(float v) {
+    bgsize = v;
+    if (stickRt) stickRt->set_sizeDelta({v, v});
+}
+
+void DuckStick::set_thumbSize(float v) {
+    thumbsize = v;
+    if (thumbRt) thumbRt->set_sizeDelta({v, v});
+}
+
+void DuckStick::set_stickRadius(Vector2 v) {
+    stickradius = v;
+    if (goRt) goRt->set_sizeDelta(v);
+}
+
+void DuckStick::set_Actived(bool on) {
+    if (on) {
+        actived = true;
+        if (stickType == StickType::Static) ShowArea(true);
+        return;
+    }
+    if (onUse()) {
+        touchUse = false;
+        keyUse = false;
+        useID = -1;
+        _OnEnd();
+    }
+    actived = false;
+    ShowArea(false);
+}
+
+void DuckStick::set_keySimc(bool on) {
+    keysimc = on;
+    if (!on && keyUse) _KeyEnd();
+}
+
+Vector2 DuckStick::stick() const {
+    const RectTransform* thumb = thumbRt.Get();
+    return thumb ? thumb->anchoredPosition() / thumbRadius : Vector2();
+}
+
+bool DuckStick::Contains(Vector2 screenPoint) {
+    const RectTransform* area = goRt.Get();
+    return area && area->rect().Contains(LocalPoint(*area, screenPoint));
+}
+
+bool DuckStick::CanDuck(const DuckFinger& finger) {
+    if (isDispose || !actived || onUse()) return false;
+    return Contains(finger.startPosition);
+}
+
+void DuckStick::OnStart(const DuckFinger& finger) {
+    if (isDispose) return;
+    touchUse = true;
+    useID = finger.touchIndex;
+    if (keyUse) return;
+    PrepareStick(finger.startPosition);
+    if (onStart) onStart(stick());
+}
+
+void DuckStick::PrepareStick(Vector2 p) {
+    switch (stickType) {
+        case StickType::Dynamic:
+            if (keyUse) return;
+            stickRt->set_anchoredPosition(LocalPoint(*goRt, p));
+            ShowArea(true);
+            thumbRt->set_anchoredPosition({});
+            break;
+        case StickType::Static:
+            UpdateThumb(p);
+            break;
+        case StickType::Magic:
+            break;
+    }
+}
+
+void DuckStick::OnTouch(const DuckFinger& finger) {
+    if (isDispose || !actived || !touchUse || useID != finger.touchIndex || keyUse) return;
+    UpdateThumb(finger.nowPosition);
+    if (onTouch) onTouch(stick());
+}
+
+void DuckStick::UpdateThumb(Vector2 p) {
+    Vector2 q = LocalPoint(*stickRt, p);
+    if (q.magnitude() > thumbRadius) q = q.normalized() * thumbRadius;
+    thumbRt->set_anchoredPosition(q);
+}
+
+void DuckStick::OnEnd(const DuckFinger& finger) {
+    if (isDispose || !actived || !touchUse || useID != finger.touchIndex) return;
+    touchUse = false;
+    useID = -1;
+    if (!keyUse) _OnEnd();
+}
+
+void DuckStick::_OnEnd() {
+    if (RectTransform* thumb = thumbRt.Get()) thumb->set_anchoredPosition({});
+    if (stickType == StickType::Dynamic) ShowArea(false);
+    if (onEnd) onEnd();
+}
+
+void DuckStick::_TouchEnd() {
+    touchUse = false;
+    useID = -1;
+    if (!keyUse) _OnEnd();
+}
+
+void DuckStick::_KeyEnd() {
+    keyUse = false;
+    if (!touchUse) _OnEnd();
+}
+
+void DuckStick::_TotalEnd() {
+    const bool used = onUse();
+    touchUse = false;
+    keyUse = false;
+    useID = -1;
+    if (used) _OnEnd();
+}
+
+void DuckStick::PlaceThumbFor(Vector2 d) {
+    thumbRt->set_anchoredPosition(d.normalized() * thumbRadius);
+}
+
+void DuckStick::Update() {
+    if (isDispose || !keysimc || !actived) return;
+    if (_axis) simcDir = {Input::Instance().GetAxis(x_axis), Input::Instance().GetAxis(y_axis)};
+    Vector2 d;
+    bool any = false;
+    const struct {
+        std::int32_t key;
+        Vector2 step;
+    } keys[] = {{upKey, {0, 1}}, {leftKey, {-1, 0}}, {downKey, {0, -1}}, {rightKey, {1, 0}}};
+    for (const auto& k : keys) {
+        if (!Held(k.key)) continue;
+        d = d + k.step;
+        any = true;
+    }
+    if (!(simcDir == Vector2())) {
+        d = simcDir;
+        any = true;
+    }
+    if (keyUse) {
+        if (!any) {
+            _KeyEnd();
+            return;
+        }
+        // Keys win over a finger that holds the stick too.
+        PlaceThumbFor(d);
+        if (onTouch) onTouch(stick());
+        return;
+    }
+    if (!any) return;
+    keyUse = true;
+    PlaceThumbFor(d);
+    if (touchUse) return;
+    stickRt->set_anchoredPosition({});
+    ShowArea(true);
+    if (onStart) onStart(stick());
+}
+
+void DuckStick::SetAxis(const std::string& x, const std::string& y) {
+    _axis = true;
+    x_axis = x;
+    y_axis = y;
+}
+
+void DuckStick::SetSimcDir(float x, float y) {
+    _axis = false;
+    simcDir = {x, y};
+}
+
+void DuckStick::Dispose() {
+    if (isDispose) return;
+    isDispose = true;
+    const auto self = shared_from_this();
+    EasyDuck::Instance()->RemoveDuck(self);
+    if (onUse()) _OnEnd();
+    if (SceneObject* area = go.Get()) Object::DestroyImmediate(area);
+}
+
+void DescribeDuckStick(TypeRegistry& types) {
+    types.Enum<StickType>("Vesk.VeskEngine.Game.StickType")
+        .Value("Static", StickType::Static)
+        .Value("Dynamic", StickType::Dynamic)
+        .Value("Magic", StickType::Magic);
+    using S = DuckStick;
+    types.Class<S>("Vesk.VeskEngine.Game.DuckStick")
+        .Base<Duck>()
+        .Function<&S::AddDuckStick>("AddDuckStick")
+        .Property<&S::bgSize, &S::set_bgSize>("bgSize")
+        .Property<&S::thumbSize, &S::set_thumbSize>("thumbSize")
+        .Property<&S::stickRadius, &S::set_stickRadius>("stickRadius")
+        .Property<&S::Actived, &S::set_Actived>("Actived")
+        .Property<&S::keySimc, &S::set_keySimc>("keySimc")
+        .Property<&S::stick>("stick")
+        .Property<&S::onUse>("onUse")
+        .Field<&S::hockPosition>("hockPosition")
+        .Field<&S::stickImage>("stickImage")
+        .Field<&S::thumbImage>("thumbImage")
+        .Field<&S::upKey>("upKey")
+        .Field<&S::leftKey>("leftKey")
+        .Field<&S::downKey>("downKey")
+        .Field<&S::rightKey>("rightKey")
+        .Field<&S::simcDir>("simcDir")
+        .Method<&S::SetAxis>("SetAxis")
+        .Method<&S::ClearAxis>("ClearAxis")
+        .Method<&S::SetSimcDir>("SetSimcDir")
+        .Method<&S::Dispose>("Dispose");
+}
+
+}  // namespace Vesk::VeskEngine::Game

@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "engine/assets/BundleData.h"
+#include "engine/render/MeshFormat.h"
+#include "pack/BundleWriter.h"
+#include "support/WalkerModel.h"
+
+using namespace VeskPack;
+using Tessel::Bytes;
+using Tessel::ToBytes;
+using VeskTest::WalkerModel;
+
+namespace {
+
+std::vector<SourceFile> WithBuffer(const WalkerModel& model) {
+    return {{"models/Walker.gltf", ToBytes(model.text())},
+            {"models/Walker.bin", Bytes(model.bin.begin(), model.bin.end())},
+            {"secret.bin", Bytes(model.bin.begin(), model.bin.end())}};
+}
+
+}  // namespace
+
+TEST(ModelImport, WritesTheTreeMeshesMaterialsAndClips) {
+    const PackedBundle packed = PackBundle("m.ab", WithBuffer(WalkerModel("Walker.bin")));
+    EXPECT_EQ(packed.assets, (std::vector<std::string>{"models/Walker", "models/Walker/Strip", "models/Walker/default",
+                                                       "models/Walker/turn", "models/Walker/walk", "secret"}));
+    auto data = Tessel::BundleData::Read(packed.bytes, "m.ab");
+    const auto tree = nlohmann::json::parse(Tessel::AsText(data->ReadEntry("models/Walker.template.json")));
+    const auto& body = tree["children"][0];
+    EXPECT_EQ(body["name"], "Body");
+    EXPECT_EQ(body["components"][0]["fields"]["bones"],
+              nlohmann::json::parse(R"([{"object": "Hips"}, {"object": "Hips/Knee"}])"));
+    EXPECT_EQ(tree["children"][1]["children"][0]["position"], nlohmann::json::parse("[0.0, 1.0, 0.0]"));
+
+    const auto mesh = Tessel::MeshFormat::Decode(data->ReadEntry("models/Walker/Strip.mesh"));
+    ASSERT_EQ(mesh.vertices.size(), 6u);
+    EXPECT_EQ(mesh.vertices[1], Tessel::Vector3(-0.5f, 0, 0));                    // mirrored on x
+    EXPECT_EQ(mesh.triangles[1], 3u);                                             // and turned over: 0, 3, 1
+    EXPECT_EQ(mesh.bindposes[1].MultiplyPoint3x4({0, 1, 0}), Tessel::Vector3());  // the knee's bind pose
+    EXPECT_EQ((mesh.boneIndices[5]), (std::array<std::uint16_t, 4>{1, 0, 0, 0}));
+
+    const auto walk = nlohmann::json::parse(Tessel::AsText(data->ReadEntry("models/Walker/walk.clip.json")));
+    EXPECT_EQ(walk["curves"][0]["path"], "Hips/Knee");
+    EXPECT_EQ(walk["curves"][0]["property"], "localPosition.x");
+    // Linear keys become slopes: x runs from 0 to -2 in our space over the second.
+    EXPECT_EQ(walk["curves"][0]["keys"], nlohmann::json::parse("[[0.0, -0.0, 0.0, -2.0], [1.0, -2.0, -2.0, 0.0]]"));
+}
+
+TEST(ModelImport, RefusesWhatReachesOutsideItsBytesOrItsBundle) {
+    const struct {
+        const char* what;
+        std::function<void(WalkerModel&)> spoil;
+        const char* reason;
+    } cases[] = {
+        {"a buffer up a folder", [](WalkerModel& m) { m.gltf["buffers"][0]["uri"] = "../secret.bin"; }, "outside"},
+        {"an escaped climb", [](WalkerModel& m) { m.gltf["buffers"][0]["uri"] = "%2E%2E/secret.bin"; }, "outside"},
+        {"an absolute buffer", [](WalkerModel& m) { m.gltf["buffers"][0]["uri"] = "/etc/hostname"; }, "outside"},
+        {"an image by URL",
+         [](WalkerModel& m) {
+             m.gltf["images"] = {{{"uri", "http://127.0.0.1/a.png"}}};
+         },
+         "outside"},
+        {"an accessor past its view", [](WalkerModel& m) { m.gltf["accessors"][0]["count"] = 7; }, "buffer view"},
+        {"an offset past its view", [](WalkerModel& m) { m.gltf["accessors"][3]["byteOffset"] = 4; }, "buffer view"},
+        {"a view past its buffer", [](WalkerModel& m) { m.gltf["bufferViews"][7]["byteLength"] = 33; }, "buffer"},
+        {"an index past the vertices", [](WalkerModel& m) { m.bin[72] = 9; }, "past its vertices"},
+        {"a joint past its skin", [](WalkerModel& m) { m.bin[96] = 2; }, "past its skin"},
+        {"a node in two places",
+         [](WalkerModel& m) {
+             m.gltf["scenes"][0]["nodes"] = {0, 1, 2};
+         },
+         "tree"},
+    };
+    for (const auto& c : cases) {
+        WalkerModel model("Walker.bin");
+        c.spoil(model);
+        try {
+            PackBundle("m.ab", WithBuffer(model));
+            ADD_FAILURE() << c.what << " was packed";
+        } catch (const SourceError& e) {
+            EXPECT_EQ(e.file(), "models/Walker.gltf") << c.what;
+            EXPECT_NE(e.reason().find(c.reason), std::string::npos) << c.what << ": " << e.reason();
+        }
+    }
+}
