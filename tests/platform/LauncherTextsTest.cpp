@@ -11,8 +11,6 @@ using Vesk::Plugins::Common::BVHelper;
 namespace {
 
 struct LauncherTexts : VeskTest::PlatformFrameTest {
-    ~LauncherTexts() override { BVHelper::brookvaleMapContent = "cn"; }
-
     /// A bundle at `relative` below the scratch folder whose one text asset holds `json`, as it is.
     void WriteTexts(const std::string& relative, const std::string& json) {
         const auto packed =

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -103,79 +104,126 @@ Tessel::Bytes PackJar(const fs::path& source) {
     return WriteZip(entries);
 }
 
-void WriteOut(const fs::path& target, Tessel::ByteSpan bytes) {
-    std::error_code error;
-    fs::create_directories(target.parent_path(), error);
-    std::string reason;
-    if (error || !Tessel::ReplaceFile(target.string(), bytes, &reason))
-        throw std::runtime_error(target.string() + ": " + (error ? error.message() : reason));
+/// What the bundle folders make: the bundles, and the variant and dependency tables of them.
+struct Bundles {
+    std::vector<ReleaseFile> files;
+    TextListMap variants, dependencies;
+};
+
+Bundles ProduceBundles(const std::vector<BundleFolder>& folders, const std::set<std::string>& generated,
+                       const std::function<void(const std::string&)>& progress) {
+    Bundles made;
+    std::map<std::string, const BundleFolder*> madeBy;
+    std::map<std::string, std::map<std::string, std::string>> references;  // bundle -> other bundle -> file
+    std::size_t done = 0;
+    for (const BundleFolder& b : folders) {
+        progress("[" + std::to_string(++done) + "/" + std::to_string(folders.size()) + "] " + b.name);
+        const Producer producer = FindProducer(b.kind);
+        if (!producer) throw SourceError(b.marker.string(), "no bundles of the kind \"" + b.kind + "\" are made");
+        for (ProducedBundle& p : producer(b)) {
+            if (generated.count(p.name))
+                throw SourceError(b.marker.string(), "the packer writes " + p.name + " itself");
+            if (auto [it, fresh] = madeBy.emplace(p.name, &b); !fresh)
+                throw SourceError(b.marker.string(),
+                                  "makes the bundle " + p.name + " as " + it->second->marker.string() + " does");
+            const bool launcher = IsLauncherBundle(p.name);
+            if (launcher && b.resType() != 1)
+                throw SourceError(b.marker.string(), "a launcher file is always in the package, at level 0");
+            if (p.packed.bytes.size() > MaxFileBytes)
+                throw SourceError(b.folder.string(), p.name + " is 2 GiB or more");
+            if (WithoutVariantPrefix(p.name) == DriverCommPaths::I18NDriverFilePath) CheckLauncherTexts(b, p.packed);
+            if (!b.variantOf.empty()) made.variants[b.variantOf].push_back(p.name.substr(b.variantOf.size() + 1));
+            references[p.name] = p.packed.dependencies;
+            made.files.push_back(
+                {p.name, std::move(p.packed.bytes), launcher ? Table::Launcher : Table::Game, b.resType()});
+        }
+    }
+    std::map<std::string, std::vector<std::string>> graph;
+    std::map<std::string, fs::path> markers;
+    for (const auto& [name, folder] : madeBy) markers[name] = folder->marker;
+    for (const auto& [name, others] : references) {
+        for (const auto& [other, file] : others) {
+            if (!madeBy.count(other))
+                throw SourceError((madeBy.at(name)->folder / file).string(),
+                                  "refers to the bundle " + other + ", which the source tree does not have");
+            graph[name].push_back(other);
+        }
+        if (!others.empty()) made.dependencies.insert_or_assign(name, graph[name]);
+    }
+    RefuseDependencyCycles(graph, markers);
+    return made;
 }
 
-/// Empties an output folder that an earlier run wrote.
-void Clear(const fs::path& folder) {
+/// A text asset in a bundle of its own, as the version tables and the variant and dependency tables
+/// are kept.
+Tessel::Bytes TableBundle(const std::string& bundleName, const std::string& entry, Tessel::Bytes content) {
+    return PackBundle(bundleName, {{entry, std::move(content)}}).bytes;
+}
+
+/// The files of a release below OUT, by their paths there.
+using Outputs = std::vector<std::pair<fs::path, Tessel::Bytes>>;
+
+/// Writes the outputs beside OUT's package and server folders, then puts them in place of those,
+/// so that a run that fails leaves the release before whole.
+void WriteRelease(const fs::path& out, const Outputs& outputs) {
+    const fs::path staging = out / ".vesk-pack";
     std::error_code error;
-    fs::remove_all(folder, error);
-    if (error) throw std::runtime_error(folder.string() + ": cannot be emptied: " + error.message());
+    fs::remove_all(staging, error);
+    for (const auto& [path, bytes] : outputs) {
+        const fs::path target = staging / path;
+        fs::create_directories(target.parent_path(), error);
+        std::string reason;
+        if (error || !Tessel::ReplaceFile(target.string(), bytes, &reason))
+            throw std::runtime_error(target.string() + ": " + (error ? error.message() : reason));
+    }
+    for (const char* folder : {"package", "server"}) {
+        fs::remove_all(out / folder, error);
+        if (!error) fs::create_directories(staging / folder, error);
+        if (!error) fs::rename(staging / folder, out / folder, error);
+        if (error) throw std::runtime_error((out / folder).string() + ": cannot be replaced: " + error.message());
+    }
+    fs::remove_all(staging, error);
+}
+
+/// Whether `inner` is `outer` or lies below it, by their absolute paths.
+bool Within(const fs::path& inner, const fs::path& outer) {
+    const auto a = fs::weakly_canonical(fs::absolute(inner)), b = fs::weakly_canonical(fs::absolute(outer));
+    auto [end, unused] = std::mismatch(b.begin(), b.end(), a.begin(), a.end());
+    return end == b.end();
 }
 
 }  // namespace
 
 PackSummary Pack(const PackOptions& options, const std::function<void(const std::string&)>& progress) {
     const fs::path source(options.source), out(options.out);
+    for (const char* folder : {"package", "server"})
+        if (Within(out / folder, source) || Within(source, out / folder))
+            throw SourceError((out / folder).string(), "the output must lie outside the source tree");
     const PackConfig config = ReadPackConfig(source);
     const auto bvPath = [&](std::string_view path) { return BVHelper::GetBVPath(path, config.variant); };
     // Read before anything is replaced: OLD_OUT may be OUT itself.
     const PreviousRelease previous =
         options.previous ? ReadPreviousRelease(*options.previous, config.variant) : PreviousRelease{};
     const std::int32_t revision = previous.revision + 1;
+
+    const std::string gameTablePath = bvPath(GameCommPaths::GameVersionFilePath);
+    const std::string variantsPath = bvPath(std::string(GameCommPaths::ABVarListFileResPath) + ".ab");
+    const std::string dependenciesPath = bvPath(std::string(GameCommPaths::ABDepListFileResPath) + ".ab");
+    Bundles made = ProduceBundles(FindBundleFolders(source), {gameTablePath, variantsPath, dependenciesPath}, progress);
+    std::vector<ReleaseFile>& files = made.files;
     PackSummary summary;
+    summary.bundles = files.size();
     summary.revision = revision;
 
-    const std::set<std::string> generated = {bvPath(GameCommPaths::GameVersionFilePath),
-                                             bvPath(std::string(GameCommPaths::ABVarListFileResPath) + ".ab"),
-                                             bvPath(std::string(GameCommPaths::ABDepListFileResPath) + ".ab")};
-
-    const auto bundles = FindBundleFolders(source);
-    std::map<std::string, fs::path> markers;
-    for (const auto& b : bundles) markers[b.name] = b.marker;
-    std::vector<ReleaseFile> files;
-    std::map<std::string, std::vector<std::string>> dependencies;
-    TextListMap variants, dependencyTable;
-    std::size_t done = 0;
-    for (const auto& b : bundles) {
-        progress("[" + std::to_string(++done) + "/" + std::to_string(bundles.size()) + "] " + b.name);
-        if (generated.count(b.name)) throw SourceError(b.marker.string(), "the packer writes " + b.name + " itself");
-        const Producer producer = FindProducer(b.kind);
-        if (!producer) throw SourceError(b.marker.string(), "no bundles of the kind \"" + b.kind + "\" are made");
-        const bool launcher = IsLauncherBundle(b.name);
-        if (launcher && b.resType() != 1)
-            throw SourceError(b.marker.string(), "a launcher file is always in the package, at level 0");
-        PackedBundle packed = producer(b);
-        if (packed.bytes.size() > MaxFileBytes) throw SourceError(b.folder.string(), "the bundle is 2 GiB or more");
-        for (const auto& [dependency, file] : packed.dependencies)
-            if (!markers.count(dependency))
-                throw SourceError((b.folder / file).string(),
-                                  "refers to the bundle " + dependency + ", which the source tree does not have");
-        if (WithoutVariantPrefix(b.name) == DriverCommPaths::I18NDriverFilePath) CheckLauncherTexts(b, packed);
-
-        if (!b.variantOf.empty()) variants[b.variantOf].push_back(b.name.substr(b.variantOf.size() + 1));
-        if (!packed.dependencies.empty()) {
-            auto& list = dependencies[b.name];
-            for (const auto& [dependency, file] : packed.dependencies) list.push_back(dependency);
-            dependencyTable.insert_or_assign(b.name, list);
-        }
-        files.push_back({b.name, std::move(packed.bytes), launcher ? Table::Launcher : Table::Game, b.resType()});
-        ++summary.bundles;
-    }
-    RefuseDependencyCycles(dependencies, markers);
-
     progress("tables: variants, dependencies, versions");
-    for (const auto& [path, table] : {std::pair{GameCommPaths::ABVarListFileResPath, &variants},
-                                      std::pair{GameCommPaths::ABDepListFileResPath, &dependencyTable}}) {
-        const std::string name(path);
-        auto packed = PackBundle(bvPath(name + ".ab"), {{name, TextListTable(*table)}});
-        files.push_back({bvPath(name + ".ab"), std::move(packed.bytes), Table::Game});
-    }
+    files.push_back(
+        {variantsPath,
+         TableBundle(variantsPath, std::string(GameCommPaths::ABVarListFileResPath), TextListTable(made.variants)),
+         Table::Game});
+    files.push_back({dependenciesPath,
+                     TableBundle(dependenciesPath, std::string(GameCommPaths::ABDepListFileResPath),
+                                 TextListTable(made.dependencies)),
+                     Table::Game});
     files.push_back({std::string(DriverCommPaths::VeskJarFilePath), PackJar(source), Table::Launcher});
 
     const auto revise = [&](ReleaseFile& f) {
@@ -202,9 +250,8 @@ PackSummary Pack(const PackOptions& options, const std::function<void(const std:
             if (f.packaged()) packagedGame.push_back(&f);
         }
     const auto gameTable = [&](const std::vector<const ReleaseFile*>& list, const std::vector<UpdatePackage>& offered) {
-        const std::string name(GameCommPaths::GameVersionFilePath);
         const std::string text = GameTableText(list, revision, offered, config.silentUpdate);
-        ReleaseFile table{bvPath(name), PackBundle(bvPath(name), {{"GameVersion.txt", Tessel::ToBytes(text)}}).bytes,
+        ReleaseFile table{gameTablePath, TableBundle(gameTablePath, "GameVersion.txt", Tessel::ToBytes(text)),
                           Table::Launcher};
         revise(table);
         return table;
@@ -223,7 +270,7 @@ PackSummary Pack(const PackOptions& options, const std::function<void(const std:
     packageLauncher.insert(packageLauncher.end(), {&packageGame, &*jar});
 
     const std::string base = options.baseUrl;
-    nlohmann::ordered_json urlList = {
+    const nlohmann::ordered_json urlList = {
         {"baseUrl", base},
         {"configFileUrl", base + "/config.txt?t={0}"},
         {"updateUrl", base + "/{1}"},
@@ -235,27 +282,24 @@ PackSummary Pack(const PackOptions& options, const std::function<void(const std:
     std::string remoteConfig;
     for (const auto& line : config.remoteConfig) remoteConfig += line + "\n";
 
-    progress("writing " + (out / "package").string() + " and " + (out / "server").string());
-    const fs::path package = out / "package", server = out / "server", segment = server / ServerSegment;
-    Clear(package);
-    Clear(server);
+    const fs::path package = "package", server = "server", served = server / ServerSegment;
+    const std::string launcherTablePath = bvPath(DriverCommPaths::ServerDriverVerFilePath);
+    Outputs outputs;
     for (const auto& f : files) {
-        if (f.packaged()) {
-            WriteOut(package / f.path, f.bytes);
-            ++summary.packaged;
-        }
-        WriteOut(segment / f.path, f.bytes);
-        ++summary.served;
+        if (f.packaged()) outputs.emplace_back(package / f.path, f.bytes);
+        outputs.emplace_back(served / f.path, f.bytes);
     }
-    WriteOut(package / packageGame.path, packageGame.bytes);
-    WriteOut(segment / serverGame.path, serverGame.bytes);
-    WriteOut(package / bvPath(DriverCommPaths::ServerDriverVerFilePath),
-             Tessel::ToBytes(LauncherTableText(packageLauncher)));
-    WriteOut(segment / bvPath(DriverCommPaths::ServerDriverVerFilePath),
-             Tessel::ToBytes(LauncherTableText(serverLauncher)));
-    WriteOut(package / DriverCommPaths::UrlListFilePath, Tessel::ToBytes(urlList.dump(2) + "\n"));
-    WriteOut(server / "config.txt", Tessel::ToBytes(remoteConfig));
-    for (const auto& p : packages) WriteOut(segment / "packages" / p.name, p.bytes);
+    outputs.emplace_back(package / packageGame.path, packageGame.bytes);
+    outputs.emplace_back(served / serverGame.path, serverGame.bytes);
+    outputs.emplace_back(package / launcherTablePath, Tessel::ToBytes(LauncherTableText(packageLauncher)));
+    outputs.emplace_back(served / launcherTablePath, Tessel::ToBytes(LauncherTableText(serverLauncher)));
+    outputs.emplace_back(package / DriverCommPaths::UrlListFilePath, Tessel::ToBytes(urlList.dump(2) + "\n"));
+    outputs.emplace_back(server / "config.txt", Tessel::ToBytes(remoteConfig));
+    for (const auto& p : packages) outputs.emplace_back(served / "packages" / p.name, p.bytes);
+
+    progress("writing " + (out / package).string() + " and " + (out / server).string());
+    WriteRelease(out, outputs);
+    for (const auto& [path, bytes] : outputs) ++(*path.begin() == package ? summary.packaged : summary.served);
     summary.updatePackages = packages.size();
     return summary;
 }

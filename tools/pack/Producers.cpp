@@ -11,9 +11,11 @@ namespace {
 
 /// Assets by the ends of their file names (docs/content.md); with "scramble", the text assets are
 /// stored scrambled for the script and protocol bundles.
-PackedBundle PackAssets(const BundleFolder& bundle) {
+std::vector<ProducedBundle> PackAssets(const BundleFolder& bundle) {
     RefuseUnknownOptions(bundle, {"scramble"});
-    return PackMarkedBundleFolder(bundle);
+    std::vector<ProducedBundle> made;
+    made.push_back({bundle.name, PackMarkedBundleFolder(bundle)});
+    return made;
 }
 
 // Every kind of bundle folder and the function that packs it. A kind whose output is made its own way

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <stdexcept>
 #include <utility>
 
 #include "engine/assets/BundleData.h"
@@ -156,6 +157,8 @@ std::vector<UpdatePackage> MakeUpdatePackages(const std::vector<ReleaseFile>& fi
         // Bundles are compressed archives already.
         for (const ReleaseFile* f : held) entries.push_back({f->path, &f->bytes, false});
         package.bytes = WriteZip(entries);
+        if (package.bytes.size() > 0x7fffffff)
+            throw std::runtime_error(package.name + " would be 2 GiB or more, more than the version tables can say");
         package.md5 = GameVersionEntryUtils::GenVersion(package.bytes);
         packages.push_back(std::move(package));
     }

@@ -9,6 +9,8 @@
 #include "engine/render/Texture.h"
 #include "engine/scene/FrameLoop.h"
 #include "engine/scene/RegisterSceneTypes.h"
+#include "engine/script/ScriptMachine.h"
+#include "engine/web/RegisterWebTypes.h"
 #include "engine/web/WebRequest.h"
 #include "serve/StandInServer.h"
 #include "support/Scratch.h"
@@ -20,6 +22,7 @@ namespace {
 struct TextureDownloads : ::testing::Test {
     TextureDownloads() : server({.root = scratch.path().string()}) {
         RegisterSceneTypes(TypeRegistry::Instance());
+        RegisterWebTypes(TypeRegistry::Instance());
         RegisterRenderTypes(TypeRegistry::Instance());
         server.Start();
         // 3 x 2, red in the top left corner as the file keeps it, the rest blue.
@@ -77,4 +80,25 @@ TEST_F(TextureDownloads, WhatIsNoPictureFailsTheRequestWithTheReason) {
     const auto missing = Fetch(server.Url("/none.png"));
     EXPECT_EQ(missing->result(), WebResult::ProtocolError);
     EXPECT_FALSE(missing->downloadHandler()->asset());
+}
+
+TEST_F(TextureDownloads, ScriptsTakeTheTextureFromTheHandler) {
+    ScriptMachine lua;
+    lua.Globals().Set("url", server.Url("/pic.png"));
+    lua.Run(R"lua(
+        request = Tessel.WebRequest.GetTexture(url)
+        operation = request:SendWebRequest()
+    )lua");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!lua.Globals().Get<bool>("done").value_or(false) && std::chrono::steady_clock::now() < deadline) {
+        FrameLoop::Instance().RunFrame();
+        lua.Run("done = operation.isDone");
+    }
+    lua.Run(R"lua(
+        assert(request.result == Tessel.WebResult.Success, request.error)
+        local texture = request.downloadHandler.asset
+        assert(texture.width == 3 and texture.height == 2)
+        assert(texture:GetPixel(0, 1) == Tessel.Color(1, 0, 0, 1))
+        Tessel.SceneObject.DestroyImmediate(texture)
+    )lua");
 }

@@ -115,6 +115,13 @@ TEST(PackProgram, PacksEveryBundleFolderAndNamesABadSource) {
     EXPECT_EQ(data->name(), "Vesk/UI/common.ab");
     ASSERT_EQ(data->assets().size(), 1u) << "a nested bundle keeps its own files";
     EXPECT_TRUE(std::filesystem::exists(scratch / "out/package/Vesk/UI/common/inner.ab"));
+    EXPECT_NE(progress.find("release 1:"), std::string::npos) << progress;
+
+    ASSERT_EQ(run(scratch / "src" + " " + scratch / "out --previous " + scratch / "out --base-url http://127.0.0.1:5"),
+              0)
+        << scratch.Read("err.txt");
+    EXPECT_NE(scratch.Read("out.txt").find("release 2:"), std::string::npos) << scratch.Read("out.txt");
+    EXPECT_NE(scratch.Read("out/package/UrlList_Android.txt").find("http://127.0.0.1:5/{1}"), std::string::npos);
 
     std::filesystem::remove_all(scratch / "src/Vesk/UI");
     EXPECT_EQ(run(scratch / "src" + " " + scratch / "out"), 1);

@@ -263,16 +263,23 @@ TEST_F(Releases, ABadSourceNamesTheFileAndTheReason) {
         {"src/pack.json", R"({"useBackup": "nothing to switch"})", "pack.json", "useBackup"},
         {"src/pack.json", R"({"mystery": 1})", "pack.json", "unknown setting"},
     };
+    // Packing into `out` after the release `previous` fails on the file and for the reason given.
+    const auto refused = [&](const std::string& out, std::optional<std::string> previous, const std::string& named,
+                             const std::string& reason) {
+        try {
+            Run(out, std::move(previous));
+            ADD_FAILURE() << "packed into " << out << "; expected " << named << ": " << reason;
+        } catch (const SourceError& e) {
+            EXPECT_NE(e.file().find(named), std::string::npos) << e.what();
+            EXPECT_NE(e.reason().find(reason), std::string::npos) << e.what();
+        }
+    };
+    Run("out");
     for (const auto& c : cases) {
         const std::string before = std::filesystem::exists(scratch / c.file) ? scratch.Read(c.file) : "";
         scratch.Write(c.file, c.content);
-        try {
-            Run("out");
-            ADD_FAILURE() << c.file << " " << c.content << " was packed";
-        } catch (const SourceError& e) {
-            EXPECT_NE(e.file().find(c.named), std::string::npos) << e.what();
-            EXPECT_NE(e.reason().find(c.reason), std::string::npos) << e.what();
-        }
+        refused("out", std::nullopt, c.named, c.reason);
+        EXPECT_TRUE(std::filesystem::exists(scratch / "out/package/UrlList_Android.txt")) << "the release before went";
         if (before.empty()) {
             std::filesystem::remove(scratch / c.file);
         } else {
@@ -280,20 +287,9 @@ TEST_F(Releases, ABadSourceNamesTheFileAndTheReason) {
         }
     }
     EXPECT_NO_THROW(Run("out"));
-
+    refused("src", std::nullopt, "src/package", "outside the source tree");
+    refused("src/Vesk/UI", std::nullopt, "src/Vesk/UI/package", "outside the source tree");
+    refused("out", scratch / "nowhere", "nowhere", "release before");
     scratch.Write("out/server/public/VeskBrookvale/mmo/DriverVersion.txt", "vesk.jar,abc\n");
-    try {
-        Run("next", scratch / "out");
-        ADD_FAILURE() << "packed after a release whose table is broken";
-    } catch (const SourceError& e) {
-        EXPECT_NE(e.file().find("DriverVersion.txt"), std::string::npos) << e.what();
-        EXPECT_NE(e.reason().find("bad lines"), std::string::npos) << e.what();
-    }
-    try {
-        Run("out", scratch / "nowhere");
-        ADD_FAILURE() << "packed after a release that is not there";
-    } catch (const SourceError& e) {
-        EXPECT_NE(e.file().find("nowhere"), std::string::npos) << e.what();
-        EXPECT_NE(e.reason().find("release before"), std::string::npos) << e.what();
-    }
+    refused("next", scratch / "out", "DriverVersion.txt", "bad lines");
 }
