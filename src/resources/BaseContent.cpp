@@ -118,12 +118,12 @@ void ABResObjContent::Destroy() {
     _basicRes = nullptr;
 }
 
-void ABAsyncResObjContent::BasicResSet(const std::string& resPath, Object* basicRes,
-                                       BasicResSetFinished brsCallback) {
+void ABAsyncResObjContent::BasicResSet(const std::string& resPath, Object* basicRes, BasicResSetFinished brsCallback) {
     BaseContent::BasicResSet(resPath, basicRes, std::move(brsCallback));
     _ab = AsBundle(basicRes);
     auto self = std::static_pointer_cast<ABAsyncResObjContent>(shared_from_this());
-    auto handle = CoroutineHelper::Instance().StartCoroutine(ResManagerConfig::coroutineName, ABLoadAsync(self, resPath));
+    auto handle =
+        CoroutineHelper::Instance().StartCoroutine(ResManagerConfig::coroutineName, ABLoadAsync(self, resPath));
     // A first step that ended at once has already forgotten its handle.
     if (handle.running()) _curCoroutine = handle;
 }

@@ -29,12 +29,16 @@ enum class Source { Device, DownloadToFile, DownloadToMemory };
 
 Source SourceOf(std::int32_t type) {
     switch (type) {
-    case 1: return Source::Device;
-    case 2:
-    case 3: return Source::DownloadToFile;
-    case 4:
-    case 5: return Source::DownloadToMemory;
-    default: return Source::Device;
+        case 1:
+            return Source::Device;
+        case 2:
+        case 3:
+            return Source::DownloadToFile;
+        case 4:
+        case 5:
+            return Source::DownloadToMemory;
+        default:
+            return Source::Device;
     }
 }
 
@@ -57,8 +61,8 @@ Tessel::Routine LoadBundleFile(std::string resPath, bool useCache, std::shared_p
         versions.GetResVT(filePath, version, type);
     }
     if (type != 1 && SourceOf(type) == Source::Device) {
-        const std::string local = useCache ? ResManagerConfig::GetResURI(resPath)
-                                           : ResManagerConfig::GetAutoResRealFilePath(resPath);
+        const std::string local =
+            useCache ? ResManagerConfig::GetResURI(resPath) : ResManagerConfig::GetAutoResRealFilePath(resPath);
         UpdateLog::Error(std::string(who) + " {0} not in res version, try load {1} res, mainly can't load!", resPath,
                          local);
         type = 1;
@@ -71,67 +75,67 @@ Tessel::Routine LoadBundleFile(std::string resPath, bool useCache, std::shared_p
     };
 
     switch (SourceOf(type)) {
-    case Source::Device: {
-        const std::string realPath = useCache ? ResManagerConfig::GetResURI(resPath)
-                                              : ResManagerConfig::GetAutoResRealFilePath(resPath);
-        auto load = AwaitBundle(loadLocal(realPath), result);
-        co_await load;
-        if (!*result && useCache) UpdateLog::Error("[ABResCacheLoad] www load {0} error: {1}", realPath, "no bundle");
-        break;
-    }
-    case Source::DownloadToFile: {
-        const std::string realPath =
-            ResDownloadHelper::CreateURDownloadUrl(ResManagerConfig::GetResUrl(resPath), version);
-        const std::string pdRealFilePath = ResManagerConfig::GetPDResRealFilePath(filePath);
-        const std::string tmpPDRealFilePath = ResManagerConfig::GetResTmpFilePath(pdRealFilePath);
-        if (auto dir = FileUtils::GetFileDir(tmpPDRealFilePath)) FileUtils::CreateDir(*dir);
-        auto helper = std::make_shared<ResDownloadHelper>(ResDownloadHelper::CreateDownloadUWRDelegate::FromLambda(
-            [realPath, tmpPDRealFilePath] {
-                auto request = std::make_shared<Tessel::WebRequest>(realPath, "GET");
-                request->set_downloadHandler(std::make_shared<Tessel::DownloadHandlerFile>(tmpPDRealFilePath));
-                return request;
-            }));
-        auto download = helper->StartDownload();
-        co_await download;
-        if (!helper->uwr) break;
-        helper->DisposeUWR();
-        if (FileUtils::GenFileMD5(tmpPDRealFilePath) != version) {
-            FileUtils::DeleteFile(tmpPDRealFilePath);
+        case Source::Device: {
+            const std::string realPath =
+                useCache ? ResManagerConfig::GetResURI(resPath) : ResManagerConfig::GetAutoResRealFilePath(resPath);
+            auto load = AwaitBundle(loadLocal(realPath), result);
+            co_await load;
+            if (!*result && useCache)
+                UpdateLog::Error("[ABResCacheLoad] www load {0} error: {1}", realPath, "no bundle");
             break;
         }
-        const std::int32_t moved = versions.MovePDRes(filePath, tmpPDRealFilePath, pdRealFilePath);
-        if (moved == ResVersion::MPDR_FAILED) break;
-        // The verified file itself fills the engine's cache under the file's revision, with the key
-        // that later loads of the now current copy use: the server is not asked twice.
-        const std::string kept = moved == ResVersion::MPDR_SUCCESS && useCache
-                                     ? ResManagerConfig::GetResURI(resPath)
-                                     : pdRealFilePath;
-        auto request = moved == ResVersion::MPDR_SUCCESS && useCache ? loadLocal(kept)
-                                                                     : Bundle::LoadFromFileAsync(pdRealFilePath);
-        auto load = AwaitBundle(request, result);
-        co_await load;
-        if (!*result && useCache) UpdateLog::Error("[ABResCacheLoad] www load {0} error: {1}", kept, "no bundle");
-        break;
-    }
-    case Source::DownloadToMemory: {
-        const std::string realPath =
-            ResDownloadHelper::CreateURDownloadUrl(ResManagerConfig::GetResUrl(resPath), version);
-        auto helper = std::make_shared<ResDownloadHelper>(
-            ResDownloadHelper::CreateDownloadUWRDelegate::FromLambda([realPath] { return Tessel::WebRequest::Get(realPath); }));
-        auto download = helper->StartDownload();
-        co_await download;
-        if (!helper->uwr) break;
-        auto* buffer = dynamic_cast<Tessel::DownloadHandlerBuffer*>(helper->uwr->downloadHandler().get());
-        if (!buffer || !MD5Hash::Verify(buffer->data(), version)) {
+        case Source::DownloadToFile: {
+            const std::string realPath =
+                ResDownloadHelper::CreateURDownloadUrl(ResManagerConfig::GetResUrl(resPath), version);
+            const std::string pdRealFilePath = ResManagerConfig::GetPDResRealFilePath(filePath);
+            const std::string tmpPDRealFilePath = ResManagerConfig::GetResTmpFilePath(pdRealFilePath);
+            if (auto dir = FileUtils::GetFileDir(tmpPDRealFilePath)) FileUtils::CreateDir(*dir);
+            auto helper = std::make_shared<ResDownloadHelper>(
+                ResDownloadHelper::CreateDownloadUWRDelegate::FromLambda([realPath, tmpPDRealFilePath] {
+                    auto request = std::make_shared<Tessel::WebRequest>(realPath, "GET");
+                    request->set_downloadHandler(std::make_shared<Tessel::DownloadHandlerFile>(tmpPDRealFilePath));
+                    return request;
+                }));
+            auto download = helper->StartDownload();
+            co_await download;
+            if (!helper->uwr) break;
             helper->DisposeUWR();
+            if (FileUtils::GenFileMD5(tmpPDRealFilePath) != version) {
+                FileUtils::DeleteFile(tmpPDRealFilePath);
+                break;
+            }
+            const std::int32_t moved = versions.MovePDRes(filePath, tmpPDRealFilePath, pdRealFilePath);
+            if (moved == ResVersion::MPDR_FAILED) break;
+            // The verified file itself fills the engine's cache under the file's revision, with the key
+            // that later loads of the now current copy use: the server is not asked twice.
+            const std::string kept =
+                moved == ResVersion::MPDR_SUCCESS && useCache ? ResManagerConfig::GetResURI(resPath) : pdRealFilePath;
+            auto request = moved == ResVersion::MPDR_SUCCESS && useCache ? loadLocal(kept)
+                                                                         : Bundle::LoadFromFileAsync(pdRealFilePath);
+            auto load = AwaitBundle(request, result);
+            co_await load;
+            if (!*result && useCache) UpdateLog::Error("[ABResCacheLoad] www load {0} error: {1}", kept, "no bundle");
             break;
         }
-        Tessel::Bytes bytes = buffer->TakeData();
-        helper->DisposeUWR();
-        auto load = AwaitBundle(Bundle::LoadFromMemoryAsync(std::move(bytes)), result);
-        co_await load;
-        break;
-    }
+        case Source::DownloadToMemory: {
+            const std::string realPath =
+                ResDownloadHelper::CreateURDownloadUrl(ResManagerConfig::GetResUrl(resPath), version);
+            auto helper = std::make_shared<ResDownloadHelper>(ResDownloadHelper::CreateDownloadUWRDelegate::FromLambda(
+                [realPath] { return Tessel::WebRequest::Get(realPath); }));
+            auto download = helper->StartDownload();
+            co_await download;
+            if (!helper->uwr) break;
+            auto* buffer = dynamic_cast<Tessel::DownloadHandlerBuffer*>(helper->uwr->downloadHandler().get());
+            if (!buffer || !MD5Hash::Verify(buffer->data(), version)) {
+                helper->DisposeUWR();
+                break;
+            }
+            Tessel::Bytes bytes = buffer->TakeData();
+            helper->DisposeUWR();
+            auto load = AwaitBundle(Bundle::LoadFromMemoryAsync(std::move(bytes)), result);
+            co_await load;
+            break;
+        }
     }
 }
 
@@ -168,16 +172,14 @@ Tessel::Routine WaitAFrame(std::shared_ptr<BasicResLoad>) {
 }
 
 /// A bundle file load of either kind, then the delivery (which holds the loader).
-Tessel::Routine FileLoad(std::string resPath, bool useCache,
-                         std::function<void(Tessel::Object*)> deliver) {
+Tessel::Routine FileLoad(std::string resPath, bool useCache, std::function<void(Tessel::Object*)> deliver) {
     auto result = std::make_shared<Ref<Bundle>>();
     auto load = LoadBundleFile(std::move(resPath), useCache, result);
     co_await load;
     deliver(result->Get());
 }
 
-Tessel::Routine BuiltinLoad(std::string resPath,
-                            std::function<void(Tessel::Object*)> deliver) {
+Tessel::Routine BuiltinLoad(std::string resPath, std::function<void(Tessel::Object*)> deliver) {
     auto request = Tessel::BuiltinResources::Instance().LoadAsync(ResManagerConfig::GetRMResPath(resPath));
     co_await *request;
     deliver(request->asset());
@@ -191,20 +193,23 @@ Tessel::Routine BasicResLoad::DoLoadInner(std::string, OnLoaded) {
 
 Tessel::Routine ABResCacheLoad::DoLoadInner(std::string resPath, OnLoaded onLoadedDelegate) {
     auto self = shared_from_this();
-    return FileLoad(std::move(resPath), true,
-                    [self, onLoadedDelegate](Tessel::Object* asset) { self->CallOnLoadedDelegate(asset, onLoadedDelegate); });
+    return FileLoad(std::move(resPath), true, [self, onLoadedDelegate](Tessel::Object* asset) {
+        self->CallOnLoadedDelegate(asset, onLoadedDelegate);
+    });
 }
 
 Tessel::Routine ABResLoad::DoLoadInner(std::string resPath, OnLoaded onLoadedDelegate) {
     auto self = shared_from_this();
-    return FileLoad(std::move(resPath), false,
-                    [self, onLoadedDelegate](Tessel::Object* asset) { self->CallOnLoadedDelegate(asset, onLoadedDelegate); });
+    return FileLoad(std::move(resPath), false, [self, onLoadedDelegate](Tessel::Object* asset) {
+        self->CallOnLoadedDelegate(asset, onLoadedDelegate);
+    });
 }
 
 Tessel::Routine ResourceResLoad::DoLoadInner(std::string resPath, OnLoaded onLoadedDelegate) {
     auto self = shared_from_this();
-    return BuiltinLoad(std::move(resPath),
-                       [self, onLoadedDelegate](Tessel::Object* asset) { self->CallOnLoadedDelegate(asset, onLoadedDelegate); });
+    return BuiltinLoad(std::move(resPath), [self, onLoadedDelegate](Tessel::Object* asset) {
+        self->CallOnLoadedDelegate(asset, onLoadedDelegate);
+    });
 }
 
 void BasicResLoad::CallOnLoadedDelegate(Tessel::Object* asset, const OnLoaded& onLoadedDelegate) {
@@ -220,10 +225,15 @@ void BasicResLoad::CallOnLoadedDelegate(Tessel::Object* asset, const OnLoaded& o
 
 std::shared_ptr<BasicResLoad> ResLoadConfig::GetResLoad(BaseResLoadType brtype) {
     switch (brtype) {
-    case BaseResLoadType::BRLT_ResourceLoad: return std::make_shared<ResourceResLoad>();
-    case BaseResLoadType::BRLT_ABLoad: return std::make_shared<ABResLoad>();
-    case BaseResLoadType::BRLT_ABCacheLoad: return std::make_shared<ABResCacheLoad>();
-    default: UpdateLog::Error("not correct ResLoadType"); return nullptr;
+        case BaseResLoadType::BRLT_ResourceLoad:
+            return std::make_shared<ResourceResLoad>();
+        case BaseResLoadType::BRLT_ABLoad:
+            return std::make_shared<ABResLoad>();
+        case BaseResLoadType::BRLT_ABCacheLoad:
+            return std::make_shared<ABResCacheLoad>();
+        default:
+            UpdateLog::Error("not correct ResLoadType");
+            return nullptr;
     }
 }
 
@@ -232,10 +242,15 @@ std::shared_ptr<BasicResLoad> ResLoadConfig::GetGlobalResLoad(BaseResLoadType br
     static const std::shared_ptr<BasicResLoad> abrl = std::make_shared<ABResLoad>();
     static const std::shared_ptr<BasicResLoad> abrcl = std::make_shared<ABResCacheLoad>();
     switch (brtype) {
-    case BaseResLoadType::BRLT_ResourceLoad: return rrl;
-    case BaseResLoadType::BRLT_ABLoad: return abrl;
-    case BaseResLoadType::BRLT_ABCacheLoad: return abrcl;
-    default: UpdateLog::Error("not correct ResLoadType"); return nullptr;
+        case BaseResLoadType::BRLT_ResourceLoad:
+            return rrl;
+        case BaseResLoadType::BRLT_ABLoad:
+            return abrl;
+        case BaseResLoadType::BRLT_ABCacheLoad:
+            return abrcl;
+        default:
+            UpdateLog::Error("not correct ResLoadType");
+            return nullptr;
     }
 }
 

@@ -71,10 +71,14 @@ void DoTaskDispatcher::Update() {
 
     if (!slot->resLoad || slot->resLoad->curBRLType() != loadParam->brType) {
         switch (loadParam->brType) {
-        case BaseResLoadType::BRLT_ABCacheLoad:
-        case BaseResLoadType::BRLT_ABLoad:
-        case BaseResLoadType::BRLT_ResourceLoad: slot->resLoad = ResLoadConfig::GetResLoad(loadParam->brType); break;
-        default: UpdateLog::Error("{0} baiscType:{1} is not correct", path, loadParam->brType); break;
+            case BaseResLoadType::BRLT_ABCacheLoad:
+            case BaseResLoadType::BRLT_ABLoad:
+            case BaseResLoadType::BRLT_ResourceLoad:
+                slot->resLoad = ResLoadConfig::GetResLoad(loadParam->brType);
+                break;
+            default:
+                UpdateLog::Error("{0} baiscType:{1} is not correct", path, loadParam->brType);
+                break;
         }
     }
     slot->isInLoad = true;

@@ -18,12 +18,12 @@ enum class LoadPriority : std::int32_t { High = 0, Normal = 1, Low = 2, BeginIdx
 /// before that request is served.
 enum class RIContentType : std::int32_t {
     RICT_AB_SETERROR = -1,
-    RICT_UNDEFINE = 0,        // no content; not a valid request type
-    RICT_RESOBJ = 1,          // a plain engine object
-    RICT_AB = 2,              // the bundle itself
-    RICT_AB_RESOBJ = 3,       // the bundle's main asset, loaded at once
-    RICT_AB_ASYNC_RESOBJ = 4, // the bundle's main asset, loaded asynchronously
-    RICT_AB_RESOBJLIST = 5,   // every object of the bundle; no content is built for it
+    RICT_UNDEFINE = 0,         // no content; not a valid request type
+    RICT_RESOBJ = 1,           // a plain engine object
+    RICT_AB = 2,               // the bundle itself
+    RICT_AB_RESOBJ = 3,        // the bundle's main asset, loaded at once
+    RICT_AB_ASYNC_RESOBJ = 4,  // the bundle's main asset, loaded asynchronously
+    RICT_AB_RESOBJLIST = 5,    // every object of the bundle; no content is built for it
 };
 
 /// The loader that fetches a bundle. Every request of the client uses BRLT_ABCacheLoad.

@@ -86,7 +86,8 @@ int LoadTaskBatch::CancelTask(const std::string& resPath, const LoadFinished& on
     if (before == 0 || removed == 0)
         UpdateLog::Warning("CancelTask not in TaskData!({0}:{1} - {2}/{3})", resPath, onLoaded.Describe(), before,
                            removed);
-    if (removed >= 2) UpdateLog::Warning("CancelTask cancel {0}TaskData!({1}:{2})", removed, resPath, onLoaded.Describe());
+    if (removed >= 2)
+        UpdateLog::Warning("CancelTask cancel {0}TaskData!({1}:{2})", removed, resPath, onLoaded.Describe());
     return removed;
 }
 

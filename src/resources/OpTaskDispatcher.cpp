@@ -223,8 +223,8 @@ void OpTaskDispatcher::DropIfOrphan(const std::string& resPath, const std::share
 int OpTaskDispatcher::CancelTask(const std::string& resPath, const LoadFinished& onLoaded) {
     const auto it = _dependLoadDatas.find(resPath);
     if (it == _dependLoadDatas.end()) return _loadTaskBatch->CancelTask(resPath, onLoaded);
-    return static_cast<int>(std::erase_if(it->second.requestLoadParams,
-                                          [&](const std::shared_ptr<LoadParam>& r) { return r->onLoaded == onLoaded; }));
+    return static_cast<int>(std::erase_if(
+        it->second.requestLoadParams, [&](const std::shared_ptr<LoadParam>& r) { return r->onLoaded == onLoaded; }));
 }
 
 int OpTaskDispatcher::CancelWaitTask(const std::string& resPath, const LoadFinished& onLoaded) {

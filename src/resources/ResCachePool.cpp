@@ -47,7 +47,8 @@ std::shared_ptr<ResItem> ResCachePool::RemoveResItem(std::string_view resPath) {
         return nullptr;
     }
     auto item = it->second;
-    const auto entry = std::find_if(_listPools.begin(), _listPools.end(), [&](const auto& e) { return e.item == item; });
+    const auto entry =
+        std::find_if(_listPools.begin(), _listPools.end(), [&](const auto& e) { return e.item == item; });
     if (entry != _listPools.end()) _listPools.erase(entry);
     _pools.erase(it);
     return item;

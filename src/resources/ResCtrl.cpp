@@ -24,7 +24,7 @@ namespace {
 /// The purge pattern's one wildcard-free reading: the suffix without its last character, then any one.
 bool IsTmpDownload(const fs::path& file) {
     constexpr std::string_view pattern = Base::GameCommPaths::DownloadTMPSuffixSearchPattern;  // "*.dlt?"
-    const std::string stem(pattern.substr(1, pattern.size() - 2));                           // ".dlt"
+    const std::string stem(pattern.substr(1, pattern.size() - 2));                             // ".dlt"
     const std::string name = file.filename().string();
     return name.size() > stem.size() && name.compare(name.size() - stem.size() - 1, stem.size(), stem) == 0;
 }

@@ -59,18 +59,25 @@ void ResItem::ResSet(Tessel::Object* obj, std::shared_ptr<ResSetParam> rsParam, 
     _onResSetted = std::move(onResSetted);
     const std::string path = _rsParam->resPath;
     switch (_rsParam->ricType) {
-    case RIContentType::RICT_RESOBJ: _content = std::make_shared<ResObjContent>(); break;
-    case RIContentType::RICT_AB: _content = std::make_shared<ABContent>(); break;
-    case RIContentType::RICT_AB_RESOBJ: _content = std::make_shared<ABResObjContent>(); break;
-    case RIContentType::RICT_AB_ASYNC_RESOBJ: _content = std::make_shared<ABAsyncResObjContent>(); break;
-    default:
-        UpdateLog::Error("ResSet({0}) ricType({1}, {2}) Error", path, _rsParam->ricType, _rsParam->isUpRICTypeLoad);
-        break;
+        case RIContentType::RICT_RESOBJ:
+            _content = std::make_shared<ResObjContent>();
+            break;
+        case RIContentType::RICT_AB:
+            _content = std::make_shared<ABContent>();
+            break;
+        case RIContentType::RICT_AB_RESOBJ:
+            _content = std::make_shared<ABResObjContent>();
+            break;
+        case RIContentType::RICT_AB_ASYNC_RESOBJ:
+            _content = std::make_shared<ABAsyncResObjContent>();
+            break;
+        default:
+            UpdateLog::Error("ResSet({0}) ricType({1}, {2}) Error", path, _rsParam->ricType, _rsParam->isUpRICTypeLoad);
+            break;
     }
     if (_content) {
         const auto content = _content;
-        content->BasicResSet(path, obj,
-                             BasicResSetFinished::FromLambda([weak = weak_from_this()](bool result) {
+        content->BasicResSet(path, obj, BasicResSetFinished::FromLambda([weak = weak_from_this()](bool result) {
                                  if (auto self = weak.lock()) self->ContentSetFinished(result);
                              }));
         return;

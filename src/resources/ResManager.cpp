@@ -164,29 +164,28 @@ Tessel::RoutineHandle ResManager::SimLoadRes(const std::string& resPath, SimLoad
     const std::string path = ResPathConvert(resPath);
     const auto loader = ResLoadConfig::GetResLoad();
     return loader->BeginLoad(path, SimLoadFinished::FromLambda([path, simOnLoaded](Object* loaded) {
-        Object* asset = MainAssetOf(loaded, path);
-        if (simOnLoaded) simOnLoaded(asset);
-    }));
+                                 Object* asset = MainAssetOf(loaded, path);
+                                 if (simOnLoaded) simOnLoaded(asset);
+                             }));
 }
 
-Tessel::RoutineHandle ResManager::SimLoadRes(const std::string& resPath,
-                                             SimLoadWithParamFinished simWithParamOnLoaded, std::any param) {
+Tessel::RoutineHandle ResManager::SimLoadRes(const std::string& resPath, SimLoadWithParamFinished simWithParamOnLoaded,
+                                             std::any param) {
     const std::string path = ResPathConvert(resPath);
     const auto loader = ResLoadConfig::GetResLoad();
-    return loader->BeginLoad(path,
-                             SimLoadWithParamFinished::FromLambda(
-                                 [path, simWithParamOnLoaded](Object* loaded, const std::any& p) {
-                                     Object* asset = MainAssetOf(loaded, path);
-                                     if (simWithParamOnLoaded) simWithParamOnLoaded(asset, p);
-                                 }),
-                             std::move(param));
+    return loader->BeginLoad(
+        path, SimLoadWithParamFinished::FromLambda([path, simWithParamOnLoaded](Object* loaded, const std::any& p) {
+            Object* asset = MainAssetOf(loaded, path);
+            if (simWithParamOnLoaded) simWithParamOnLoaded(asset, p);
+        }),
+        std::move(param));
 }
 
 Tessel::RoutineHandle ResManager::SimLoadAB(const std::string& resPath, SimLoadFinished simOnLoaded) {
     const auto loader = ResLoadConfig::GetResLoad(BaseResLoadType::BRLT_ABCacheLoad);
     return loader->BeginLoad(ResPathConvert(resPath), SimLoadFinished::FromLambda([simOnLoaded](Object* loaded) {
-        if (simOnLoaded) simOnLoaded(dynamic_cast<Bundle*>(loaded));
-    }));
+                                 if (simOnLoaded) simOnLoaded(dynamic_cast<Bundle*>(loaded));
+                             }));
 }
 
 void ResManager::SimLoadResSeq(std::vector<std::string>& resPaths, SimMultiLoadFinished simOnMultiLoaded) {

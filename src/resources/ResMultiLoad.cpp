@@ -31,9 +31,8 @@ void ResMultiLoadSeq::BeginLoad() {
         if (_simMultiLoadFinished) _simMultiLoadFinished({});
         return;
     }
-    _curLoad->BeginLoad(_resPaths.front(), SimLoadFinished::FromLambda([self = shared_from_this()](Tessel::Object* a) {
-        self->OnSeqLoad(a);
-    }));
+    _curLoad->BeginLoad(_resPaths.front(), SimLoadFinished::FromLambda(
+                                               [self = shared_from_this()](Tessel::Object* a) { self->OnSeqLoad(a); }));
 }
 
 void ResMultiLoadSeq::OnSeqLoad(Tessel::Object* asset) {
@@ -42,10 +41,9 @@ void ResMultiLoadSeq::OnSeqLoad(Tessel::Object* asset) {
     if (_simSingleLoadFinished) _simSingleLoadFinished(asset, std::any(_resPaths[index]));
     ++_curLoadIdx;
     if (static_cast<std::size_t>(_curLoadIdx) < _resPaths.size()) {
-        _curLoad->BeginLoad(_resPaths[static_cast<std::size_t>(_curLoadIdx)],
-                            SimLoadFinished::FromLambda([self = shared_from_this()](Tessel::Object* a) {
-                                self->OnSeqLoad(a);
-                            }));
+        _curLoad->BeginLoad(
+            _resPaths[static_cast<std::size_t>(_curLoadIdx)],
+            SimLoadFinished::FromLambda([self = shared_from_this()](Tessel::Object* a) { self->OnSeqLoad(a); }));
         return;
     }
     if (_simMultiLoadFinished) _simMultiLoadFinished(Objects(_assets));
@@ -70,12 +68,11 @@ void ResMultiLoadCon::BeginLoad() {
     for (std::size_t i = 0; i < _resPaths.size(); ++i) {
         auto load = ResLoadConfig::GetResLoad();
         _curLoads.push_back(load);
-        load->BeginLoad(_resPaths[i],
-                        SimLoadWithParamFinished::FromLambda([self = shared_from_this()](Tessel::Object* a,
-                                                                                          const std::any& p) {
-                            self->OnConLoad(a, p);
-                        }),
-                        std::any(static_cast<int>(i)));
+        load->BeginLoad(
+            _resPaths[i],
+            SimLoadWithParamFinished::FromLambda(
+                [self = shared_from_this()](Tessel::Object* a, const std::any& p) { self->OnConLoad(a, p); }),
+            std::any(static_cast<int>(i)));
     }
 }
 

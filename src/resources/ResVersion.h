@@ -14,9 +14,9 @@ namespace Vesk::VeskEngine::Base {
 /// path with its extension, the key of the tables. Main thread only.
 class ResVersion {
 public:
-    static constexpr std::int32_t MPDR_SUCCESS = 1;   // moved into place and recorded
-    static constexpr std::int32_t MPDR_KEEP = 0;      // a file already stood there; the download is dropped
-    static constexpr std::int32_t MPDR_FAILED = -1;   // the move failed; the download is dropped
+    static constexpr std::int32_t MPDR_SUCCESS = 1;  // moved into place and recorded
+    static constexpr std::int32_t MPDR_KEEP = 0;     // a file already stood there; the download is dropped
+    static constexpr std::int32_t MPDR_FAILED = -1;  // the move failed; the download is dropped
     static constexpr std::int32_t MPDR_OKCHECK = 0;
 
     std::string GetResVersion(const std::string& filePath) const;

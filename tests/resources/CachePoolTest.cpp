@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "resources/ResCachePool.h"
 #include "ResTest.h"
+#include "resources/ResCachePool.h"
 
 using namespace Vesk::VeskEngine::Base;
 

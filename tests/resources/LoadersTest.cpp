@@ -4,11 +4,11 @@
 #include <cctype>
 #include <filesystem>
 
+#include "ResTest.h"
 #include "engine/assets/BundleCache.h"
 #include "engine/web/WebRequest.h"
 #include "platform/BaseCoroutineHelper.h"
 #include "resources/ResCachePool.h"
-#include "ResTest.h"
 
 using namespace Vesk::VeskEngine::Base;
 using Vesk::Serve::Fault;

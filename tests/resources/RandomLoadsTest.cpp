@@ -2,12 +2,12 @@
 
 #include <random>
 
+#include "ResTest.h"
 #include "resources/DoTaskDispatcher.h"
 #include "resources/LoadTaskBatch.h"
 #include "resources/OpTaskDispatcher.h"
 #include "resources/ResCachePool.h"
 #include "resources/ResDepender.h"
-#include "ResTest.h"
 
 using namespace Vesk::VeskEngine::Base;
 using VeskTest::Recorder;
@@ -75,8 +75,9 @@ struct RandomLoads : VeskTest::ResTest {
         } else if (kind == 1) {
             Res().LoadRes(LoadParam::ABLoadParam(path, callback));
         } else if (kind == 2) {
-            Res().LoadRes(std::make_shared<LoadParam>(path, callback, std::any(), prior, BaseResLoadType::BRLT_ABCacheLoad,
-                                                      RIContentType::RICT_AB_RESOBJ, false, Chance(70)));
+            Res().LoadRes(std::make_shared<LoadParam>(path, callback, std::any(), prior,
+                                                      BaseResLoadType::BRLT_ABCacheLoad, RIContentType::RICT_AB_RESOBJ,
+                                                      false, Chance(70)));
         } else {
             Res().LoadRes(path, callback, {}, prior);
         }

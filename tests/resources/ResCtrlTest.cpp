@@ -2,12 +2,12 @@
 
 #include <filesystem>
 
+#include "ResTest.h"
 #include "engine/scene/RegisterSceneTypes.h"
 #include "engine/script/ScriptMachine.h"
 #include "resources/DoTaskDispatcher.h"
 #include "resources/RegisterResourcesTypes.h"
 #include "resources/ResCachePool.h"
-#include "ResTest.h"
 
 using namespace Vesk::VeskEngine::Base;
 using VeskTest::Recorder;
@@ -34,8 +34,8 @@ struct Controls : VeskTest::ResTest {
 }  // namespace
 
 TEST_F(Controls, ThePurgeRemovesTemporaryDownloadsAtAnyDepthOnly) {
-    const char* files[] = {"res/a.ab.dlt1", "res/x/y/b.ab.dlt3", "res/x/c.dlt5", "res/x/keep.ab", "res/x/keep.dlt",
-                           "res/x/keep.dlt12", "pkg/outside.dlt1"};
+    const char* files[] = {"res/a.ab.dlt1",  "res/x/y/b.ab.dlt3", "res/x/c.dlt5",    "res/x/keep.ab",
+                           "res/x/keep.dlt", "res/x/keep.dlt12",  "pkg/outside.dlt1"};
     for (const char* f : files) scratch.Write(f, "x");
     Run("R.ClearTMPDownloadFile()");
     for (const char* f : files) {

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "ResTest.h"
 #include "resources/DoTaskDispatcher.h"
 #include "resources/LoadTaskBatch.h"
 #include "resources/OpTaskDispatcher.h"
 #include "resources/ResCachePool.h"
 #include "resources/ResDepender.h"
-#include "ResTest.h"
 
 using namespace Vesk::VeskEngine::Base;
 using VeskTest::Recorder;
@@ -81,25 +81,27 @@ TEST_F(Manager, PathsAreConvertedInTheCallersRequest) {
     std::vector<std::string> paths{"ui/a", "ui/missing", "ui/c"};
     std::vector<std::string> texts;
     bool done = false;
-    Res().SimLoadResSeq(paths, ResManager::SimMultiLoadFinished::FromLambda([&](const std::vector<Tessel::Object*>& all) {
-        for (auto* o : all) {
-            auto* bundle = dynamic_cast<Tessel::Bundle*>(o);
-            texts.push_back(bundle ? bundle->GetAllAssetNames().front() : "null");
-            if (bundle) bundle->Unload(true);
-        }
-        done = true;
-    }));
+    Res().SimLoadResSeq(paths,
+                        ResManager::SimMultiLoadFinished::FromLambda([&](const std::vector<Tessel::Object*>& all) {
+                            for (auto* o : all) {
+                                auto* bundle = dynamic_cast<Tessel::Bundle*>(o);
+                                texts.push_back(bundle ? bundle->GetAllAssetNames().front() : "null");
+                                if (bundle) bundle->Unload(true);
+                            }
+                            done = true;
+                        }));
     EXPECT_EQ(paths, (std::vector<std::string>{"ui/a.ab", "ui/missing.ab", "ui/c.ab"}));
     ASSERT_TRUE(FramesUntil([&] { return done; }));
     EXPECT_EQ(texts, (std::vector<std::string>{"a", "null", "c"}));
 
     int con = 0;
     std::vector<std::string> conPaths{"ui/d", "ui/e"};
-    Res().SimLoadResCon(conPaths, ResManager::SimMultiLoadFinished::FromLambda([&](const std::vector<Tessel::Object*>& all) {
-        ++con;
-        for (auto* o : all)
-            if (auto* bundle = dynamic_cast<Tessel::Bundle*>(o)) bundle->Unload(true);
-    }));
+    Res().SimLoadResCon(conPaths,
+                        ResManager::SimMultiLoadFinished::FromLambda([&](const std::vector<Tessel::Object*>& all) {
+                            ++con;
+                            for (auto* o : all)
+                                if (auto* bundle = dynamic_cast<Tessel::Bundle*>(o)) bundle->Unload(true);
+                        }));
     ASSERT_TRUE(FramesUntil([&] { return con > 0; }));
 
     auto* asset = dynamic_cast<Tessel::TextAsset*>(Res().SimLoadRes("ui/b"));
@@ -108,9 +110,9 @@ TEST_F(Manager, PathsAreConvertedInTheCallersRequest) {
     EXPECT_EQ(Res().SimLoadRes("ui/none"), nullptr);
     std::string asyncText;
     Res().SimLoadRes("ui/c", ResManager::SimLoadFinished::FromLambda([&](Tessel::Object* o) {
-        auto* t = dynamic_cast<Tessel::TextAsset*>(o);
-        asyncText = t ? t->text() : "null";
-    }));
+                         auto* t = dynamic_cast<Tessel::TextAsset*>(o);
+                         asyncText = t ? t->text() : "null";
+                     }));
     ASSERT_TRUE(FramesUntil([&] { return !asyncText.empty(); }));
     EXPECT_EQ(asyncText, "text c");
     EXPECT_EQ(LoadedBundles(), 0u);

@@ -2,8 +2,8 @@
 
 #include <chrono>
 #include <functional>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/TimeHelper.h"
@@ -16,9 +16,9 @@
 #include "platform/MD5Hash.h"
 #include "platform/WebTest.h"
 #include "resources/ResDownloadHelper.h"
-#include "resources/ResManagerConfig.h"
 #include "resources/ResItem.h"
 #include "resources/ResManager.h"
+#include "resources/ResManagerConfig.h"
 #include "update/GameVersionMgr.h"
 
 namespace VeskTest {

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "ResTest.h"
 #include "resources/ResDepender.h"
 #include "resources/ResDownloadHelper.h"
 #include "resources/ResManagerConfig.h"
 #include "resources/ResVarianter.h"
 #include "resources/ResVersion.h"
-#include "ResTest.h"
 
 using namespace Vesk::VeskEngine::Base;
 
@@ -24,7 +24,7 @@ TEST_F(PathTables, VariantsGiveTheExtensionOfTheLevel) {
         const char *path, *requested, *checked;
     } cases[] = {
         {0, "ui/a", "ui/a.hd", "ui/a.hd"},
-        {5, "ui/a", "ui/a.ld", "ui/a.ld"},             // beyond the list: its last variant
+        {5, "ui/a", "ui/a.ld", "ui/a.ld"},              // beyond the list: its last variant
         {0, "ui/empty", "ui/empty.ab", "ui/empty.ab"},  // an empty list counts as none
         {0, "ui/a.ab", "ui/a.ab", "ui/a.hd"},           // a "." anywhere: requested as it is
         {0, "ui.x/a", "ui.x/a", "ui.ab"},               // even in a folder name (checking cuts at the last ".")
@@ -46,7 +46,7 @@ TEST_F(PathTables, DependedBundlesComeFromTheListsAndFromAdditionsAfterInstallin
     d.AddDependedRes("shaders.ab");
     EXPECT_TRUE(d.IsDependedRes("b.ab"));
     EXPECT_TRUE(d.IsDependedRes("shaders.ab"));
-    EXPECT_FALSE(d.IsDependedRes("a.ab"));    // only a key
+    EXPECT_FALSE(d.IsDependedRes("a.ab"));  // only a key
     EXPECT_FALSE(d.IsDependedRes("early.ab"));
     ASSERT_NE(d.GetResDepList("a.ab"), nullptr);
     EXPECT_EQ(*d.GetResDepList("a.ab"), (std::vector<std::string>{"b.ab", "c.ab"}));
@@ -90,9 +90,7 @@ TEST_F(PathTables, TheFetchTypeComesFromThePublishedTypeUnlessTheLocalCopyIsCurr
     } cases[] = {
         {"t23.ab", true, 3, 1, 6},  // same MD5, other revision: only the revision-aware lookup downloads
         {"t1.ab", true, 1, 1, 1},   // type 1 is local whatever the local entry says
-        {"t4.ab", true, 4, 4, 1},
-        {"t0.ab", true, 0, 0, 2},
-        {"none.ab", false, 0, 0, -1},
+        {"t4.ab", true, 4, 4, 1},  {"t0.ab", true, 0, 0, 2}, {"none.ab", false, 0, 0, -1},
     };
     for (const auto& c : cases) {
         std::string version;
