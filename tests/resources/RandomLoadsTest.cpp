@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <random>
 
 #include "ResTest.h"
@@ -23,7 +24,10 @@ struct RandomLoads : VeskTest::ResTest {
         bool cancelled = false;
     };
 
-    std::mt19937 random{20261229};
+    // VESK_RANDOM_SEED replays another sequence.
+    std::mt19937 random{std::getenv("VESK_RANDOM_SEED")
+                            ? static_cast<unsigned>(std::atoi(std::getenv("VESK_RANDOM_SEED")))
+                            : 20261229u};
     std::vector<std::string> paths;
     std::vector<Request> requests;
     std::vector<std::size_t> pending;  // requests not answered nor cancelled yet
@@ -134,6 +138,8 @@ struct RandomLoads : VeskTest::ResTest {
                 Load();
             } else if (op < 7) {
                 Cancel();
+            } else if (op == 7 && Chance(5)) {
+                Res().Clearup();
             } else {
                 Release();
             }
