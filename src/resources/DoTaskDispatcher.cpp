@@ -148,6 +148,7 @@ void DoTaskDispatcher::TaskOnLoaded(const std::shared_ptr<ResSetParam>& rsParam)
     }
     FitLoaderCount();
 
+    if (item) item->Pin();
     if (current.reqs) {
         const RequestList& reqs = *current.reqs;
         for (std::size_t i = 0; i < reqs.size(); ++i) {
@@ -165,6 +166,7 @@ void DoTaskDispatcher::TaskOnLoaded(const std::shared_ptr<ResSetParam>& rsParam)
     } else {
         UpdateLog::Warning("{0} reqs should not be null", path);
     }
+    if (item) item->Unpin();
     // An item that nobody holds and no cache keeps would never be destroyed.
     if (item && item->refCount() <= 0 && _cachePool->OnlyGetResItem(path) != item && !item->destroyed())
         item->Destroy();

@@ -80,8 +80,12 @@ int LoadTaskBatch::CancelTask(const std::string& resPath, const LoadFinished& on
         std::erase_if(*set.reqs, [&](const std::shared_ptr<LoadParam>& r) { return r->onLoaded == onLoaded; }));
     if (set.reqs->empty()) {
         set.pTS->isNeedLoad = false;
-        if (!set.pTS->isPopTask) _taskSets.erase(it);
-        ResUpRICTLoadHelper::Instance().EndUpRICTLoadTask(resPath);
+        // A started upgrade keeps its hold on the item until it completes: an item evicted while
+        // its content is set would never report, and its slot would stay busy for good.
+        if (!set.pTS->isPopTask) {
+            _taskSets.erase(it);
+            ResUpRICTLoadHelper::Instance().EndUpRICTLoadTask(resPath);
+        }
     }
     if (before == 0 || removed == 0)
         UpdateLog::Warning("CancelTask not in TaskData!({0}:{1} - {2}/{3})", resPath, onLoaded.Describe(), before,

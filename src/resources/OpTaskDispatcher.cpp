@@ -55,6 +55,12 @@ void OpTaskDispatcher::AddTask(const std::shared_ptr<LoadParam>& loadParam) {
 void OpTaskDispatcher::OpCacheResItemTask(const std::shared_ptr<LoadParam>& loadParam,
                                           const std::shared_ptr<ResItem>& resItem) {
     if (resItem->GetContentType() < loadParam->ricType) {
+        if (_cachePool->OnlyGetResItem(loadParam->resPath) != resItem) {
+            // The item of an uncached request that this one waited with: nothing would destroy it
+            // after an upgrade, so this request is admitted again for an item of its own.
+            CheckDepend(loadParam, nullptr);
+            return;
+        }
         ResUpRICTLoadHelper::Instance().AddUpRICTLoadTask(loadParam->resPath, resItem);
         _loadTaskBatch->PushTask(loadParam, true);
         return;
@@ -163,8 +169,12 @@ void OpTaskDispatcher::OnDependTypeResLoaded(const LoadResult& result) {
     const auto& item = result.item;
 
     if (item) {
-        if (entry.dnData) item->SetDependedResItems(entry.dnData->dependResItems);
+        item->Pin();
+        if (entry.dnData) AttachDependencies(*item, entry.dnData->dependResItems);
         if (!entry.upDatas.empty()) {
+            // A bundle that others depend on is cached even when the caller whose gathering it
+            // came from was not: otherwise it would outlive its parents with nobody to destroy it.
+            if (!_cachePool->OnlyGetResItem(path)) _cachePool->AddResItem(path, item);
             for (std::size_t i = 1; i < entry.upDatas.size(); ++i) item->AddRef();
             for (const auto& parent : entry.upDatas) {
                 if (parent->failed) {
@@ -198,6 +208,7 @@ void OpTaskDispatcher::OnDependTypeResLoaded(const LoadResult& result) {
                                  DescribeParam(request->param), e.what());
             }
         }
+        item->Unpin();
         DropIfOrphan(path, item);
         return;
     }
@@ -214,6 +225,20 @@ void OpTaskDispatcher::OnDependTypeResLoaded(const LoadResult& result) {
     }
     for (const auto& request : entry.requestLoadParams)
         if (request->onLoaded) CallGuarded(path, request, LoadResult(nullptr, request->param));
+}
+
+void OpTaskDispatcher::AttachDependencies(ResItem& item, const std::vector<std::shared_ptr<ResItem>>& gathered) {
+    if (!item.dependedResItems().empty()) {
+        // Loaded and given its dependencies by another request meanwhile: these go back.
+        for (const auto& d : gathered) d->ReleaseRef();
+        return;
+    }
+    // References handed out before this one (a request for the bundle that was queued before its
+    // dependencies were gathered) hold the dependencies from now on, as every later one will.
+    const int earlier = item.refCount() - item.pins() - 1;
+    item.SetDependedResItems(gathered);
+    for (int i = 0; i < earlier; ++i)
+        for (const auto& d : gathered) d->AddRef();
 }
 
 void OpTaskDispatcher::DropIfOrphan(const std::string& resPath, const std::shared_ptr<ResItem>& item) const {

@@ -62,6 +62,8 @@ private:
     /// Whether `resPath` waits, through the gatherings above `gathering`, for the bundle of `gathering`.
     bool WaitsFor(const std::string& resPath, const std::shared_ptr<DependLoadedData>& gathering) const;
     const LoadFinished& OnDependLoaded();
+    /// Gives the item its gathered dependencies, each held once more for every reference on it.
+    static void AttachDependencies(ResItem& item, const std::vector<std::shared_ptr<ResItem>>& gathered);
     /// An item that no cache keeps and nobody holds is destroyed now.
     void DropIfOrphan(const std::string& resPath, const std::shared_ptr<ResItem>& item) const;
 

@@ -102,6 +102,9 @@ void ResItem::ContentSetFinished(bool setResult) {
 
 void ResItem::Destroy() {
     if (std::exchange(_destroyed, true)) return;
+    // A set in progress never reports now; its parameter would keep this item alive.
+    _rsParam = nullptr;
+    _onResSetted = nullptr;
     for (const auto& d : _dependedResItems) d->ReleaseRef();
     if (_content) {
         const auto content = std::exchange(_content, nullptr);

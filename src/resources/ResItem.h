@@ -39,6 +39,18 @@ public:
     void UpdateRequestTime();
     void AddRefSelf() { ++_refCount; }
     void ReleaseRefSelf() { --_refCount; }
+    /// A reference of the manager's own while it hands the item out, so that a receiver who
+    /// releases it at once cannot have it destroyed under the receivers after it. It holds no
+    /// dependencies.
+    void Pin() {
+        ++_refCount;
+        ++_pins;
+    }
+    void Unpin() {
+        --_refCount;
+        --_pins;
+    }
+    int pins() const { return _pins; }
     /// Keeps the items as this one's dependencies (replacing earlier ones without releasing them)
     /// and takes one reference on each.
     void SetDependedResItems(std::vector<std::shared_ptr<ResItem>> dependedResItems);
@@ -57,6 +69,7 @@ private:
     void ContentSetFinished(bool setResult);
 
     int _refCount = 0;
+    int _pins = 0;
     bool _destroyed = false;
     float _requestTime = 0;
     std::vector<std::shared_ptr<ResItem>> _dependedResItems;

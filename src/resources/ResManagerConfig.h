@@ -3,6 +3,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/BVHelper.h"
+#include "update/GameCommPaths.h"
+
 namespace Vesk::VeskEngine::Base {
 
 /// The resource manager's settings and the rules that turn a resource path (relative, forward
@@ -10,8 +13,8 @@ namespace Vesk::VeskEngine::Base {
 /// thread only.
 class ResManagerConfig {
 public:
-    static inline const std::string RESDOWNLOAD_TMPEXT = ".dlt1";  // a bundle loader's download
-    static inline const std::string DLCDOWNLOAD_TMPEXT = ".dlt2";  // reserved for content levels
+    static inline const std::string RESDOWNLOAD_TMPEXT{GameCommPaths::DownloadTMPSuffixs[0]};  // a loader's download
+    static inline const std::string DLCDOWNLOAD_TMPEXT{GameCommPaths::DownloadTMPSuffixs[1]};  // reserved
     /// Put before paths resolved to files or built-in resources; empty: paths are used as they are.
     static inline std::string basePath;
     /// The routine host's core that runs the loaders and the asynchronous contents.
@@ -42,7 +45,7 @@ public:
 
 private:
     static inline std::string _pathUID;
-    static inline const std::string _assetbundleExtName = ".ab";
+    static inline const std::string _assetbundleExtName{Plugins::Common::DriverCommPaths::ABFilePostfix};
     static inline std::string _urlPrefix;
 };
 

@@ -309,3 +309,32 @@ TEST_F(Manager, AnUncachedItemBelongsToItsReceiver) {
     EXPECT_EQ(LoadedBundles(), 0u);
     EXPECT_EQ(Tessel::Assets::LoadedCount(), 0u);
 }
+
+TEST_F(Manager, AReceiverThatReleasesAtOnceLeavesTheItemWholeForTheNext) {
+    auto first = std::make_shared<Recorder>(), second = std::make_shared<Recorder>();
+    first->also = [](const LoadResult& result) { Res().DelRes(result.item); };
+    Res().LoadRes("ui/a", Callback(first));
+    Res().LoadRes("ui/a", Callback(second));
+    ASSERT_TRUE(Answered({first, second}));
+    EXPECT_EQ(Text(second->calls[0].item), "text a");
+    EXPECT_EQ(second->calls[0].item->refCount(), 1);
+}
+
+TEST_F(Manager, ARequestQueuedBeforeTheDependenciesWereGatheredHoldsThemToo) {
+    Depends({{"ui/a.ab", {"ui/b.ab"}}});
+    auto direct = std::make_shared<Recorder>(), gathered = std::make_shared<Recorder>();
+    Res().LoadRes(std::make_shared<LoadParam>("ui/a", Callback(direct), std::any(), LoadPriority::Low,
+                                              BaseResLoadType::BRLT_ABCacheLoad, RIContentType::RICT_AB_ASYNC_RESOBJ,
+                                              true));
+    Res().LoadRes("ui/a", Callback(gathered));  // waits for b, then joins the queued direct load
+    ASSERT_TRUE(Answered({direct, gathered}));
+    const auto a = direct->calls[0].item;
+    EXPECT_EQ(gathered->calls[0].item, a);
+    ASSERT_EQ(a->dependedResItems().size(), 1u);
+    EXPECT_EQ(a->dependedResItems()[0]->refCount(), 1 + 2);
+    Res().DelRes(a);
+    Res().DelRes(a);
+    Res().Clearup();
+    EXPECT_EQ(Res().cachePool().size(), 0u);
+    EXPECT_EQ(LoadedBundles(), 0u);
+}
