@@ -39,18 +39,21 @@ Tessel::Routine DLCItemPro::Run(std::shared_ptr<DLCItemPro> self, Token token) {
         self->_count = 0;
         self->GiveSize();
         self->ReportProgress(self->_count, self->_size);
-        for (std::int32_t i = DLCUpdaterVIPPro::GetCurrentDLC() + 1; i <= self->_dlc && self->Current(token); ++i) {
+        // In 64 bits: the recorded level is read from a file and may be anything.
+        for (std::int64_t i = std::int64_t{DLCUpdaterVIPPro::GetCurrentDLC()} + 1;
+             i <= self->_dlc && self->Current(token); ++i) {
             self->firstDown = true;
             self->_index = -1;
             self->_retry.clear();
-            const auto& level = downLoadList[static_cast<std::size_t>(i)];
-            self->_list = level ? *level : GameVersionMgr::ResList();
+            const bool listed = i >= 0 && i < static_cast<std::int64_t>(downLoadList.size()) &&
+                                downLoadList[static_cast<std::size_t>(i)];
+            self->_list = listed ? *downLoadList[static_cast<std::size_t>(i)] : GameVersionMgr::ResList();
             self->_downOK = !self->_list.empty();
             bool checked = false;
             while (!checked) {
                 if (!self->Current(token)) co_return;
                 if (self->BeginFrame()) {
-                    if (self->ReadyForNextFile()) checked = self->NextFile(i);
+                    if (self->ReadyForNextFile()) checked = self->NextFile(static_cast<std::int32_t>(i));
                     if (!checked && self->Current(token)) self->PollFile();
                 }
                 if (!checked) co_await Tessel::NextFrame();

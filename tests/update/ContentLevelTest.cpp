@@ -259,6 +259,7 @@ TEST_F(Levels, TheLevelledRunEndsWithAFailureCodeWhenTheCheckFails) {
         bool missingFile;  // one file of level 2 cannot be found
         std::int32_t code;
         const char* level;
+        const char* recorded = "0";  // "dlcVersion" before the run
     } cases[] = {
         {"check passes", 2, {"L2/b.ab"}, false, 0, "2"},
         {"check passes, a file failed", 2, {"L2/b.ab"}, true, 0, "2"},
@@ -266,18 +267,20 @@ TEST_F(Levels, TheLevelledRunEndsWithAFailureCodeWhenTheCheckFails) {
         {"check fails, a file failed", 2, {"L2/missing.ab"}, true, 8, "1"},
         {"below the highest, never checked", 1, {"L2/nowhere.ab"}, false, 0, "1"},
         {"above the highest", 3, {}, false, 8, "0"},
+        {"a recorded level below zero", 2, {"L2/b.ab"}, false, 0, "2", "-3"},
     };
     for (const auto& c : cases) {
         fs::remove_all(scratch.path() / "res");
         server.ClearFaults();
         std::string published = Serve("L1/a.ab", "a", 11) + Serve("L2/b.ab", "b", 21);
         if (c.missingFile) published += "L2/missing.ab," + MD5Hash::Get("m") + ",1,1,21\n";
-        Tables("#config,dlcVersion:0\n", published);
+        Tables(std::string("#config,dlcVersion:") + c.recorded + "\n", published);
         Told told;
         DLCUpdaterVIPPro::DownloadDLC(c.requested, c.check, told.OnSize(), told.OnDownloaded(), nullptr);
         ASSERT_TRUE(VeskTest::RunFramesUntil([&] { return !told.codes.empty(); })) << c.what;
         EXPECT_EQ(told.codes, std::vector<std::int32_t>{c.code}) << c.what;
         EXPECT_EQ(Level(), c.level) << c.what;
+        EXPECT_EQ(Recorded("L2/b.ab"), c.requested == 2) << c.what;
         if (c.requested == 3) {
             EXPECT_TRUE(told.sizes.empty()) << c.what;
             EXPECT_FALSE(OnDisk("L1/a.ab")) << c.what;
