@@ -27,7 +27,7 @@ Tessel::Routine DLCItemPro::Run(std::shared_ptr<DLCItemPro> self, Token token) {
     if (self->_dlc > highest) {
         // The tables have no level there: nothing is fetched or recorded.
         UpdateLog::Error("DLCUpdaterVIPPro: level {0} is above the highest level {1}", self->_dlc, highest);
-        self->End(8);
+        self->End<DLCUpdaterVIPPro>(8);
         co_return;
     }
     std::vector<std::optional<GameVersionMgr::ResList>> downLoadList;
@@ -66,7 +66,9 @@ Tessel::Routine DLCItemPro::Run(std::shared_ptr<DLCItemPro> self, Token token) {
         GameVersionMgr::Instance().MarkConfig("dlcVersion", std::to_string(self->_dlc));
     }
     // A check that did not pass is a failure even when every file arrived.
-    self->End(self->_downOK ? DLCUpdaterVIPPro::DLC_DownloadOK : self->failedReason != 0 ? self->failedReason : 8);
+    self->End<DLCUpdaterVIPPro>(self->_downOK             ? DLCUpdaterVIPPro::DLC_DownloadOK
+                                : self->failedReason != 0 ? self->failedReason
+                                                          : 8);
 }
 
 bool DLCItemPro::NextFile(std::int32_t level) {
@@ -121,7 +123,7 @@ void DLCItemPro::OnFileSaved(const Token& token, std::shared_ptr<GameResVerEntry
         case SWDownloadFile::SWDF_ERROR_SAVEFAILED:
             LogFailure(DLCUpdaterVIPPro::simLogRespond(), result, entry->filePath(), info);
             failedReason |= 2;
-            End(failedReason);
+            End<DLCUpdaterVIPPro>(failedReason);
             return;
         case SWDownloadFile::SWDF_ERROR_MD5FAILED:
             LogFailure(DLCUpdaterVIPPro::simLogRespond(), result, entry->filePath(), info);
@@ -137,16 +139,6 @@ void DLCItemPro::OnFileSaved(const Token& token, std::shared_ptr<GameResVerEntry
             failedReason |= 8;
             return;
     }
-}
-
-void DLCItemPro::End(std::int32_t code) {
-    const OnDownloaded onDownloaded = TakeOnDownloaded();
-    if (DLCUpdaterVIPPro::Holds(this)) {
-        DLCUpdaterVIPPro::KillDLC();
-    } else {
-        Kill();
-    }
-    if (onDownloaded) onDownloaded(code);
 }
 
 void DLCUpdaterVIPPro::DownloadDLC(std::int32_t dlc, const std::vector<std::string>& checkFileList,
@@ -165,22 +157,9 @@ void DLCUpdaterVIPPro::DoDLCDoneCallback() {
 
 void DescribeDLCUpdaterVIPPro(Tessel::TypeRegistry& types) {
     using F = DLCUpdaterVIPPro;
-    types.Class<DLCUpdaterVIPPro>("Vesk.VeskEngine.Base.DLCUpdaterVIPPro")
-        .Function<&F::GetMaxDLC>("GetMaxDLC")
-        .Function<&F::GetCurrentDLC>("GetCurrentDLC")
-        .Function<&F::DownloadDLC>("DownloadDLC")
-        .Function<&F::SetDLCDoneCallback>("SetDLCDoneCallback")
-        .Function<&F::DoDLCDoneCallback>("DoDLCDoneCallback")
-        .Function<&F::KillDLC>("KillDLC")
-        .Function<&F::Stop>("Stop")
-        .Function<&F::Continue>("Continue")
-        .StaticProperty<&F::simLogRespond, &F::set_simLogRespond>("simLogRespond")
-        .StaticProperty<&F::waitFrame, &F::set_waitFrame>("waitFrame")
-        .StaticProperty<&F::speedLimit, &F::set_speedLimit>("speedLimit")
-        .StaticProperty<&F::minLastTime, &F::set_minLastTime>("minLastTime")
-        .StaticProperty<&F::loading>("loading")
-        .StaticProperty<&F::downDLC, &F::set_downDLC>("downDLC")
-        .StaticProperty<&F::DLC_DownloadOKValue>("DLC_DownloadOK");
+    auto front = types.Class<DLCUpdaterVIPPro>("Vesk.VeskEngine.Base.DLCUpdaterVIPPro");
+    F::DescribeShared(front);
+    front.Function<&F::SetDLCDoneCallback>("SetDLCDoneCallback").Function<&F::DoDLCDoneCallback>("DoDLCDoneCallback");
 }
 
 }  // namespace Vesk::VeskEngine::Base
