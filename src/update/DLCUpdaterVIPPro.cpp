@@ -30,7 +30,7 @@ Tessel::Routine DLCItemPro::Run(std::shared_ptr<DLCItemPro> self, Token token) {
         self->End<DLCUpdaterVIPPro>(8);
         co_return;
     }
-    std::vector<std::optional<GameVersionMgr::ResList>> downLoadList;
+    GameVersionMgr::LevelLists downLoadList;
     GameVersionMgr::Instance().CollectNeedToUpdateGameResesPro(downLoadList, self->_size, self->_dlc,
                                                                self->_dlc == highest);
     self->_downOK = true;
@@ -45,9 +45,8 @@ Tessel::Routine DLCItemPro::Run(std::shared_ptr<DLCItemPro> self, Token token) {
             self->firstDown = true;
             self->_index = -1;
             self->_retry.clear();
-            const bool listed = i >= 0 && i < static_cast<std::int64_t>(downLoadList.size()) &&
-                                downLoadList[static_cast<std::size_t>(i)];
-            self->_list = listed ? *downLoadList[static_cast<std::size_t>(i)] : GameVersionMgr::ResList();
+            const auto listed = downLoadList.find(static_cast<std::int32_t>(i));
+            self->_list = listed != downLoadList.end() ? listed->second : GameVersionMgr::ResList();
             self->_downOK = !self->_list.empty();
             bool checked = false;
             while (!checked) {
