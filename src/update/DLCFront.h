@@ -4,7 +4,9 @@
 #include <memory>
 #include <utility>
 
+#include "engine/reflect/ClassBuilder.h"
 #include "platform/ApmSystem.h"
+#include "update/DLCRun.h"
 #include "update/GameVersionMgr.h"
 
 namespace Vesk::VeskEngine::Base {
@@ -56,8 +58,26 @@ public:
     static void set_downDLC(std::int32_t value) { _downDLC = value; }
     static std::int32_t DLC_DownloadOKValue() { return DLC_DownloadOK; }
 
-    /// Whether `item` is the held run.
-    static bool Holds(const Item* item) { return item && _item.get() == item; }
+    /// Whether `run` is the held run.
+    static bool Holds(const DLCRun* run) { return run && _item.get() == run; }
+
+    /// Describes what both fronts publish alike; `F` is the front.
+    template <class F>
+    static void DescribeShared(Tessel::ClassBuilder<F>& front) {
+        front.template Function<&F::GetMaxDLC>("GetMaxDLC")
+            .template Function<&F::GetCurrentDLC>("GetCurrentDLC")
+            .template Function<&F::DownloadDLC>("DownloadDLC")
+            .template Function<&F::KillDLC>("KillDLC")
+            .template Function<&F::Stop>("Stop")
+            .template Function<&F::Continue>("Continue")
+            .template StaticProperty<&F::simLogRespond, &F::set_simLogRespond>("simLogRespond")
+            .template StaticProperty<&F::waitFrame, &F::set_waitFrame>("waitFrame")
+            .template StaticProperty<&F::speedLimit, &F::set_speedLimit>("speedLimit")
+            .template StaticProperty<&F::minLastTime, &F::set_minLastTime>("minLastTime")
+            .template StaticProperty<&F::loading>("loading")
+            .template StaticProperty<&F::downDLC, &F::set_downDLC>("downDLC")
+            .template StaticProperty<&F::DLC_DownloadOKValue>("DLC_DownloadOK");
+    }
 
 protected:
     /// The held run when it is alive at `dlc`, else none, after killing whatever was held.

@@ -15,14 +15,6 @@ using Plugins::Utils::PathUtils;
 
 namespace {
 
-template <class... A>
-void Report(const LogRespondData::SimLogRespond& report, std::int32_t code, std::string_view message,
-            const A&... args) {
-    if (!report) return;
-    const Tessel::FormatArg argv[] = {Tessel::FormatArg(args)...};
-    report(code, BaseLogger::LoggerStringFormat(message, argv));
-}
-
 std::string TwoDecimals(double count, double size, char unit) {
     char text[96];
     std::snprintf(text, sizeof text, "%.2f/%.2f%c", count, size, unit);
@@ -146,17 +138,18 @@ void DLCRun::LogFailure(const LogRespondData::SimLogRespond& report, std::int32_
     switch (result) {
         case SWDownloadFile::SWDF_ERROR_SAVEFAILED:
             UpdateLog::Error("DLCUpdaterVIP [{0}] CreateBinFile Failed", filePath);
-            Report(report, LogRespondData::RES_WRITE_FAILED, "url={0} localFilePath={1} 目标资源ip信息:{2}", _url,
-                   _target, info);
+            UpdateLog::Report(report, LogRespondData::RES_WRITE_FAILED, "url={0} localFilePath={1} 目标资源ip信息:{2}",
+                              _url, _target, info);
             break;
         case SWDownloadFile::SWDF_ERROR_MD5FAILED:
             UpdateLog::Error("DLCUpdaterVIP [{0}] Download File MD5 Not Pass", filePath);
-            Report(report, LogRespondData::RES_MD5CHECK_FAILED, "url={0} serverVersion={1} 目标资源ip信息:{2}", _url,
-                   GameVersionMgr::Instance().GetServerVersion(filePath).value_or(""), info);
+            UpdateLog::Report(report, LogRespondData::RES_MD5CHECK_FAILED,
+                              "url={0} serverVersion={1} 目标资源ip信息:{2}", _url,
+                              GameVersionMgr::Instance().GetServerVersion(filePath).value_or(""), info);
             break;
         default:
             UpdateLog::Error("DLCUpdaterVIP [{0}] Download Failed", filePath);
-            Report(report, LogRespondData::RES_DOWNLOAD_FAILED, "url={0} 目标资源ip信息:{1}", _url, info);
+            UpdateLog::Report(report, LogRespondData::RES_DOWNLOAD_FAILED, "url={0} 目标资源ip信息:{1}", _url, info);
             break;
     }
 }

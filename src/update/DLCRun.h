@@ -81,8 +81,19 @@ protected:
     /// Logs a failed file and reports it through `report` when set.
     void LogFailure(const Plugins::Utils::LogRespondData::SimLogRespond& report, std::int32_t result,
                     const std::string& filePath, const std::string& info) const;
-    /// Takes onDownloaded out of its slot, so that a callback that starts a new run keeps its own.
-    OnDownloaded TakeOnDownloaded() { return std::exchange(_slots.onDownloaded, nullptr); }
+    /// Ends the run with `code`: through the front's KillDLC when the front holds it, which also
+    /// forgets it; then onDownloaded(code). The callback is taken out first, so that one that
+    /// starts a new run keeps the new run's callbacks.
+    template <class Front>
+    void End(std::int32_t code) {
+        const OnDownloaded onDownloaded = std::exchange(_slots.onDownloaded, nullptr);
+        if (Front::Holds(this)) {
+            Front::KillDLC();
+        } else {
+            Kill();
+        }
+        if (onDownloaded) onDownloaded(code);
+    }
 
     Token _lock;
     std::int32_t _dlc = 0;

@@ -44,7 +44,7 @@ void DLCItem::NextFile() {
     }
     GameVersionMgr::Instance().MarkConfig("dlcVersion", std::to_string(_dlc));
     ReportProgress(_size, _size);
-    End(DLCUpdaterVIP::DLC_DownloadOK);
+    End<DLCUpdaterVIP>(DLCUpdaterVIP::DLC_DownloadOK);
 }
 
 void DLCItem::OnFileSaved(const Token& token, std::shared_ptr<GameResVerEntry> entry, std::int32_t result,
@@ -53,9 +53,9 @@ void DLCItem::OnFileSaved(const Token& token, std::shared_ptr<GameResVerEntry> e
     if (result != SWDownloadFile::SWDF_SUCCESS) {
         FileDone();
         LogFailure(DLCUpdaterVIP::simLogRespond(), result, entry->filePath(), info);
-        End(result == SWDownloadFile::SWDF_ERROR_SAVEFAILED  ? 2
-            : result == SWDownloadFile::SWDF_ERROR_MD5FAILED ? 4
-                                                             : 8);
+        End<DLCUpdaterVIP>(result == SWDownloadFile::SWDF_ERROR_SAVEFAILED  ? 2
+                           : result == SWDownloadFile::SWDF_ERROR_MD5FAILED ? 4
+                                                                            : 8);
         return;
     }
     GameVersionMgr::Instance().MarkUpdatedDLC(entry->filePath());
@@ -65,16 +65,6 @@ void DLCItem::OnFileSaved(const Token& token, std::shared_ptr<GameResVerEntry> e
     if (got != listed) _size += got - listed;
     _count += got;
     if (!_stop) ReportProgress(_count, _size);
-}
-
-void DLCItem::End(std::int32_t code) {
-    const OnDownloaded onDownloaded = TakeOnDownloaded();
-    if (DLCUpdaterVIP::Holds(this)) {
-        DLCUpdaterVIP::KillDLC();
-    } else {
-        Kill();
-    }
-    if (onDownloaded) onDownloaded(code);
 }
 
 void DLCUpdaterVIP::DownloadDLC(std::int32_t dlc, DLCRun::OnSize onSize, DLCRun::OnDownloaded onDownloaded,
@@ -104,20 +94,8 @@ void DescribeDLCUpdaterVIP(Tessel::TypeRegistry& types) {
         .Method<&DLCItem::Kill>("Kill")
         .Property<&DLCItem::alive>("alive")
         .Property<&DLCItem::dlc>("dlc");
-    types.Class<DLCUpdaterVIP>("Vesk.VeskEngine.Base.DLCUpdaterVIP")
-        .Function<&F::GetMaxDLC>("GetMaxDLC")
-        .Function<&F::GetCurrentDLC>("GetCurrentDLC")
-        .Function<&F::DownloadDLC>("DownloadDLC")
-        .Function<&F::KillDLC>("KillDLC")
-        .Function<&F::Stop>("Stop")
-        .Function<&F::Continue>("Continue")
-        .StaticProperty<&F::simLogRespond, &F::set_simLogRespond>("simLogRespond")
-        .StaticProperty<&F::waitFrame, &F::set_waitFrame>("waitFrame")
-        .StaticProperty<&F::speedLimit, &F::set_speedLimit>("speedLimit")
-        .StaticProperty<&F::minLastTime, &F::set_minLastTime>("minLastTime")
-        .StaticProperty<&F::loading>("loading")
-        .StaticProperty<&F::downDLC, &F::set_downDLC>("downDLC")
-        .StaticProperty<&F::DLC_DownloadOKValue>("DLC_DownloadOK");
+    auto front = types.Class<DLCUpdaterVIP>("Vesk.VeskEngine.Base.DLCUpdaterVIP");
+    F::DescribeShared(front);
 }
 
 }  // namespace Vesk::VeskEngine::Base

@@ -28,7 +28,6 @@ private:
     void NextFile();
     void OnFileSaved(const Token& token, std::shared_ptr<GameResVerEntry> entry, std::int32_t result,
                      const std::string& info);
-    void End(std::int32_t code);
 
     static inline Callbacks _callbacks;
 };

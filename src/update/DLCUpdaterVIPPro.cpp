@@ -27,10 +27,10 @@ Tessel::Routine DLCItemPro::Run(std::shared_ptr<DLCItemPro> self, Token token) {
     if (self->_dlc > highest) {
         // The tables have no level there: nothing is fetched or recorded.
         UpdateLog::Error("DLCUpdaterVIPPro: level {0} is above the highest level {1}", self->_dlc, highest);
-        self->End(8);
+        self->End<DLCUpdaterVIPPro>(8);
         co_return;
     }
-    std::vector<std::optional<GameVersionMgr::ResList>> downLoadList;
+    GameVersionMgr::LevelLists downLoadList;
     GameVersionMgr::Instance().CollectNeedToUpdateGameResesPro(downLoadList, self->_size, self->_dlc,
                                                                self->_dlc == highest);
     self->_downOK = true;
@@ -39,18 +39,20 @@ Tessel::Routine DLCItemPro::Run(std::shared_ptr<DLCItemPro> self, Token token) {
         self->_count = 0;
         self->GiveSize();
         self->ReportProgress(self->_count, self->_size);
-        for (std::int32_t i = DLCUpdaterVIPPro::GetCurrentDLC() + 1; i <= self->_dlc && self->Current(token); ++i) {
+        // In 64 bits: the recorded level is read from a file and may be anything.
+        for (std::int64_t i = std::int64_t{DLCUpdaterVIPPro::GetCurrentDLC()} + 1;
+             i <= self->_dlc && self->Current(token); ++i) {
             self->firstDown = true;
             self->_index = -1;
             self->_retry.clear();
-            const auto& level = downLoadList[static_cast<std::size_t>(i)];
-            self->_list = level ? *level : GameVersionMgr::ResList();
+            const auto listed = downLoadList.find(static_cast<std::int32_t>(i));
+            self->_list = listed != downLoadList.end() ? listed->second : GameVersionMgr::ResList();
             self->_downOK = !self->_list.empty();
             bool checked = false;
             while (!checked) {
                 if (!self->Current(token)) co_return;
                 if (self->BeginFrame()) {
-                    if (self->ReadyForNextFile()) checked = self->NextFile(i);
+                    if (self->ReadyForNextFile()) checked = self->NextFile(static_cast<std::int32_t>(i));
                     if (!checked && self->Current(token)) self->PollFile();
                 }
                 if (!checked) co_await Tessel::NextFrame();
@@ -63,7 +65,9 @@ Tessel::Routine DLCItemPro::Run(std::shared_ptr<DLCItemPro> self, Token token) {
         GameVersionMgr::Instance().MarkConfig("dlcVersion", std::to_string(self->_dlc));
     }
     // A check that did not pass is a failure even when every file arrived.
-    self->End(self->_downOK ? DLCUpdaterVIPPro::DLC_DownloadOK : self->failedReason != 0 ? self->failedReason : 8);
+    self->End<DLCUpdaterVIPPro>(self->_downOK             ? DLCUpdaterVIPPro::DLC_DownloadOK
+                                : self->failedReason != 0 ? self->failedReason
+                                                          : 8);
 }
 
 bool DLCItemPro::NextFile(std::int32_t level) {
@@ -118,7 +122,7 @@ void DLCItemPro::OnFileSaved(const Token& token, std::shared_ptr<GameResVerEntry
         case SWDownloadFile::SWDF_ERROR_SAVEFAILED:
             LogFailure(DLCUpdaterVIPPro::simLogRespond(), result, entry->filePath(), info);
             failedReason |= 2;
-            End(failedReason);
+            End<DLCUpdaterVIPPro>(failedReason);
             return;
         case SWDownloadFile::SWDF_ERROR_MD5FAILED:
             LogFailure(DLCUpdaterVIPPro::simLogRespond(), result, entry->filePath(), info);
@@ -134,16 +138,6 @@ void DLCItemPro::OnFileSaved(const Token& token, std::shared_ptr<GameResVerEntry
             failedReason |= 8;
             return;
     }
-}
-
-void DLCItemPro::End(std::int32_t code) {
-    const OnDownloaded onDownloaded = TakeOnDownloaded();
-    if (DLCUpdaterVIPPro::Holds(this)) {
-        DLCUpdaterVIPPro::KillDLC();
-    } else {
-        Kill();
-    }
-    if (onDownloaded) onDownloaded(code);
 }
 
 void DLCUpdaterVIPPro::DownloadDLC(std::int32_t dlc, const std::vector<std::string>& checkFileList,
@@ -162,22 +156,9 @@ void DLCUpdaterVIPPro::DoDLCDoneCallback() {
 
 void DescribeDLCUpdaterVIPPro(Tessel::TypeRegistry& types) {
     using F = DLCUpdaterVIPPro;
-    types.Class<DLCUpdaterVIPPro>("Vesk.VeskEngine.Base.DLCUpdaterVIPPro")
-        .Function<&F::GetMaxDLC>("GetMaxDLC")
-        .Function<&F::GetCurrentDLC>("GetCurrentDLC")
-        .Function<&F::DownloadDLC>("DownloadDLC")
-        .Function<&F::SetDLCDoneCallback>("SetDLCDoneCallback")
-        .Function<&F::DoDLCDoneCallback>("DoDLCDoneCallback")
-        .Function<&F::KillDLC>("KillDLC")
-        .Function<&F::Stop>("Stop")
-        .Function<&F::Continue>("Continue")
-        .StaticProperty<&F::simLogRespond, &F::set_simLogRespond>("simLogRespond")
-        .StaticProperty<&F::waitFrame, &F::set_waitFrame>("waitFrame")
-        .StaticProperty<&F::speedLimit, &F::set_speedLimit>("speedLimit")
-        .StaticProperty<&F::minLastTime, &F::set_minLastTime>("minLastTime")
-        .StaticProperty<&F::loading>("loading")
-        .StaticProperty<&F::downDLC, &F::set_downDLC>("downDLC")
-        .StaticProperty<&F::DLC_DownloadOKValue>("DLC_DownloadOK");
+    auto front = types.Class<DLCUpdaterVIPPro>("Vesk.VeskEngine.Base.DLCUpdaterVIPPro");
+    F::DescribeShared(front);
+    front.Function<&F::SetDLCDoneCallback>("SetDLCDoneCallback").Function<&F::DoDLCDoneCallback>("DoDLCDoneCallback");
 }
 
 }  // namespace Vesk::VeskEngine::Base

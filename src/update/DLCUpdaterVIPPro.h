@@ -35,7 +35,6 @@ private:
     bool CheckLevel(std::int32_t level) const;
     void OnFileSaved(const Token& token, std::shared_ptr<GameResVerEntry> entry, std::int32_t result,
                      const std::string& info);
-    void End(std::int32_t code);
 
     std::map<std::string, std::int32_t, std::less<>> _checkDict;  // path -> level from which it is checked
     bool _downOK = true;

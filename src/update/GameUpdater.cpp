@@ -29,12 +29,6 @@ using Plugins::Utils::SimpleDownloader;
 
 namespace {
 
-void Report(std::int32_t code, std::string_view message, std::initializer_list<Tessel::FormatArg> args) {
-    if (!GameUpdater::simLogRespond) return;
-    GameUpdater::simLogRespond(
-        code, BaseLogger::LoggerStringFormat(message, std::span<const Tessel::FormatArg>(args.begin(), args.size())));
-}
-
 std::string UpdateUrl() {
     return DriverConfig::urlList ? DriverConfig::urlList->updateUrl : std::string();
 }
@@ -114,8 +108,8 @@ Tessel::Routine GameUpdater::UpdateFile(std::string filePath, std::function<void
             const std::string headers = ApmSystem::GetRespHeaderInfo(request);
             const std::string published = digest.value_or("");
             if (!ok || !request || !request->downloadHandler()) {
-                Report(RES_DOWNLOAD_FAILED, "url={0} error={1} 目标资源ip信息:{2}",
-                       {requestUrl, request ? request->error().value_or("") : std::string(), headers});
+                UpdateLog::Report(simLogRespond, RES_DOWNLOAD_FAILED, "url={0} error={1} 目标资源ip信息:{2}",
+                                  requestUrl, request ? request->error().value_or("") : std::string(), headers);
                 UpdateLog::Error("[GameUpdater] [{0}]: Download Failed ({1})", number, url);
                 fetched->reason |= 1 << DownloadFailed;
                 return;
@@ -123,8 +117,9 @@ Tessel::Routine GameUpdater::UpdateFile(std::string filePath, std::function<void
             const Tessel::Bytes& data = request->downloadHandler()->data();
             const std::string md5 = MD5Hash::Get(data);
             if (!GameVersionMgr::Instance().IsTheSameVersionWithServer(filePath, md5)) {
-                Report(RES_MD5CHECK_FAILED, "url={0} localVersion={1} serverVersion={2} 目标资源ip信息:{3}",
-                       {requestUrl, md5, published, headers});
+                UpdateLog::Report(simLogRespond, RES_MD5CHECK_FAILED,
+                                  "url={0} localVersion={1} serverVersion={2} 目标资源ip信息:{3}", requestUrl, md5,
+                                  published, headers);
                 UpdateLog::Error("[GameUpdater] [{0}]: Download File MD5 Not Pass ({1}({2}/{3}))", number, requestUrl,
                                  md5, published);
                 fetched->reason |= 1 << MD5CheckFailed;
@@ -132,7 +127,8 @@ Tessel::Routine GameUpdater::UpdateFile(std::string filePath, std::function<void
             }
             const std::string target = PathUtils::GetPDResRealFilePath(filePath);
             if (!FileUtils::CreateBinFile(target, data)) {
-                Report(RES_WRITE_FAILED, "url={0} localFilePath={1} 目标资源ip信息:{2}", {requestUrl, target, headers});
+                UpdateLog::Report(simLogRespond, RES_WRITE_FAILED, "url={0} localFilePath={1} 目标资源ip信息:{2}",
+                                  requestUrl, target, headers);
                 UpdateLog::Error("[GameUpdater] [{0}]: CreateBinFile Failed ({1}", number, requestUrl);
                 fetched->reason |= 1 << CreateFileFailed;
                 return;
@@ -165,17 +161,19 @@ GameUpdater::DownloadUpdate GameUpdater::UpdateFile(const std::string& filePath,
                 GameVersionMgr::Instance().MarkUpdated(filePath);
                 break;
             case SWDownloadFile::SWDF_ERROR_SAVEFAILED:
-                Report(RES_WRITE_FAILED, "url={0} localFilePath={1} 目标资源ip信息:{2}", {url, target, info});
+                UpdateLog::Report(simLogRespond, RES_WRITE_FAILED, "url={0} localFilePath={1} 目标资源ip信息:{2}", url,
+                                  target, info);
                 UpdateLog::Error("[GameUpdater] [{0}]: CreateBinFile Failed ({1}", filePath, url);
                 code = 1 << CreateFileFailed;
                 break;
             case SWDownloadFile::SWDF_ERROR_MD5FAILED:
-                Report(RES_MD5CHECK_FAILED, "url={0} serverVersion={1} 目标资源ip信息:{2}", {url, digest, info});
+                UpdateLog::Report(simLogRespond, RES_MD5CHECK_FAILED, "url={0} serverVersion={1} 目标资源ip信息:{2}",
+                                  url, digest, info);
                 UpdateLog::Error("[GameUpdater] [{0}]: Download File MD5 Not Pass ({1}({2}))", filePath, url, digest);
                 code = 1 << MD5CheckFailed;
                 break;
             default:
-                Report(RES_DOWNLOAD_FAILED, "url={0} 目标资源ip信息:{1}", {url, info});
+                UpdateLog::Report(simLogRespond, RES_DOWNLOAD_FAILED, "url={0} 目标资源ip信息:{1}", url, info);
                 UpdateLog::Error("GameUpdater [{0}]: Download Failed", filePath);
                 code = 1 << DownloadFailed;
                 break;

@@ -217,13 +217,11 @@ void GameVersionMgr::CollectNeedToUpdateGameReses(ResList& list, std::int64_t& b
     }
 }
 
-void GameVersionMgr::CollectNeedToUpdateGameResesPro(std::vector<std::optional<ResList>>& list,
-                                                     std::int64_t& byteSizeTotal, std::int32_t dlc, bool down) {
+void GameVersionMgr::CollectNeedToUpdateGameResesPro(LevelLists& list, std::int64_t& byteSizeTotal, std::int32_t dlc,
+                                                     bool down) {
     const std::int64_t highest = GetMaxDLC();
     const std::int64_t current = GetCurrentDLC();
-    list.assign(static_cast<std::size_t>(std::max<std::int64_t>(highest + 1, 0)), std::nullopt);
-    for (std::int64_t level = std::max<std::int64_t>(current + 1, 0); level <= highest; ++level)
-        list[static_cast<std::size_t>(level)].emplace();
+    list.clear();
     byteSizeTotal = 0;
     if (!_serverResVerDict) return;
     for (const auto& [path, entry] : *_serverResVerDict) {
@@ -237,10 +235,8 @@ void GameVersionMgr::CollectNeedToUpdateGameResesPro(std::vector<std::optional<R
         } else {
             level = std::max<std::int64_t>(type / 10, current + 1);
         }
-        if (level < 0 || level >= static_cast<std::int64_t>(list.size())) continue;
-        auto& slot = list[static_cast<std::size_t>(level)];
-        if (!slot) continue;
-        slot->push_back(entry);
+        if (level <= current || level > highest) continue;
+        list[static_cast<std::int32_t>(level)].push_back(entry);
         byteSizeTotal += entry->byteSize();
     }
 }

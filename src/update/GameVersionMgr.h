@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +22,8 @@ class GameVersionMgr {
 public:
     using ResList = std::vector<std::shared_ptr<GameResVerEntry>>;
     using PkgList = std::vector<std::shared_ptr<GameUpdatePkgVerEntry>>;
+    /// Lists by content level; a level without files has none.
+    using LevelLists = std::map<std::int32_t, ResList>;
 
     static GameVersionMgr& Instance();
     static void Release();
@@ -63,11 +66,12 @@ public:
     /// Published entries to fetch, in table order: those whose local entry differs, and those
     /// without one that the level `dlc` covers (all of them with `down`).
     void CollectNeedToUpdateGameReses(ResList& list, std::int64_t& byteSizeTotal, std::int32_t dlc, bool down);
-    /// The same entries filed by the pending level they complete. Slot i holds level i; only the
-    /// pending levels (current + 1 to highest) have a list, and an entry that would go to a level
-    /// without one is left out, of the total as well.
-    void CollectNeedToUpdateGameResesPro(std::vector<std::optional<ResList>>& list, std::int64_t& byteSizeTotal,
-                                         std::int32_t dlc, bool down);
+    /// The same entries filed by the pending level (current + 1 to highest) they complete: base
+    /// files to the next level, other types below 10 to the highest, the others to their own level
+    /// but not below the next. An entry that would go to a level that is not pending is left out,
+    /// of the total as well. Only levels that get files are listed, so a level count read from a
+    /// table costs nothing by itself.
+    void CollectNeedToUpdateGameResesPro(LevelLists& list, std::int64_t& byteSizeTotal, std::int32_t dlc, bool down);
 
     void MarkUpdated(const std::string& filePath);
     /// As MarkUpdated, but writes the file at most once per minLastTime seconds of real time.

@@ -48,6 +48,7 @@ public:
     TemporaryFile& operator=(const TemporaryFile&) = delete;
 
     void Write(const std::uint8_t* data, std::size_t size) {
+        _written += size;
         while (size > 0) {
             const ssize_t written = ::write(_fd, data, size);
             if (written < 0) {
@@ -57,10 +58,16 @@ public:
             data += written;
             size -= static_cast<std::size_t>(written);
         }
+        // Start writing back what has come so far, so that the flush before the rename waits only for the tail.
+        if (_written - _writeBackFrom >= WriteBackStep) {
+            ::sync_file_range(_fd, static_cast<off_t>(_writeBackFrom), static_cast<off_t>(_written - _writeBackFrom),
+                              SYNC_FILE_RANGE_WRITE);
+            _writeBackFrom = _written;
+        }
     }
     /// Makes the content durable before it can take the target's place.
     void Sync() {
-        if (::fsync(_fd) != 0) Raise("flush", _path);
+        if (::fdatasync(_fd) != 0) Raise("flush", _path);
         const int fd = std::exchange(_fd, -1);
         if (::close(fd) != 0) Raise("close", _path);
     }
@@ -74,9 +81,12 @@ public:
     }
 
 private:
+    static constexpr std::uint64_t WriteBackStep = 4 << 20;
+
     std::string _path;
     int _fd = -1;
     bool _kept = false;
+    std::uint64_t _written = 0, _writeBackFrom = 0;
 };
 
 }  // namespace

@@ -182,12 +182,20 @@ TEST_F(Levels, ALevelWithNothingToFetchEndsInsideTheCall) {
 
 TEST_F(Levels, ReattachesToTheRunningLevelPausesAndKills) {
     const std::string big(200000, 'z');
-    Tables("", Serve("L1/big.ab", big, 11) + Serve("L2/two.ab", "2", 21));
+    const std::string published = Serve("L1/big.ab", big, 11) + Serve("L2/two.ab", "2", 21);
+    Tables("", published);
     // A trickle: one 2000-byte piece every 20 ms, so the run is still on its way while the test acts.
     server.SetFault("/upd/L1/big.ab", {.piece = 2000, .pieceGapMs = 20});
+    const auto underway = [](const Told& told) {
+        return [&told] { return !told.progress.empty() && told.progress.back().second > 0; };
+    };
+    const auto noTemporaryFiles = [&] {
+        for (const auto& item : fs::directory_iterator(scratch.path() / "res/L1"))
+            EXPECT_NE(item.path().extension(), ".dlt3") << item.path();
+    };
     Told first;
     DLCUpdaterVIP::DownloadDLC(1, first.OnSize(), first.OnDownloaded(), first.OnProgress());
-    ASSERT_TRUE(VeskTest::RunFramesUntil([&] { return !first.progress.empty() && first.progress.back().second > 0; }));
+    ASSERT_TRUE(VeskTest::RunFramesUntil(underway(first)));
 
     Told again;
     DLCUpdaterVIP::DownloadDLC(1, again.OnSize(), again.OnDownloaded(), again.OnProgress());
@@ -201,26 +209,31 @@ TEST_F(Levels, ReattachesToTheRunningLevelPausesAndKills) {
     for (int i = 0; i < 20; ++i) Tessel::FrameLoop::Instance().RunFrame();
     EXPECT_EQ(again.progress.size(), reported);  // nothing reported while paused
     DLCUpdaterVIP::Continue();
-    ASSERT_TRUE(VeskTest::RunFramesUntil([&] { return again.progress.size() > reported; }));
+    ASSERT_TRUE(VeskTest::RunFramesUntil([&] { return !again.codes.empty(); }));
+    EXPECT_EQ(again.codes, std::vector<std::int32_t>{0});  // the callbacks attached last
+    EXPECT_TRUE(first.codes.empty());
+    EXPECT_EQ(scratch.Read("res/L1/big.ab"), big);
 
-    // Another level: the held run is killed without a word, and its temporary file goes.
+    // Another level while one is held: the held run is killed without a word, its file cancelled.
+    Tables("", published);
+    Told old;
+    DLCUpdaterVIP::DownloadDLC(1, nullptr, old.OnDownloaded(), old.OnProgress());
+    ASSERT_TRUE(VeskTest::RunFramesUntil(underway(old)));
     Told other;
     DLCUpdaterVIP::DownloadDLC(2, nullptr, other.OnDownloaded(), nullptr);
+    noTemporaryFiles();
     ASSERT_TRUE(VeskTest::RunFramesUntil([&] { return !other.codes.empty(); }));
     EXPECT_EQ(other.codes, std::vector<std::int32_t>{0});
-    EXPECT_TRUE(first.codes.empty());
-    EXPECT_TRUE(again.codes.empty());
     for (int i = 0; i < 10; ++i) Tessel::FrameLoop::Instance().RunFrame();
-    EXPECT_TRUE(again.codes.empty());
+    EXPECT_TRUE(old.codes.empty());
 
     // KillDLC during a download: nothing more is reported.
-    Tables("", Serve("L1/big.ab", big, 11));
+    Tables("", published);
     Told killed;
     DLCUpdaterVIP::DownloadDLC(1, nullptr, killed.OnDownloaded(), killed.OnProgress());
-    ASSERT_TRUE(VeskTest::RunFramesUntil([&] { return !killed.progress.empty(); }));
+    ASSERT_TRUE(VeskTest::RunFramesUntil(underway(killed)));
     DLCUpdaterVIP::KillDLC();
-    for (const auto& item : fs::directory_iterator(scratch.path() / "res/L1"))
-        EXPECT_NE(item.path().extension(), ".dlt3") << item.path();
+    noTemporaryFiles();
     const std::size_t before = killed.progress.size();
     for (int i = 0; i < 10; ++i) Tessel::FrameLoop::Instance().RunFrame();
     EXPECT_EQ(killed.progress.size(), before);
@@ -259,6 +272,7 @@ TEST_F(Levels, TheLevelledRunEndsWithAFailureCodeWhenTheCheckFails) {
         bool missingFile;  // one file of level 2 cannot be found
         std::int32_t code;
         const char* level;
+        const char* recorded = "0";  // "dlcVersion" before the run
     } cases[] = {
         {"check passes", 2, {"L2/b.ab"}, false, 0, "2"},
         {"check passes, a file failed", 2, {"L2/b.ab"}, true, 0, "2"},
@@ -266,18 +280,20 @@ TEST_F(Levels, TheLevelledRunEndsWithAFailureCodeWhenTheCheckFails) {
         {"check fails, a file failed", 2, {"L2/missing.ab"}, true, 8, "1"},
         {"below the highest, never checked", 1, {"L2/nowhere.ab"}, false, 0, "1"},
         {"above the highest", 3, {}, false, 8, "0"},
+        {"a recorded level below zero", 2, {"L2/b.ab"}, false, 0, "2", "-3"},
     };
     for (const auto& c : cases) {
         fs::remove_all(scratch.path() / "res");
         server.ClearFaults();
         std::string published = Serve("L1/a.ab", "a", 11) + Serve("L2/b.ab", "b", 21);
         if (c.missingFile) published += "L2/missing.ab," + MD5Hash::Get("m") + ",1,1,21\n";
-        Tables("#config,dlcVersion:0\n", published);
+        Tables(std::string("#config,dlcVersion:") + c.recorded + "\n", published);
         Told told;
         DLCUpdaterVIPPro::DownloadDLC(c.requested, c.check, told.OnSize(), told.OnDownloaded(), nullptr);
         ASSERT_TRUE(VeskTest::RunFramesUntil([&] { return !told.codes.empty(); })) << c.what;
         EXPECT_EQ(told.codes, std::vector<std::int32_t>{c.code}) << c.what;
         EXPECT_EQ(Level(), c.level) << c.what;
+        EXPECT_EQ(Recorded("L2/b.ab"), c.requested == 2) << c.what;
         if (c.requested == 3) {
             EXPECT_TRUE(told.sizes.empty()) << c.what;
             EXPECT_FALSE(OnDisk("L1/a.ab")) << c.what;

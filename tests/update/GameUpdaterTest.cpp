@@ -79,6 +79,7 @@ TEST_F(Updater, RecordsASingleFileOnlyWhenItsDigestPassed) {
         {"wrong bytes", server.Url("/upd"), {.kind = Fault::Kind::WrongBytes}, 4, 1003},
         {"not found", server.Url("/none"), {}, 8, 1001},
         {"server error", server.Url("/upd"), {.kind = Fault::Kind::Status, .status = 500}, 8, 1001},
+        {"cut body", server.Url("/upd"), {.kind = Fault::Kind::Cut, .after = 1000}, 2, 1002},  // not retried
     };
     for (const auto& c : cases) {
         auto& mgr = Tables("", "Vesk/a.ab," + md5 + ",50000,3\n");

@@ -84,22 +84,24 @@ TEST_F(VersionMgr, FilesPendingEntriesByLevelAndSumsIn64Bits) {
     auto& mgr = Load("#config,dlcVersion:1\n",
                      "n1.ab,m,2000000000,1,1\nn4.ab,m,2000000000,1,4\nn12.ab,m,1,1,12\nn32.ab,m,1,1,32\n");
     ASSERT_EQ(mgr.GetMaxDLC(), 3);
-    std::vector<std::optional<GameVersionMgr::ResList>> levels;
+    GameVersionMgr::LevelLists levels;
     std::int64_t total = 0;
     mgr.CollectNeedToUpdateGameResesPro(levels, total, 3, true);
-    ASSERT_EQ(levels.size(), 4u);
-    EXPECT_FALSE(levels[0]);
-    EXPECT_FALSE(levels[1]);
-    ASSERT_TRUE(levels[2] && levels[3]);
-    EXPECT_EQ(Paths(levels[2].value_or(GameVersionMgr::ResList{})), (std::vector<std::string>{"n1.ab", "n12.ab"}));
-    EXPECT_EQ(Paths(levels[3].value_or(GameVersionMgr::ResList{})), (std::vector<std::string>{"n4.ab", "n32.ab"}));
+    ASSERT_EQ(levels.size(), 2u);
+    EXPECT_EQ(Paths(levels[2]), (std::vector<std::string>{"n1.ab", "n12.ab"}));
+    EXPECT_EQ(Paths(levels[3]), (std::vector<std::string>{"n4.ab", "n32.ab"}));
     EXPECT_EQ(total, 4000000002);
 
     mgr.MarkConfig("dlcVersion", "3");  // nothing pending: nothing filed
     mgr.CollectNeedToUpdateGameResesPro(levels, total, 3, true);
-    EXPECT_EQ(levels.size(), 4u);
-    for (const auto& level : levels) EXPECT_FALSE(level);
+    EXPECT_TRUE(levels.empty());
     EXPECT_EQ(total, 0);
+
+    // A level count as large as a table can make costs no list of its own.
+    Load("", "far.ab,m,1,1,2147483647\n");
+    mgr.CollectNeedToUpdateGameResesPro(levels, total, 0, true);
+    ASSERT_EQ(levels.size(), 1u);
+    EXPECT_EQ(levels.begin()->first, 214748364);
 }
 
 TEST_F(VersionMgr, CollectsPackagesOfTheLocalMajorVersionAndLevel) {
