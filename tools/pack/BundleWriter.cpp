@@ -24,7 +24,7 @@ struct KindRule {
     bool compress;
 };
 // The first matching suffix wins; anything else is a text asset named without its last extension.
-constexpr std::array<KindRule, 12> Rules{{
+constexpr std::array<KindRule, 13> Rules{{
     {".template.json", Format::TemplateKind, true},
     {".scene.json", "", true},
     {".material.json", "Material", true},
@@ -32,6 +32,7 @@ constexpr std::array<KindRule, 12> Rules{{
     {".controller.json", "AnimatorController", true},
     {".clip.json", "AnimationClip", true},
     {".mesh", "Mesh", true},
+    {".navmesh", "NavMeshData", true},
     {".png", "Texture", false},
     {".jpg", "Texture", false},
     {".jpeg", "Texture", false},

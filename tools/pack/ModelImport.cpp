@@ -2,6 +2,7 @@
 
 #include <tiny_gltf.h>
 
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/matrix_decompose.hpp>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 
 #include "engine/foundation/Maths.h"
 #include "engine/render/MeshFormat.h"
+#include "pack/NavMeshImport.h"
 
 namespace VeskPack {
 
@@ -190,8 +192,87 @@ public:
         return std::move(_out);
     }
 
+    /// The triangles of every mesh of the default scene in our space, each in the area of its
+    /// nearest node (itself or above) that `nodeAreas` names, else area 0.
+    Tessel::NavMeshBuildSource Triangles(const std::map<std::string, std::uint8_t>& nodeAreas) {
+        Load();
+        CheckUris();
+        Tessel::NavMeshBuildSource out;
+        _placed.assign(_model.nodes.size(), false);
+        for (int r : Roots()) Gather(Node(r), glm::mat4(1.0f), 0, nodeAreas, out, 0);
+        return out;
+    }
+
 private:
     [[noreturn]] void Fail(const std::string& reason) const { throw SourceError(_source.path, reason); }
+
+    std::vector<int> Roots() const {
+        std::vector<int> roots;
+        if (!_model.scenes.empty()) {
+            const int s = _model.defaultScene >= 0 && _model.defaultScene < static_cast<int>(_model.scenes.size())
+                              ? _model.defaultScene
+                              : 0;
+            return _model.scenes[static_cast<std::size_t>(s)].nodes;
+        }
+        for (std::size_t i = 0; i < _model.nodes.size(); ++i) roots.push_back(static_cast<int>(i));
+        return roots;
+    }
+
+    /// A node's placement in glTF's own space.
+    static glm::mat4 Local(const tinygltf::Node& node) {
+        glm::mat4 m(1.0f);
+        if (node.matrix.size() == 16) {
+            for (int c = 0; c < 4; ++c)
+                for (int r = 0; r < 4; ++r)
+                    m[c][r] = static_cast<float>(node.matrix[static_cast<std::size_t>(c * 4 + r)]);
+            return m;
+        }
+        if (node.translation.size() == 3)
+            m = glm::translate(m, glm::vec3(node.translation[0], node.translation[1], node.translation[2]));
+        if (node.rotation.size() == 4)
+            m *= glm::mat4_cast(glm::quat(static_cast<float>(node.rotation[3]), static_cast<float>(node.rotation[0]),
+                                          static_cast<float>(node.rotation[1]), static_cast<float>(node.rotation[2])));
+        if (node.scale.size() == 3) m = glm::scale(m, glm::vec3(node.scale[0], node.scale[1], node.scale[2]));
+        return m;
+    }
+
+    void Gather(const tinygltf::Node& node, const glm::mat4& parent, std::uint8_t area,
+                const std::map<std::string, std::uint8_t>& nodeAreas, Tessel::NavMeshBuildSource& out, int depth) {
+        const std::size_t i = IndexOf(node);
+        if (depth > 64 || _placed[i]) Fail("its nodes do not make a tree");
+        _placed[i] = true;
+        if (auto it = nodeAreas.find(node.name); it != nodeAreas.end()) area = it->second;
+        const glm::mat4 world = parent * Local(node);
+        if (node.mesh >= 0) {
+            if (node.mesh >= static_cast<int>(_model.meshes.size())) Fail("names a mesh it does not have");
+            for (const tinygltf::Primitive& prim : _model.meshes[static_cast<std::size_t>(node.mesh)].primitives) {
+                if (prim.mode != TINYGLTF_MODE_TRIANGLES && prim.mode != -1) continue;
+                const int position = Attribute(prim, "POSITION");
+                if (position < 0) continue;
+                const auto p = Floats(position, 3);
+                const std::size_t n = p.size() / 3;
+                const auto base = static_cast<std::uint32_t>(out.vertices.size());
+                for (std::size_t v = 0; v < n; ++v) {
+                    const glm::vec4 w = world * glm::vec4(p[v * 3], p[v * 3 + 1], p[v * 3 + 2], 1);
+                    out.vertices.emplace_back(-w.x, w.y, w.z);
+                }
+                std::vector<std::uint32_t> indices;
+                if (prim.indices >= 0)
+                    indices = Indices(prim.indices);
+                else
+                    for (std::size_t v = 0; v < n; ++v) indices.push_back(static_cast<std::uint32_t>(v));
+                if (indices.size() % 3) Fail("has a primitive whose indices do not make whole triangles");
+                for (std::size_t t = 0; t < indices.size(); t += 3) {
+                    if (indices[t] >= n || indices[t + 1] >= n || indices[t + 2] >= n)
+                        Fail("has an index past its vertices");
+                    for (std::size_t k : {t, t + 2, t + 1})
+                        out.indices.push_back(static_cast<std::int32_t>(base + indices[k]));
+                    out.areas.push_back(area);
+                }
+            }
+        }
+        for (int c : node.children) Gather(Node(c), world, area, nodeAreas, out, depth + 1);
+    }
 
     void Load() {
         tinygltf::TinyGLTF loader;
@@ -647,7 +728,13 @@ private:
 
 }  // namespace
 
+Tessel::NavMeshBuildSource ModelTriangles(const SourceFile& model, const std::vector<SourceFile>& all,
+                                          const std::map<std::string, std::uint8_t>& nodeAreas) {
+    return Importer(model, all).Triangles(nodeAreas);
+}
+
 std::vector<SourceFile> ImportModels(std::vector<SourceFile> files) {
+    files = BakeNavMeshes(std::move(files));
     std::vector<SourceFile> made;
     std::set<std::string> consumed, models;
     for (const SourceFile& f : files)
