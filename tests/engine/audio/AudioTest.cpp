@@ -227,3 +227,21 @@ TEST(AudioClip, BundlesHoldClipsAndRefuseBrokenOnes) {
     EXPECT_NEAR(tone->length(), 0.5f, 0.01f);
     EXPECT_EQ(bundle->LoadAsset("Cut"), nullptr);  // an error on the console, no clip
 }
+
+TEST(AudioSource, ACopyKeepsItsClipAndSettings) {
+    RegisterSceneTypes(TypeRegistry::Instance());
+    RegisterAudioTypes(TypeRegistry::Instance());
+    auto* o = SceneObject::Create("Speaker");
+    auto* source = o->AddComponent<AudioSource>();
+    source->set_clip(AudioClip::FromOggVorbis(EncodeSine(1, 22050, 0.1f, 440, 0.5f)));
+    source->set_volume(0.25f);
+    source->set_loop(true);
+    source->set_pitch(2);
+    source->set_mute(true);
+    auto* copy = SceneObject::Instantiate(o)->GetComponent<AudioSource>();
+    EXPECT_EQ(copy->clip(), source->clip());
+    EXPECT_EQ(copy->volume(), 0.25f);
+    EXPECT_TRUE(copy->loop());
+    EXPECT_EQ(copy->pitch(), 2);
+    EXPECT_TRUE(copy->mute());
+}
