@@ -411,9 +411,31 @@ private:
         return Json::array({{{"type", "Tessel.SkinnedMeshRenderer"}, {"fields", fields}}});
     }
 
-    /// The floats of an accessor, `width` per element, normalised integers made 0..1; checked whole
-    /// against its view and buffer.
+    /// The floats of an accessor, `width` per element, normalised integers made 0..1.
     std::vector<float> Floats(int index, int width, bool integers = false) const {
+        const auto values = Values(index, width, !integers);
+        std::vector<float> out(values.size());
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            out[i] = static_cast<float>(values[i]);
+            if (!std::isfinite(out[i])) Fail("has an accessor with a number that is not finite");
+        }
+        return out;
+    }
+
+    /// Integer indices of an accessor, as read exactly.
+    std::vector<std::uint32_t> Indices(int index) const {
+        if (index >= 0 && index < static_cast<int>(_model.accessors.size()) &&
+            _model.accessors[static_cast<std::size_t>(index)].componentType == TINYGLTF_COMPONENT_TYPE_FLOAT)
+            Fail("has indices that are not integers");
+        const auto values = Values(index, 1, false);
+        std::vector<std::uint32_t> out(values.size());
+        for (std::size_t i = 0; i < values.size(); ++i) out[i] = static_cast<std::uint32_t>(values[i]);
+        return out;
+    }
+
+    /// The numbers of an accessor, `width` per element (doubles hold every integer type exactly),
+    /// checked whole against its view and buffer before anything is read or allocated.
+    std::vector<double> Values(int index, int width, bool normalise) const {
         if (index < 0 || index >= static_cast<int>(_model.accessors.size())) Fail("names an accessor it does not have");
         const tinygltf::Accessor& a = _model.accessors[static_cast<std::size_t>(index)];
         if (a.sparse.isSparse) Fail("uses a sparse accessor, which is not read");
@@ -421,10 +443,10 @@ private:
         const int size = tinygltf::GetComponentSizeInBytes(static_cast<std::uint32_t>(a.componentType));
         if (components != width || size <= 0) Fail("has an accessor of an unexpected type");
         const std::uint64_t count = a.count;
-        std::vector<float> out;
+        if (count > (64u << 20)) Fail("has an accessor too large to hold");
+        std::vector<double> out;
         if (a.bufferView < 0) {
-            if (count > (64u << 20)) Fail("has an accessor too large to hold");
-            out.assign(count * static_cast<std::uint64_t>(width), 0.0f);
+            out.assign(count * static_cast<std::uint64_t>(width), 0.0);
             return out;
         }
         if (a.bufferView >= static_cast<int>(_model.bufferViews.size())) Fail("names a buffer view it does not have");
@@ -434,6 +456,7 @@ private:
         const auto& data = _model.buffers[static_cast<std::size_t>(view.buffer)].data;
         const std::uint64_t element = static_cast<std::uint64_t>(components) * static_cast<std::uint64_t>(size);
         const std::uint64_t stride = view.byteStride ? view.byteStride : element;
+        if (stride > 252) Fail("has a buffer view with a stride over 252 bytes");
         if (view.byteOffset > data.size() || view.byteLength > data.size() - view.byteOffset)
             Fail("has a buffer view past the end of its buffer");
         if (count > 0 && (a.byteOffset > view.byteLength ||
@@ -444,58 +467,50 @@ private:
         for (std::uint64_t e = 0; e < count; ++e)
             for (int c = 0; c < width; ++c) {
                 const unsigned char* at = base + e * stride + static_cast<std::uint64_t>(c * size);
-                float v = 0;
+                double v = 0;
                 switch (a.componentType) {
-                    case TINYGLTF_COMPONENT_TYPE_FLOAT:
-                        std::memcpy(&v, at, 4);
+                    case TINYGLTF_COMPONENT_TYPE_FLOAT: {
+                        float f;
+                        std::memcpy(&f, at, 4);
+                        v = f;
                         break;
+                    }
                     case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
-                        v = static_cast<float>(*at);
+                        v = *at;
                         break;
                     case TINYGLTF_COMPONENT_TYPE_BYTE:
-                        v = static_cast<float>(static_cast<std::int8_t>(*at));
+                        v = static_cast<std::int8_t>(*at);
                         break;
                     case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
                         std::uint16_t u;
                         std::memcpy(&u, at, 2);
-                        v = static_cast<float>(u);
+                        v = u;
                         break;
                     }
                     case TINYGLTF_COMPONENT_TYPE_SHORT: {
                         std::int16_t s;
                         std::memcpy(&s, at, 2);
-                        v = static_cast<float>(s);
+                        v = s;
                         break;
                     }
                     case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT: {
                         std::uint32_t u;
                         std::memcpy(&u, at, 4);
-                        v = static_cast<float>(u);
+                        v = u;
                         break;
                     }
                     default:
                         Fail("has an accessor of an unknown component type");
                 }
-                if (!integers && a.normalized && a.componentType != TINYGLTF_COMPONENT_TYPE_FLOAT) {
-                    const float range = a.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE    ? 255.0f
-                                        : a.componentType == TINYGLTF_COMPONENT_TYPE_BYTE           ? 127.0f
-                                        : a.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT ? 65535.0f
-                                                                                                    : 32767.0f;
-                    v = std::max(v / range, -1.0f);
+                if (normalise && a.normalized && a.componentType != TINYGLTF_COMPONENT_TYPE_FLOAT) {
+                    const double range = a.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE    ? 255.0
+                                         : a.componentType == TINYGLTF_COMPONENT_TYPE_BYTE           ? 127.0
+                                         : a.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT ? 65535.0
+                                                                                                     : 32767.0;
+                    v = std::max(v / range, -1.0);
                 }
-                if (!std::isfinite(v)) Fail("has an accessor with a number that is not finite");
                 out[e * static_cast<std::uint64_t>(width) + static_cast<std::uint64_t>(c)] = v;
             }
-        return out;
-    }
-
-    /// Integer indices of an accessor, as read exactly (never through a float).
-    std::vector<std::uint32_t> Indices(int index) const {
-        const tinygltf::Accessor& a = _model.accessors.at(static_cast<std::size_t>(index));
-        if (a.componentType == TINYGLTF_COMPONENT_TYPE_FLOAT) Fail("has indices that are not integers");
-        const auto f = Floats(index, 1, true);
-        std::vector<std::uint32_t> out(f.size());
-        for (std::size_t i = 0; i < f.size(); ++i) out[i] = static_cast<std::uint32_t>(f[i]);
         return out;
     }
 
