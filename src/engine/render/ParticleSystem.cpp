@@ -61,21 +61,21 @@ void ParticleSystem::Emit(std::int32_t count) {
     const float scale = Scale(t);
     Random& random = Random::Instance();
     const Vector3 forward = t.forward(), up = t.up(), right = t.right();
-    const float spread = std::clamp(shapeAngle, 0.0f, 180.0f) * Mathf::Deg2Rad;
+    const float cone = std::clamp(spread, 0.0f, 180.0f) * Mathf::Deg2Rad;
     for (std::int32_t i = 0; i < count && static_cast<std::int32_t>(_particles.size()) < maxParticles; ++i) {
         // Evenly over the cone's cap: the cosine of the angle from forward is uniform.
-        const float cosine = 1 - random.value() * (1 - std::cos(spread));
+        const float cosine = 1 - random.value() * (1 - std::cos(cone));
         const float sine = std::sqrt(std::max(0.0f, 1 - cosine * cosine));
         const float around = random.Range(0.0f, 2 * Mathf::PI);
         const Vector3 direction = forward * cosine + (right * std::cos(around) + up * std::sin(around)) * sine;
-        _particles.push_back({t.position(), direction * (startSpeed * scale), 0, std::max(startLifetime, 1e-4f),
-                              startSize * scale, startColor});
+        _particles.push_back(
+            {t.position(), direction * (speed * scale), 0, std::max(lifetime, 1e-4f), size * scale, color});
     }
 }
 
 void ParticleSystem::Simulate(float seconds) {
     if (seconds <= 0 || _paused) return;
-    const Vector3 gravity(0, -9.81f * gravityModifier, 0);
+    const Vector3 gravity(0, -9.81f * gravityScale, 0);
     for (Particle& p : _particles) {
         p.age += seconds;
         p.velocity = p.velocity + gravity * seconds;
@@ -84,7 +84,7 @@ void ParticleSystem::Simulate(float seconds) {
     std::erase_if(_particles, [](const Particle& p) { return p.age >= p.lifetime; });
     if (isEmitting()) {
         const float emitting = loop ? seconds : std::min(seconds, duration - _time);
-        _owed += std::max(0.0f, rateOverTime) * emitting;
+        _owed += std::max(0.0f, emitRate) * emitting;
         const auto whole = static_cast<std::int32_t>(std::min(_owed, static_cast<float>(std::max(maxParticles, 0))));
         _owed -= static_cast<float>(whole);
         Emit(whole);
@@ -144,13 +144,13 @@ void DescribeParticleSystem(TypeRegistry& types) {
         .Field<&ParticleSystem::duration>("duration")
         .Field<&ParticleSystem::loop>("loop")
         .Field<&ParticleSystem::playOnAwake>("playOnAwake")
-        .Field<&ParticleSystem::startLifetime>("startLifetime")
-        .Field<&ParticleSystem::startSpeed>("startSpeed")
-        .Field<&ParticleSystem::startSize>("startSize")
-        .Field<&ParticleSystem::startColor>("startColor")
-        .Field<&ParticleSystem::rateOverTime>("rateOverTime")
-        .Field<&ParticleSystem::shapeAngle>("shapeAngle")
-        .Field<&ParticleSystem::gravityModifier>("gravityModifier")
+        .Field<&ParticleSystem::lifetime>("lifetime")
+        .Field<&ParticleSystem::speed>("speed")
+        .Field<&ParticleSystem::size>("size")
+        .Field<&ParticleSystem::color>("color")
+        .Field<&ParticleSystem::emitRate>("emitRate")
+        .Field<&ParticleSystem::spread>("spread")
+        .Field<&ParticleSystem::gravityScale>("gravityScale")
         .Field<&ParticleSystem::maxParticles>("maxParticles")
         .Method<&ParticleSystem::Play>("Play")
         .Method<&ParticleSystem::Stop>("Stop")

@@ -7,11 +7,11 @@
 
 namespace Tessel {
 
-/// A plain particle system: while playing it emits `rateOverTime` particles a second from its
-/// object's place, each flying off within `shapeAngle` degrees of the object's forward at
-/// `startSpeed`, pulled down by `gravityModifier` times 9.81, and gone after `startLifetime`
+/// A plain particle system: while playing it emits `emitRate` particles a second from its
+/// object's place, each flying off within `spread` degrees of the object's forward at
+/// `speed`, pulled down by `gravityScale` times 9.81, and gone after `lifetime`
 /// seconds; one that does not loop stops emitting after `duration`. Particles live in world space
-/// and are drawn as squares that face the camera, fading from `startColor` to clear. The object's
+/// and are drawn as squares that face the camera, fading from `color` to clear. The object's
 /// scale scales the speed and size of new particles, so that scaling the object scales the effect.
 /// Stop() ends the emission and lets the living particles run out; Clear() removes them. Times
 /// are the engine's scaled frame times. With no material of its own it gets a plain one, drawn
@@ -21,11 +21,11 @@ public:
     float duration = 5;
     bool loop = true;
     bool playOnAwake = true;
-    float startLifetime = 5, startSpeed = 5, startSize = 1;
-    Color startColor = Color::white();
-    float rateOverTime = 10;
-    float shapeAngle = 25;
-    float gravityModifier = 0;
+    float lifetime = 5, speed = 5, size = 1;
+    Color color = Color::white();
+    float emitRate = 10;
+    float spread = 25;
+    float gravityScale = 0;
     std::int32_t maxParticles = 1000;
 
     void Play();

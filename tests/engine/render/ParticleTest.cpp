@@ -40,7 +40,7 @@ struct Particles : ::testing::Test {
 
 TEST_F(Particles, PlayEmitsAtItsRateAndStopLetsThemRunOut) {
     ParticleSystem* sparks = Make();
-    sparks->startLifetime = 2;
+    sparks->lifetime = 2;
     EXPECT_TRUE(sparks->isPlaying());  // played on waking
     Frames(30);
     EXPECT_EQ(sparks->particleCount(), 10);
@@ -79,8 +79,8 @@ TEST_F(Particles, TheObjectsScaleScalesSpeedAndSizeAndGravityPulls) {
         sparks->transform()->set_localScale({c.scale, c.scale, c.scale});
         sparks->playOnAwake = false;
         sparks->Stop();
-        sparks->shapeAngle = 0;  // straight along the object's forward
-        sparks->gravityModifier = c.gravity;
+        sparks->spread = 0;  // straight along the object's forward
+        sparks->gravityScale = c.gravity;
         sparks->Emit(1);
         sparks->Simulate(1);
         ASSERT_EQ(sparks->particleCount(), 1);
@@ -99,9 +99,9 @@ TEST_F(Particles, ParticlesAreDrawnWhereTheyAre) {
     eye->backgroundColor = Color::black();
     ParticleSystem* sparks = Make({2, 0, 0});
     sparks->Stop();
-    sparks->startSpeed = 0;
-    sparks->startSize = 2;
-    sparks->startColor = Color::red();
+    sparks->speed = 0;
+    sparks->size = 2;
+    sparks->color = Color::red();
     sparks->Emit(1);
     RenderPipeline::Instance().RequestPicture();
     FrameLoop::Instance().RunFrame();
