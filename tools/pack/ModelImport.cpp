@@ -637,7 +637,10 @@ private:
             const std::string path = BundleFiles::Normal(JoinDir(UriDecoded(image.uri)));
             return _images[index] = ClassifySource(path).name;
         }
-        const bool png = image.image.size() >= 4 && image.image[0] == 0x89 && image.image[1] == 'P';
+        const auto& b = image.image;
+        const bool png = b.size() >= 4 && b[0] == 0x89 && b[1] == 'P' && b[2] == 'N' && b[3] == 'G';
+        const bool jpeg = b.size() >= 3 && b[0] == 0xff && b[1] == 0xd8 && b[2] == 0xff;
+        if (!png && !jpeg) Fail("embeds an image that is neither PNG nor JPEG");
         const std::string name = _names.Take(Segment(image.name, "image" + std::to_string(index)));
         Emit(_stem + "/" + name + (png ? ".png" : ".jpg"), Tessel::Bytes(image.image.begin(), image.image.end()));
         return _images[index] = _stem + "/" + name;
