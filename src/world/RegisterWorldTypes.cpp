@@ -3,6 +3,7 @@
 #include "world/camera/GameCameraManager.h"
 #include "world/input/DuckStick.h"
 #include "world/input/EasyDuck.h"
+#include "world/extend/RegisterExtendTypes.h"
 #include "world/pathfinding/PathFinder.h"
 
 namespace Vesk::VeskEngine::Game {
@@ -12,6 +13,7 @@ void RegisterWorldTypes(Tessel::TypeRegistry& types) {
     DescribeGameCameraManager(types);
     DescribeEasyDuck(types);
     DescribeDuckStick(types);
+    Vesk::Plugins::Extend::RegisterExtendTypes(types);
 }
 
 }  // namespace Vesk::VeskEngine::Game

@@ -31,6 +31,7 @@ constexpr std::array<KindRule, 13> Rules{{
     {".controller.json", "AnimatorController", true},
     {".clip.json", "AnimationClip", true},
     {".mesh", "Mesh", true},
+    {".navmesh", "NavMeshData", true},
     {".png", "Texture", false},
     {".jpg", "Texture", false},
     {".jpeg", "Texture", false},

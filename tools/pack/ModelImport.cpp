@@ -2,6 +2,7 @@
 
 #include <tiny_gltf.h>
 
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/matrix_decompose.hpp>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 
 #include "engine/foundation/Maths.h"
 #include "engine/render/MeshFormat.h"
+#include "pack/NavMeshImport.h"
 
 namespace VeskPack {
 
@@ -190,8 +192,87 @@ public:
         return std::move(_out);
     }
 
+    /// The triangles of every mesh of the default scene in our space, each in the area of its
+    /// nearest node (itself or above) that `nodeAreas` names, else area 0.
+    Tessel::NavMeshBuildSource Triangles(const std::map<std::string, std::uint8_t>& nodeAreas) {
+        Load();
+        CheckUris();
+        Tessel::NavMeshBuildSource out;
+        _placed.assign(_model.nodes.size(), false);
+        for (int r : Roots()) Gather(Node(r), glm::mat4(1.0f), 0, nodeAreas, out, 0);
+        return out;
+    }
+
 private:
     [[noreturn]] void Fail(const std::string& reason) const { throw SourceError(_source.path, reason); }
+
+    std::vector<int> Roots() const {
+        std::vector<int> roots;
+        if (!_model.scenes.empty()) {
+            const int s = _model.defaultScene >= 0 && _model.defaultScene < static_cast<int>(_model.scenes.size())
+                              ? _model.defaultScene
+                              : 0;
+            return _model.scenes[static_cast<std::size_t>(s)].nodes;
+        }
+        for (std::size_t i = 0; i < _model.nodes.size(); ++i) roots.push_back(static_cast<int>(i));
+        return roots;
+    }
+
+    /// A node's placement in glTF's own space.
+    static glm::mat4 Local(const tinygltf::Node& node) {
+        glm::mat4 m(1.0f);
+        if (node.matrix.size() == 16) {
+            for (int c = 0; c < 4; ++c)
+                for (int r = 0; r < 4; ++r)
+                    m[c][r] = static_cast<float>(node.matrix[static_cast<std::size_t>(c * 4 + r)]);
+            return m;
+        }
+        if (node.translation.size() == 3)
+            m = glm::translate(m, glm::vec3(node.translation[0], node.translation[1], node.translation[2]));
+        if (node.rotation.size() == 4)
+            m *= glm::mat4_cast(glm::quat(static_cast<float>(node.rotation[3]), static_cast<float>(node.rotation[0]),
+                                          static_cast<float>(node.rotation[1]), static_cast<float>(node.rotation[2])));
+        if (node.scale.size() == 3) m = glm::scale(m, glm::vec3(node.scale[0], node.scale[1], node.scale[2]));
+        return m;
+    }
+
+    void Gather(const tinygltf::Node& node, const glm::mat4& parent, std::uint8_t area,
+                const std::map<std::string, std::uint8_t>& nodeAreas, Tessel::NavMeshBuildSource& out, int depth) {
+        const std::size_t i = IndexOf(node);
+        if (depth > 64 || _placed[i]) Fail("its nodes do not make a tree");
+        _placed[i] = true;
+        if (auto it = nodeAreas.find(node.name); it != nodeAreas.end()) area = it->second;
+        const glm::mat4 world = parent * Local(node);
+        if (node.mesh >= 0) {
+            if (node.mesh >= static_cast<int>(_model.meshes.size())) Fail("names a mesh it does not have");
+            for (const tinygltf::Primitive& prim : _model.meshes[static_cast<std::size_t>(node.mesh)].primitives) {
+                if (prim.mode != TINYGLTF_MODE_TRIANGLES && prim.mode != -1) continue;
+                const int position = Attribute(prim, "POSITION");
+                if (position < 0) continue;
+                const auto p = Floats(position, 3);
+                const std::size_t n = p.size() / 3;
+                const auto base = static_cast<std::uint32_t>(out.vertices.size());
+                for (std::size_t v = 0; v < n; ++v) {
+                    const glm::vec4 w = world * glm::vec4(p[v * 3], p[v * 3 + 1], p[v * 3 + 2], 1);
+                    out.vertices.emplace_back(-w.x, w.y, w.z);
+                }
+                std::vector<std::uint32_t> indices;
+                if (prim.indices >= 0)
+                    indices = Indices(prim.indices);
+                else
+                    for (std::size_t v = 0; v < n; ++v) indices.push_back(static_cast<std::uint32_t>(v));
+                if (indices.size() % 3) Fail("has a primitive whose indices do not make whole triangles");
+                for (std::size_t t = 0; t < indices.size(); t += 3) {
+                    if (indices[t] >= n || indices[t + 1] >= n || indices[t + 2] >= n)
+                        Fail("has an index past its vertices");
+                    for (std::size_t k : {t, t + 2, t + 1})
+                        out.indices.push_back(static_cast<std::int32_t>(base + indices[k]));
+                    out.areas.push_back(area);
+                }
+            }
+        }
+        for (int c : node.children) Gather(Node(c), world, area, nodeAreas, out, depth + 1);
+    }
 
     void Load() {
         tinygltf::TinyGLTF loader;
@@ -330,9 +411,31 @@ private:
         return Json::array({{{"type", "Tessel.SkinnedMeshRenderer"}, {"fields", fields}}});
     }
 
-    /// The floats of an accessor, `width` per element, normalised integers made 0..1; checked whole
-    /// against its view and buffer.
+    /// The floats of an accessor, `width` per element, normalised integers made 0..1.
     std::vector<float> Floats(int index, int width, bool integers = false) const {
+        const auto values = Values(index, width, !integers);
+        std::vector<float> out(values.size());
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            out[i] = static_cast<float>(values[i]);
+            if (!std::isfinite(out[i])) Fail("has an accessor with a number that is not finite");
+        }
+        return out;
+    }
+
+    /// Integer indices of an accessor, as read exactly.
+    std::vector<std::uint32_t> Indices(int index) const {
+        if (index >= 0 && index < static_cast<int>(_model.accessors.size()) &&
+            _model.accessors[static_cast<std::size_t>(index)].componentType == TINYGLTF_COMPONENT_TYPE_FLOAT)
+            Fail("has indices that are not integers");
+        const auto values = Values(index, 1, false);
+        std::vector<std::uint32_t> out(values.size());
+        for (std::size_t i = 0; i < values.size(); ++i) out[i] = static_cast<std::uint32_t>(values[i]);
+        return out;
+    }
+
+    /// The numbers of an accessor, `width` per element (doubles hold every integer type exactly),
+    /// checked whole against its view and buffer before anything is read or allocated.
+    std::vector<double> Values(int index, int width, bool normalise) const {
         if (index < 0 || index >= static_cast<int>(_model.accessors.size())) Fail("names an accessor it does not have");
         const tinygltf::Accessor& a = _model.accessors[static_cast<std::size_t>(index)];
         if (a.sparse.isSparse) Fail("uses a sparse accessor, which is not read");
@@ -340,10 +443,10 @@ private:
         const int size = tinygltf::GetComponentSizeInBytes(static_cast<std::uint32_t>(a.componentType));
         if (components != width || size <= 0) Fail("has an accessor of an unexpected type");
         const std::uint64_t count = a.count;
-        std::vector<float> out;
+        if (count > (64u << 20)) Fail("has an accessor too large to hold");
+        std::vector<double> out;
         if (a.bufferView < 0) {
-            if (count > (64u << 20)) Fail("has an accessor too large to hold");
-            out.assign(count * static_cast<std::uint64_t>(width), 0.0f);
+            out.assign(count * static_cast<std::uint64_t>(width), 0.0);
             return out;
         }
         if (a.bufferView >= static_cast<int>(_model.bufferViews.size())) Fail("names a buffer view it does not have");
@@ -353,6 +456,7 @@ private:
         const auto& data = _model.buffers[static_cast<std::size_t>(view.buffer)].data;
         const std::uint64_t element = static_cast<std::uint64_t>(components) * static_cast<std::uint64_t>(size);
         const std::uint64_t stride = view.byteStride ? view.byteStride : element;
+        if (stride > 252) Fail("has a buffer view with a stride over 252 bytes");
         if (view.byteOffset > data.size() || view.byteLength > data.size() - view.byteOffset)
             Fail("has a buffer view past the end of its buffer");
         if (count > 0 && (a.byteOffset > view.byteLength ||
@@ -363,58 +467,50 @@ private:
         for (std::uint64_t e = 0; e < count; ++e)
             for (int c = 0; c < width; ++c) {
                 const unsigned char* at = base + e * stride + static_cast<std::uint64_t>(c * size);
-                float v = 0;
+                double v = 0;
                 switch (a.componentType) {
-                    case TINYGLTF_COMPONENT_TYPE_FLOAT:
-                        std::memcpy(&v, at, 4);
+                    case TINYGLTF_COMPONENT_TYPE_FLOAT: {
+                        float f;
+                        std::memcpy(&f, at, 4);
+                        v = f;
                         break;
+                    }
                     case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
-                        v = static_cast<float>(*at);
+                        v = *at;
                         break;
                     case TINYGLTF_COMPONENT_TYPE_BYTE:
-                        v = static_cast<float>(static_cast<std::int8_t>(*at));
+                        v = static_cast<std::int8_t>(*at);
                         break;
                     case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
                         std::uint16_t u;
                         std::memcpy(&u, at, 2);
-                        v = static_cast<float>(u);
+                        v = u;
                         break;
                     }
                     case TINYGLTF_COMPONENT_TYPE_SHORT: {
                         std::int16_t s;
                         std::memcpy(&s, at, 2);
-                        v = static_cast<float>(s);
+                        v = s;
                         break;
                     }
                     case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT: {
                         std::uint32_t u;
                         std::memcpy(&u, at, 4);
-                        v = static_cast<float>(u);
+                        v = u;
                         break;
                     }
                     default:
                         Fail("has an accessor of an unknown component type");
                 }
-                if (!integers && a.normalized && a.componentType != TINYGLTF_COMPONENT_TYPE_FLOAT) {
-                    const float range = a.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE    ? 255.0f
-                                        : a.componentType == TINYGLTF_COMPONENT_TYPE_BYTE           ? 127.0f
-                                        : a.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT ? 65535.0f
-                                                                                                    : 32767.0f;
-                    v = std::max(v / range, -1.0f);
+                if (normalise && a.normalized && a.componentType != TINYGLTF_COMPONENT_TYPE_FLOAT) {
+                    const double range = a.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE    ? 255.0
+                                         : a.componentType == TINYGLTF_COMPONENT_TYPE_BYTE           ? 127.0
+                                         : a.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT ? 65535.0
+                                                                                                     : 32767.0;
+                    v = std::max(v / range, -1.0);
                 }
-                if (!std::isfinite(v)) Fail("has an accessor with a number that is not finite");
                 out[e * static_cast<std::uint64_t>(width) + static_cast<std::uint64_t>(c)] = v;
             }
-        return out;
-    }
-
-    /// Integer indices of an accessor, as read exactly (never through a float).
-    std::vector<std::uint32_t> Indices(int index) const {
-        const tinygltf::Accessor& a = _model.accessors.at(static_cast<std::size_t>(index));
-        if (a.componentType == TINYGLTF_COMPONENT_TYPE_FLOAT) Fail("has indices that are not integers");
-        const auto f = Floats(index, 1, true);
-        std::vector<std::uint32_t> out(f.size());
-        for (std::size_t i = 0; i < f.size(); ++i) out[i] = static_cast<std::uint32_t>(f[i]);
         return out;
     }
 
@@ -541,7 +637,10 @@ private:
             const std::string path = BundleFiles::Normal(JoinDir(UriDecoded(image.uri)));
             return _images[index] = ClassifySource(path).name;
         }
-        const bool png = image.image.size() >= 4 && image.image[0] == 0x89 && image.image[1] == 'P';
+        const auto& b = image.image;
+        const bool png = b.size() >= 4 && b[0] == 0x89 && b[1] == 'P' && b[2] == 'N' && b[3] == 'G';
+        const bool jpeg = b.size() >= 3 && b[0] == 0xff && b[1] == 0xd8 && b[2] == 0xff;
+        if (!png && !jpeg) Fail("embeds an image that is neither PNG nor JPEG");
         const std::string name = _names.Take(Segment(image.name, "image" + std::to_string(index)));
         Emit(_stem + "/" + name + (png ? ".png" : ".jpg"), Tessel::Bytes(image.image.begin(), image.image.end()));
         return _images[index] = _stem + "/" + name;
@@ -647,7 +746,13 @@ private:
 
 }  // namespace
 
+Tessel::NavMeshBuildSource ModelTriangles(const SourceFile& model, const std::vector<SourceFile>& all,
+                                          const std::map<std::string, std::uint8_t>& nodeAreas) {
+    return Importer(model, all).Triangles(nodeAreas);
+}
+
 std::vector<SourceFile> ImportModels(std::vector<SourceFile> files) {
+    files = BakeNavMeshes(std::move(files));
     std::vector<SourceFile> made;
     std::set<std::string> consumed, models;
     for (const SourceFile& f : files)

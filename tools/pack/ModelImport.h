@@ -1,6 +1,11 @@
 #pragma once
 
+#include <cstdint>
+#include <map>
+#include <string>
 #include <vector>
+
+#include "engine/navigation/NavMeshBaker.h"
 
 #include "pack/BundleWriter.h"
 
@@ -22,6 +27,12 @@ namespace VeskPack {
 /// Buffers and images are read only from the bundle's own files: a URI that leaves the bundle
 /// ("../", an absolute path, a scheme other than data:) is refused, and so is an accessor or view
 /// that reaches past its buffer, or an index past the vertices. Raises SourceError naming the model.
+/// Navigation sources (NavMeshImport.h) are baked first, from the models as they are.
 std::vector<SourceFile> ImportModels(std::vector<SourceFile> files);
+
+/// The triangles of a model's default scene in our space, for baking navigation data: each in the
+/// area of its nearest node, itself or above, that `nodeAreas` names by node name, else area 0.
+Tessel::NavMeshBuildSource ModelTriangles(const SourceFile& model, const std::vector<SourceFile>& all,
+                                          const std::map<std::string, std::uint8_t>& nodeAreas);
 
 }  // namespace VeskPack

@@ -92,6 +92,36 @@ float AnimationCurve::Evaluate(float time) const {
     return h00 * a.value + h10 * dt * a.outTangent + h01 * b.value + h11 * dt * b.inTangent;
 }
 
+void FieldCodec<std::shared_ptr<AnimationCurve>>::Read(const Variant& v, std::shared_ptr<AnimationCurve>& out,
+                                                       FieldContext&) {
+    if (v.type() == Variant::Type::Null) {
+        out = nullptr;
+        return;
+    }
+    auto curve = std::make_shared<AnimationCurve>();
+    const Variant* keys = &v;
+    if (v.type() == Variant::Type::Object) {
+        keys = v.Find("keys");
+        if (!keys) throw DataError("a curve lists its keys");
+        auto mode = [&v](const char* name, WrapMode& into) {
+            if (const Variant* m = v.Find(name)) into = static_cast<WrapMode>(m->AsInt());
+        };
+        mode("preWrapMode", curve->preWrapMode);
+        mode("postWrapMode", curve->postWrapMode);
+    }
+    std::vector<Keyframe> frames;
+    for (const Variant& k : keys->AsArray()) {
+        const auto& n = k.AsArray();
+        if (n.size() < 2 || n.size() > 4) throw DataError("a curve's key is [time, value, in, out]");
+        float f[4] = {0, 0, 0, 0};
+        for (std::size_t i = 0; i < n.size(); ++i) f[i] = static_cast<float>(n[i].AsFloat());
+        if (!std::isfinite(f[0]) || !std::isfinite(f[1])) throw DataError("a curve's key is not finite");
+        frames.emplace_back(f[0], f[1], f[2], f[3]);
+    }
+    curve->set_keys(std::move(frames));
+    out = std::move(curve);
+}
+
 void DescribeAnimationCurve(TypeRegistry& types) {
     types.Enum<WrapMode>("Tessel.WrapMode")
         .Value("Default", WrapMode::Default)

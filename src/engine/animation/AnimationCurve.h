@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
+#include "engine/reflect/FieldCodec.h"
 #include "engine/reflect/LuaStack.h"
 
 namespace Tessel {
@@ -53,6 +55,17 @@ public:
 private:
     std::vector<Keyframe> _keys;
     mutable std::size_t _hint = 0;  // the segment of the last evaluation, since time mostly moves on a little
+};
+
+/// A curve in a template is its keys, [[time, value, in, out], ...], or {"keys": [...],
+/// "preWrapMode": 2, "postWrapMode": 2}; a copy of a tree gets curves of its own.
+template <>
+struct FieldCodec<std::shared_ptr<AnimationCurve>> {
+    static constexpr bool readable = true;
+    static void Read(const Variant& v, std::shared_ptr<AnimationCurve>& out, FieldContext&);
+    static void Copy(const std::shared_ptr<AnimationCurve>& from, std::shared_ptr<AnimationCurve>& to, FieldContext&) {
+        to = from ? std::make_shared<AnimationCurve>(*from) : nullptr;
+    }
 };
 
 /// Folds a time into 0..length for a wrap mode: loops repeat, ping-pong runs back, the rest hold the end.

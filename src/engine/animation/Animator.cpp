@@ -32,6 +32,11 @@ bool AnimatorStateInfo::IsName(const std::string& name) const {
     return h == fullPathHash || h == shortNameHash;
 }
 
+void Animator::Awake() {
+    // A controller that came with a template or a copy is bound to this object's own tree.
+    if (_controller && _layers.empty()) Bind();
+}
+
 void Animator::OnEnable() {
     Detail::AnimationSystem::Instance().Add(this);
 }
@@ -520,6 +525,7 @@ void DescribeAnimator(TypeRegistry& types) {
     using ById = void (Animator::*)(std::int32_t);
     DescribeComponent<Animator>(types, "Tessel.Animator")
         .Base<Component>()
+        .Field<&Animator::_controller>("runtimeAnimatorController", Publish::No)
         .Property<&Animator::runtimeAnimatorController, &Animator::set_runtimeAnimatorController>(
             "runtimeAnimatorController")
         .Field<&Animator::speed>("speed")

@@ -84,10 +84,12 @@ public:
     /// frame for every enabled animator.
     void Advance(float deltaTime);
 
+    void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
 
 private:
+    friend void DescribeAnimator(TypeRegistry& types);
     struct Playing {
         std::int32_t state = -1;
         float time = 0;  // seconds into the state

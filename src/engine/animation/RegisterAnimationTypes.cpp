@@ -6,6 +6,7 @@
 #include "engine/animation/AnimationCurve.h"
 #include "engine/animation/Animator.h"
 #include "engine/animation/AnimatorController.h"
+#include "engine/animation/SpringBone.h"
 
 namespace Tessel {
 
@@ -15,6 +16,7 @@ void RegisterAnimationTypes(TypeRegistry& types) {
     DescribeAnimatorController(types);
     DescribeAnimator(types);
     DescribeAnimation(types);
+    DescribeSpringBone(types);
     RegisterAnimationAssetKinds();
 }
 

@@ -32,7 +32,7 @@ bool AudioSource::loop() const {
 }
 void AudioSource::set_loop(bool loop) {
     auto lock = AudioMixer::Instance().Lock();
-    _voice->loop = loop;
+    _voice->loop = _loop = loop;
 }
 bool AudioSource::mute() const {
     auto lock = AudioMixer::Instance().Lock();
@@ -40,7 +40,7 @@ bool AudioSource::mute() const {
 }
 void AudioSource::set_mute(bool mute) {
     auto lock = AudioMixer::Instance().Lock();
-    _voice->mute = mute;
+    _voice->mute = _mute = mute;
 }
 float AudioSource::volume() const {
     auto lock = AudioMixer::Instance().Lock();
@@ -48,7 +48,7 @@ float AudioSource::volume() const {
 }
 void AudioSource::set_volume(float volume) {
     auto lock = AudioMixer::Instance().Lock();
-    _voice->volume = std::isnan(volume) ? 0 : std::clamp(volume, 0.0f, 1.0f);
+    _voice->volume = _volume = std::isnan(volume) ? 0 : std::clamp(volume, 0.0f, 1.0f);
 }
 float AudioSource::pitch() const {
     auto lock = AudioMixer::Instance().Lock();
@@ -56,7 +56,7 @@ float AudioSource::pitch() const {
 }
 void AudioSource::set_pitch(float pitch) {
     auto lock = AudioMixer::Instance().Lock();
-    _voice->pitch = std::isnan(pitch) ? 1 : std::clamp(pitch, 0.0f, 3.0f);
+    _voice->pitch = _pitch = std::isnan(pitch) ? 1 : std::clamp(pitch, 0.0f, 3.0f);
 }
 
 void AudioSource::Play() {
@@ -101,6 +101,13 @@ void AudioSource::set_time(float seconds) {
     _voice->position = std::clamp(static_cast<double>(seconds) * _voice->frequency, 0.0, frames);
 }
 
+void AudioSource::Awake() {
+    set_loop(_loop);
+    set_mute(_mute);
+    set_volume(_volume);  // checked again: stored values are not checked on their way in
+    set_pitch(_pitch);
+}
+
 void AudioSource::OnEnable() {
     if (playOnAwake) Play();
 }
@@ -136,6 +143,11 @@ void DescribeAudioSource(TypeRegistry& types) {
     DescribeComponent<AudioSource>(types, "Tessel.AudioSource")
         .Base<Component>()
         .Property<&AudioSource::clip, &AudioSource::set_clip>("clip")
+        .Field<&AudioSource::_clip>("clip", Publish::No)
+        .Field<&AudioSource::_loop>("loop", Publish::No)
+        .Field<&AudioSource::_mute>("mute", Publish::No)
+        .Field<&AudioSource::_volume>("volume", Publish::No)
+        .Field<&AudioSource::_pitch>("pitch", Publish::No)
         .Field<&AudioSource::playOnAwake>("playOnAwake")
         .Property<&AudioSource::loop, &AudioSource::set_loop>("loop")
         .Property<&AudioSource::mute, &AudioSource::set_mute>("mute")

@@ -43,6 +43,7 @@ public:
     float time() const;
     void set_time(float seconds);
 
+    void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
 
@@ -50,8 +51,13 @@ protected:
     void OnDestroyObject() override;
 
 private:
+    friend void DescribeAudioSource(TypeRegistry& types);
     Ref<AudioClip> _clip;
     std::shared_ptr<AudioVoice> _voice;
+    // The settings as stored in templates and copies; the voice, which the mixer reads, gets them
+    // when the source wakes and whenever they are set.
+    bool _loop = false, _mute = false;
+    float _volume = 1, _pitch = 1;
 };
 
 /// Hears the mix: without an enabled listener all is silent. `volume` and `pause` act on all sound.

@@ -22,6 +22,7 @@
 #include "engine/navigation/TileCompressor.h"
 #include "engine/reflect/ClassBuilder.h"
 #include "engine/scene/Clock.h"
+#include "engine/scene/FrameLoop.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
 
@@ -320,7 +321,17 @@ public:
     }
     const std::vector<LinkEntry>& links() const { return _links; }
 
-    void Watch(NavMeshObstacle* o) { _obstacles.try_emplace(o); }
+    void Watch(NavMeshObstacle* o) {
+        // Obstacles are followed every frame too, not only when asked, so that the time an obstacle
+        // has stood still is counted from when it stopped.
+        if (!_hooked) {
+            _hooked = true;
+            FrameLoop::Instance().AddHook(Stage::EndOfFrame, Delegate<void()>::FromLambda([this] {
+                                              if (!_obstacles.empty()) Sync();
+                                          }));
+        }
+        _obstacles.try_emplace(o);
+    }
     void Forget(NavMeshObstacle* o) {
         auto it = _obstacles.find(o);
         if (it == _obstacles.end()) return;
@@ -680,6 +691,7 @@ private:
     std::vector<std::unique_ptr<Placed>> _instances;
     std::vector<LinkEntry> _links;
     std::map<NavMeshObstacle*, ObstacleState> _obstacles;
+    bool _hooked = false;
     std::int32_t _lastId = 0;
 };
 

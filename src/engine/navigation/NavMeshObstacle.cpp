@@ -1,6 +1,7 @@
 #include "engine/navigation/NavMeshObstacle.h"
 
 #include "engine/navigation/NavWorld.h"
+#include "engine/reflect/ClassBuilder.h"
 #include "engine/scene/SceneObject.h"
 
 namespace Tessel {
@@ -31,7 +32,17 @@ void DescribeNavMeshObstacle(TypeRegistry& types) {
         .Property<&NavMeshObstacle::carvingMoveThreshold, &NavMeshObstacle::set_carvingMoveThreshold>(
             "carvingMoveThreshold")
         .Property<&NavMeshObstacle::carvingTimeToStationary, &NavMeshObstacle::set_carvingTimeToStationary>(
-            "carvingTimeToStationary");
+            "carvingTimeToStationary")
+        // Stored under the same names, so that scenes, templates and copies carry obstacles whole.
+        .Field<&NavMeshObstacle::_shape>("shape", Publish::No)
+        .Field<&NavMeshObstacle::_center>("center", Publish::No)
+        .Field<&NavMeshObstacle::_size>("size", Publish::No)
+        .Field<&NavMeshObstacle::_radius>("radius", Publish::No)
+        .Field<&NavMeshObstacle::_height>("height", Publish::No)
+        .Field<&NavMeshObstacle::_carving>("carving", Publish::No)
+        .Field<&NavMeshObstacle::_carveOnlyStationary>("carveOnlyStationary", Publish::No)
+        .Field<&NavMeshObstacle::_carvingMoveThreshold>("carvingMoveThreshold", Publish::No)
+        .Field<&NavMeshObstacle::_carvingTimeToStationary>("carvingTimeToStationary", Publish::No);
 }
 
 }  // namespace Tessel

@@ -51,6 +51,7 @@ protected:
     void OnDestroyObject() override;
 
 private:
+    friend void DescribeNavMeshObstacle(TypeRegistry& types);
     NavMeshObstacleShape _shape = NavMeshObstacleShape::Capsule;
     Vector3 _center, _size{1, 1, 1};
     float _radius = 0.5f, _height = 2;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/physics/CollisionWorld.h"
+#include "engine/render/Mesh.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
 
@@ -253,13 +254,14 @@ void CapsuleCollider::set_direction(std::int32_t d) {
 
 void CapsuleCollider::BuildShape(Detail::ColliderBody& body) {
     const Vector3 s = body.scale;
-    float along = s[_direction];
-    float across = std::max(s[(_direction + 1) % 3], s[(_direction + 2) % 3]);
+    const std::int32_t d = std::clamp(_direction, 0, 2);  // a stored direction is not checked on its way in
+    float along = s[d];
+    float across = std::max(s[(d + 1) % 3], s[(d + 2) % 3]);
     float radius = std::max(0.0f, _radius * across);
     float straight = std::max(0.0f, _height * along - 2 * radius);
-    if (_direction == 0)
+    if (d == 0)
         body.shape = std::make_unique<btCapsuleShapeX>(radius, straight);
-    else if (_direction == 1)
+    else if (d == 1)
         body.shape = std::make_unique<btCapsuleShape>(radius, straight);
     else
         body.shape = std::make_unique<btCapsuleShapeZ>(radius, straight);
@@ -278,7 +280,35 @@ void MeshCollider::SetTriangles(std::vector<Vector3> vertices, std::vector<std::
     if (body()->shape || isActiveAndEnabled()) Reshape();
 }
 
+void MeshCollider::set_sharedMesh(Mesh* mesh) {
+    _sharedMesh = mesh;
+    _vertices.clear();
+    _indices.clear();
+    body()->tree.reset();
+    if (body()->shape || isActiveAndEnabled()) Reshape();
+}
+
+namespace {
+
+bool Whole(std::span<const Vector3> vertices, std::span<const std::int32_t> indices) {
+    return indices.size() % 3 == 0 && std::all_of(indices.begin(), indices.end(), [&vertices](std::int32_t i) {
+               return i >= 0 && static_cast<std::size_t>(i) < vertices.size();
+           });
+}
+
+}  // namespace
+
 void MeshCollider::BuildShape(Detail::ColliderBody& body) {
+    if (_indices.empty() && _sharedMesh && Whole(_sharedMesh->vertices, _sharedMesh->triangles)) {
+        _vertices = _sharedMesh->vertices;
+        _indices = _sharedMesh->triangles;
+        body.tree.reset();
+    }
+    if (!Whole(_vertices, _indices)) {  // stored triangles are not checked on their way in
+        _vertices.clear();
+        _indices.clear();
+        body.tree.reset();
+    }
     body.shape.reset();
     if (_indices.empty()) {
         body.tree.reset();
@@ -302,18 +332,29 @@ namespace Tessel {
 void DescribeColliders(TypeRegistry& types) {
     DescribeComponent<Collider>(types, "Tessel.Collider")
         .Base<Component>()
-        .Property<&Collider::center, &Collider::set_center>("center");
+        .Property<&Collider::center, &Collider::set_center>("center")
+        // Stored under the same names, so that scenes, templates and copies carry colliders whole;
+        // the shape is built from them when the collider is first enabled.
+        .Field<&Collider::_center>("center", Publish::No);
     DescribeComponent<BoxCollider>(types, "Tessel.BoxCollider")
         .Base<Collider>()
-        .Property<&BoxCollider::size, &BoxCollider::set_size>("size");
+        .Property<&BoxCollider::size, &BoxCollider::set_size>("size")
+        .Field<&BoxCollider::_size>("size", Publish::No);
     DescribeComponent<CapsuleCollider>(types, "Tessel.CapsuleCollider")
         .Base<Collider>()
         .Property<&CapsuleCollider::radius, &CapsuleCollider::set_radius>("radius")
         .Property<&CapsuleCollider::height, &CapsuleCollider::set_height>("height")
-        .Property<&CapsuleCollider::direction, &CapsuleCollider::set_direction>("direction");
+        .Property<&CapsuleCollider::direction, &CapsuleCollider::set_direction>("direction")
+        .Field<&CapsuleCollider::_radius>("radius", Publish::No)
+        .Field<&CapsuleCollider::_height>("height", Publish::No)
+        .Field<&CapsuleCollider::_direction>("direction", Publish::No);
     DescribeComponent<MeshCollider>(types, "Tessel.MeshCollider")
         .Base<Collider>()
-        .Method<&MeshCollider::SetTriangles>("SetTriangles");
+        .Method<&MeshCollider::SetTriangles>("SetTriangles")
+        .Property<&MeshCollider::sharedMesh, &MeshCollider::set_sharedMesh>("sharedMesh")
+        .Field<&MeshCollider::_sharedMesh>("sharedMesh", Publish::No)
+        .Field<&MeshCollider::_vertices>("vertices", Publish::No)
+        .Field<&MeshCollider::_indices>("indices", Publish::No);
 }
 
 }  // namespace Tessel

@@ -10,6 +10,7 @@
 
 namespace Tessel {
 
+class Mesh;
 class TypeRegistry;
 
 namespace Detail {
@@ -44,6 +45,7 @@ protected:
     void OnDestroyObject() override;
 
 private:
+    friend void DescribeColliders(TypeRegistry& types);
     std::unique_ptr<Detail::ColliderBody> _body;
     Vector3 _center;
 };
@@ -58,6 +60,7 @@ protected:
     void BuildShape(Detail::ColliderBody& body) override;
 
 private:
+    friend void DescribeColliders(TypeRegistry& types);
     Vector3 _size{1, 1, 1};
 };
 
@@ -77,13 +80,17 @@ protected:
     void BuildShape(Detail::ColliderBody& body) override;
 
 private:
+    friend void DescribeColliders(TypeRegistry& types);
     float _radius = 0.5f, _height = 2;
     std::int32_t _direction = 1;
 };
 
-/// Triangles in the object's own space. Both faces of a triangle are hit.
+/// Triangles in the object's own space. Both faces of a triangle are hit. The triangles are given,
+/// or those of `sharedMesh` (a mesh whose triangles name vertices it lacks gives none).
 class MeshCollider : public Collider {
 public:
+    Mesh* sharedMesh() const { return _sharedMesh.Get(); }
+    void set_sharedMesh(Mesh* mesh);
     /// Takes three indices a triangle; raises ArgumentError for an index out of range or a count
     /// that is not a multiple of three.
     void SetTriangles(std::vector<Vector3> vertices, std::vector<std::int32_t> indices);
@@ -94,8 +101,10 @@ protected:
     void BuildShape(Detail::ColliderBody& body) override;
 
 private:
+    friend void DescribeColliders(TypeRegistry& types);
     std::vector<Vector3> _vertices;
     std::vector<std::int32_t> _indices;
+    Ref<Mesh> _sharedMesh;
 };
 
 void DescribeColliders(TypeRegistry& types);

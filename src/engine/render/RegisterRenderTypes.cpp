@@ -7,6 +7,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshAsset.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderAssets.h"
 #include "engine/render/RenderPipeline.h"
 #include "engine/render/RenderTexture.h"
@@ -230,6 +231,7 @@ void DescribeRenderers(TypeRegistry& types) {
         .Method<&TrailRenderer::GetPosition>("GetPosition")
         .Method<&TrailRenderer::Clear>("Clear");
     DescribeSkinnedMeshRenderer(types);
+    DescribeParticleSystem(types);
 }
 
 void RegisterRenderTypes(TypeRegistry& types) {

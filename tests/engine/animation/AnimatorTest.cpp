@@ -347,3 +347,16 @@ TEST(Animator, ScriptsDriveAnimators) {
             "=test");
     EXPECT_EQ(rig.animator->cullingMode, AnimatorCullingMode::AlwaysAnimate);
 }
+
+TEST(Animator, ACopyPlaysItsControllerOnItsOwnTree) {
+    Rig rig;
+    Clock::Instance().SetFixedStep(true);
+    SceneObject* copy = SceneObject::Instantiate(rig.figure.root);
+    auto* animator = copy->GetComponent<Animator>();
+    ASSERT_EQ(animator->runtimeAnimatorController(), rig.controller);
+    animator->SetFloat("speed", 1);
+    FrameLoop::Instance().RunFrame();
+    EXPECT_EQ(animator->GetCurrentAnimatorStateInfo(0).fullPathHash, Full("move"));
+    EXPECT_EQ(copy->transform()->Find("Hips")->localPosition().y, 2);  // running, in the copy only
+    EXPECT_EQ(rig.figure.hips->localPosition().y, 1);
+}

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/animation/Animation.h"
+#include "engine/animation/Animator.h"
+#include "engine/animation/AnimatorController.h"
 #include "engine/animation/RegisterAnimationTypes.h"
 #include "engine/assets/Bundle.h"
 #include "engine/assets/Template.h"
@@ -40,10 +42,10 @@ struct SkinnedModel : ::testing::Test {
     }
 
     /// The packed walker, loaded as the player loads it.
-    static Bundle* Walker() {
+    static Bundle* Walker(std::vector<VeskPack::SourceFile> files = {}) {
         VeskTest::WalkerModel model("Walker.bin");
-        std::vector<VeskPack::SourceFile> files{{"Walker.gltf", ToBytes(model.text())},
-                                                {"Walker.bin", Bytes(model.bin.begin(), model.bin.end())}};
+        files.push_back({"Walker.gltf", ToBytes(model.text())});
+        files.push_back({"Walker.bin", Bytes(model.bin.begin(), model.bin.end())});
         return Bundle::LoadFromMemory(VeskPack::PackBundle("walker.ab", std::move(files)).bytes);
     }
 
@@ -109,4 +111,29 @@ TEST_F(SkinnedModel, APackedModelWalksWhereItsClipMovesItsBones) {
     EXPECT_NEAR(baked[5].x - knee.x, 0.35355, 1e-4);
     EXPECT_NEAR(baked[5].y - knee.y, 1.06066, 1e-4);
     EXPECT_NEAR(baked[0].x, 0.5, 1e-4);  // glTF's (-0.5, 0), on the hips
+}
+
+TEST_F(SkinnedModel, AControllerOfTheBundleDrivesTheModelsClips) {
+    Bundle* bundle = Walker({{"WalkerMoves.controller.json", ToBytes(R"({"name": "walker",
+        "parameters": [{"name": "turning", "type": "Bool"}],
+        "layers": [{"name": "Base Layer", "defaultState": "walk",
+          "states": [{"name": "walk", "motion": "walk"}, {"name": "turn", "motion": "Walker/turn"}],
+          "transitions": [{"from": "walk", "to": "turn", "conditions": [{"parameter": "turning", "mode": "If"}]}]}]})")}});
+    ASSERT_NE(bundle, nullptr);
+    auto* controller = bundle->LoadAsset<AnimatorController>("WalkerMoves");
+    ASSERT_NE(controller, nullptr);
+    ASSERT_EQ(controller->animationClips().size(), 2u);
+    EXPECT_EQ(controller->animationClips()[1]->name(), "turn");
+
+    SceneObject* walker = bundle->LoadAsset<Template>("Walker")->Instantiate();
+    walker->GetComponent<Animation>()->set_enabled(false);
+    auto* animator = walker->AddComponent<Animator>();
+    animator->set_runtimeAnimatorController(controller);
+    Frames(15);
+    Transform* knee = walker->transform()->Find("Hips/Knee");
+    EXPECT_NEAR(knee->localPosition().x, -1, 0.05);  // half way through walking
+    animator->SetBool("turning", true);
+    Frames(15);
+    EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo(0).IsName("turn"));
+    EXPECT_NEAR(knee->localEulerAngles().z, 360 - 45, 4);  // turning the other way, in our space
 }

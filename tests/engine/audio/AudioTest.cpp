@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/assets/Bundle.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSource.h"
@@ -13,6 +14,7 @@
 #include "engine/scene/RegisterSceneTypes.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/script/ScriptMachine.h"
+#include "pack/BundleWriter.h"
 
 using namespace Tessel;
 
@@ -206,4 +208,40 @@ TEST(AudioSource, ScriptsPlaySounds) {
     EXPECT_FLOAT_EQ(Pull(1)[0], 0.25f);
     lua.Run("jukebox:Stop()", "=test");
     EXPECT_FLOAT_EQ(Pull(1)[0], 0);
+}
+
+TEST(AudioClip, BundlesHoldClipsAndRefuseBrokenOnes) {
+    RegisterSceneTypes(TypeRegistry::Instance());
+    RegisterAudioTypes(TypeRegistry::Instance());
+    Bytes broken = EncodeSine(1, 22050, 0.1f, 440, 0.5f);
+    broken.resize(40);
+    Bundle* bundle =
+        Bundle::LoadFromMemory(VeskPack::PackBundle("sfx.ab", {{"sfx/Tone.ogg", EncodeSine(2, 22050, 0.5f, 440, 0.5f)},
+                                                               {"sfx/Cut.ogg", broken}})
+                                   .bytes);
+    ASSERT_NE(bundle, nullptr);
+    auto* tone = bundle->LoadAsset<AudioClip>("Tone");
+    ASSERT_NE(tone, nullptr);
+    EXPECT_EQ(tone->name(), "sfx/Tone");
+    EXPECT_EQ(tone->channels(), 2);
+    EXPECT_NEAR(tone->length(), 0.5f, 0.01f);
+    EXPECT_EQ(bundle->LoadAsset("Cut"), nullptr);  // an error on the console, no clip
+}
+
+TEST(AudioSource, ACopyKeepsItsClipAndSettings) {
+    RegisterSceneTypes(TypeRegistry::Instance());
+    RegisterAudioTypes(TypeRegistry::Instance());
+    auto* o = SceneObject::Create("Speaker");
+    auto* source = o->AddComponent<AudioSource>();
+    source->set_clip(AudioClip::FromOggVorbis(EncodeSine(1, 22050, 0.1f, 440, 0.5f)));
+    source->set_volume(0.25f);
+    source->set_loop(true);
+    source->set_pitch(2);
+    source->set_mute(true);
+    auto* copy = SceneObject::Instantiate(o)->GetComponent<AudioSource>();
+    EXPECT_EQ(copy->clip(), source->clip());
+    EXPECT_EQ(copy->volume(), 0.25f);
+    EXPECT_TRUE(copy->loop());
+    EXPECT_EQ(copy->pitch(), 2);
+    EXPECT_TRUE(copy->mute());
 }

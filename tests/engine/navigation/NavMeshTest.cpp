@@ -222,6 +222,15 @@ TEST(NavMesh, ObstaclesCarveAndFollowTheirObjects) {
     EXPECT_EQ(status(), NavMeshPathStatus::PathComplete);
     FrameLoop::Instance().Run(6);
     EXPECT_EQ(status(), NavMeshPathStatus::PathPartial);
+    // A copy carries the whole obstacle, and carves in its own place.
+    RegisterSceneTypes(TypeRegistry::Instance());
+    RegisterNavigationTypes(TypeRegistry::Instance());
+    SceneObject* copy = SceneObject::Instantiate(o);
+    o->SetActive(false);
+    FrameLoop::Instance().Run(16);  // standing still from its first frame, asked or not
+    EXPECT_EQ(status(), NavMeshPathStatus::PathPartial);
+    Object::DestroyImmediate(copy);
+    o->SetActive(true);
     Object::DestroyImmediate(o);
     EXPECT_EQ(status(), NavMeshPathStatus::PathComplete);
 

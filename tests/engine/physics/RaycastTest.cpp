@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "engine/assets/JsonValue.h"
+#include "engine/assets/Template.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/RegisterPhysicsTypes.h"
+#include "engine/render/Mesh.h"
 #include "engine/scene/RegisterSceneTypes.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
@@ -155,4 +158,46 @@ TEST(Raycast, ScriptsCastRaysAndReadTheHit) {
         assert(not Tessel.Physics.Raycast(V(3, 10, 0), V(0, 1, 0)))
     )lua",
             "=test");
+}
+
+TEST(Raycast, CopiesAndTemplatesCarryTheirShapes) {
+    RegisterSceneTypes(TypeRegistry::Instance());
+    RegisterPhysicsTypes(TypeRegistry::Instance());
+    auto heightUnder = [](float x) {
+        RaycastHit hit;
+        return Physics::Raycast({x, 10, 0}, Vector3::down(), hit) ? hit.point.y : -1.0f;
+    };
+    BoxCollider* box = Box({0, 0, 0}, 0);
+    box->set_center({0, 1, 0});
+    box->set_size({2, 2, 2});
+    SceneObject::Instantiate(box->sceneObject())->transform()->set_position({10, 0, 0});
+
+    auto* quad = Object::New<Mesh>();
+    quad->vertices = {{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}, {-1, 0, 1}};
+    quad->triangles = {0, 2, 1, 0, 3, 2};
+    SceneObject* floor = SceneObject::Create("floor");
+    floor->transform()->set_position({20, 0.5f, 0});
+    floor->AddComponent<MeshCollider>()->set_sharedMesh(quad);
+    SceneObject::Instantiate(floor)->transform()->set_position({30, 0.5f, 0});
+
+    // A direction out of range from a template is held to the last axis rather than read past it.
+    Template* ball = Template::FromDescription(
+        ParseJson(R"({"components": [{"type": "Tessel.CapsuleCollider", "fields": {"radius": 2, "height": 1,
+                      "direction": 7, "center": [0, 3, 0]}}]})"),
+        nullptr, "ball");
+    ball->Instantiate()->transform()->set_position({40, 0, 0});
+
+    EXPECT_FLOAT_EQ(heightUnder(0), 2);
+    EXPECT_FLOAT_EQ(heightUnder(10), 2);
+    EXPECT_FLOAT_EQ(heightUnder(20), 0.5f);
+    EXPECT_FLOAT_EQ(heightUnder(30), 0.5f);
+    EXPECT_NEAR(heightUnder(40), 5, 1e-4);
+
+    // Stored triangles that name missing vertices give no shape.
+    Template* broken = Template::FromDescription(
+        ParseJson(R"({"components": [{"type": "Tessel.MeshCollider", "fields": {"vertices": [[0, 0, 0]],
+                      "indices": [0, 5, 9]}}]})"),
+        nullptr, "broken");
+    broken->Instantiate()->transform()->set_position({50, 0, 0});
+    EXPECT_EQ(heightUnder(50), -1);
 }

@@ -85,3 +85,40 @@ TEST(ModelImport, RefusesWhatReachesOutsideItsBytesOrItsBundle) {
         }
     }
 }
+
+TEST(ModelImport, MaterialsTakeTheirTexturesFromEmbeddedImagesOrTheBundlesOwn) {
+    const std::string dot =
+        "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==";
+    WalkerModel model("Walker.bin");
+    model.gltf["images"] = {{{"name", "dot"}, {"uri", "data:image/png;base64," + dot}}, {{"uri", "skin.png"}}};
+    model.gltf["textures"] = {{{"source", 0}}, {{"source", 1}}};
+    model.gltf["materials"] = {
+        {{"name", "Cloth"},
+         {"pbrMetallicRoughness", {{"baseColorTexture", {{"index", 0}}}, {"baseColorFactor", {1, 0.5, 0.5, 1}}}}},
+        {{"name", "Skin"}, {"pbrMetallicRoughness", {{"baseColorTexture", {{"index", 1}}}}}}};
+    model.gltf["meshes"][0]["primitives"][0]["material"] = 0;
+    model.gltf["meshes"][0]["primitives"].push_back(model.gltf["meshes"][0]["primitives"][0]);
+    model.gltf["meshes"][0]["primitives"][1]["material"] = 1;
+    auto files = WithBuffer(model);
+    files.push_back({"models/skin.png", Bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'}});
+    const PackedBundle packed = PackBundle("m.ab", files);
+    auto data = Tessel::BundleData::Read(packed.bytes, "m.ab");
+    const auto cloth = nlohmann::json::parse(Tessel::AsText(data->ReadEntry("models/Walker/Cloth.material.json")));
+    EXPECT_EQ(cloth["shader"], "Unlit/Texture");
+    EXPECT_EQ(cloth["textures"]["_MainTex"]["asset"], "models/Walker/dot");
+    EXPECT_EQ(cloth["colors"]["_Color"], nlohmann::json::parse("[1.0, 0.5, 0.5, 1.0]"));
+    const auto skin = nlohmann::json::parse(Tessel::AsText(data->ReadEntry("models/Walker/Skin.material.json")));
+    EXPECT_EQ(skin["textures"]["_MainTex"]["asset"], "models/skin");  // the bundle's own image, kept
+    EXPECT_NE(std::find(packed.assets.begin(), packed.assets.end(), "models/skin"), packed.assets.end());
+    // Two primitives: two parts under the node, each with its mesh and material.
+    const auto tree = nlohmann::json::parse(Tessel::AsText(data->ReadEntry("models/Walker.template.json")));
+    EXPECT_EQ(tree["children"][0]["children"].size(), 2u);
+
+    model.gltf["images"][0]["uri"] = "data:image/png;base64,AAAA";
+    try {
+        PackBundle("m.ab", WithBuffer(model));
+        ADD_FAILURE() << "an image that is no image was packed";
+    } catch (const SourceError& e) {
+        EXPECT_NE(e.reason().find("neither PNG nor JPEG"), std::string::npos) << e.reason();
+    }
+}

@@ -6,6 +6,8 @@
 
 #include "base/LayerType.h"
 #include "base/RegisterBaseTypes.h"
+#include "engine/animation/RegisterAnimationTypes.h"
+#include "engine/canvas/RegisterCanvasTypes.h"
 #include "engine/foundation/Error.h"
 #include "engine/navigation/NavMesh.h"
 #include "engine/navigation/NavMeshBaker.h"
@@ -45,6 +47,8 @@ struct PathFinderTest : ::testing::Test {
         RegisterNavigationTypes(types);
         RegisterPhysicsTypes(types);
         RegisterRenderTypes(types);
+        RegisterCanvasTypes(types);
+        RegisterAnimationTypes(types);
         Vesk::VeskEngine::Base::RegisterBaseTypes(types);
         Vesk::VeskEngine::Game::RegisterWorldTypes(types);
     }
