@@ -338,6 +338,41 @@ TEST_F(GameCamera, OrbitsTurnAboutWorldUpByTheUnsignedAngle) {
     ExpectNear(At(), from * 3.0f);
 }
 
+TEST_F(GameCamera, CombinedActionsMoveOrOrbitAndSpinAtOnce) {
+    Drive();
+    gcm->SetTarget(target, true);
+    Frames(1);
+    gcm->Translate_RotateSelf({0, 0, -1}, {4, 0, 0}, 10, 20, 0, 50, 6, 0);
+    EXPECT_EQ(gcm->state, CameraState::默认);
+    ExpectNear(At(), {4, 0, 0});
+    EXPECT_NEAR(gcm->Ver, 10, 1e-3);
+    EXPECT_NEAR(gcm->Hor, 20, 1e-3);
+    EXPECT_EQ(camera->fieldOfView, 50.0f);
+    EXPECT_EQ(gcm->Distance, 6.0f);
+
+    // About the target point, a quarter turn from +x, which takes it to -z.
+    gcm->GlobalRotate_RotateSelf({0, 0, -8}, {0, 1, -1}, 30, 0, 0, 35, 10, 0);
+    ExpectNear(At(), {0, 0, -8});
+    EXPECT_NEAR(gcm->Ver, 30, 1e-3);
+    ExpectNear(gcm->OffsetDir, {0, 1, -1});
+
+    // A mode changed while an action runs is undone at its next step.
+    gcm->Translate({0, 0, 0}, 1);
+    Frames(5);
+    gcm->SetCameraState(CameraState::上帝模式);
+    EXPECT_EQ(gcm->state, CameraState::默认);
+
+    // A combined action sends a running in-hold-out move on its way out, whose spin then replaces it.
+    gcm->MoveCamera(0, {0, 0, 0}, 0, 0, 0, 0, 0, 1, 5, 1);
+    Frames(2);
+    gcm->Translate_RotateSelf({0, 0, -1}, {9, 9, 9}, 0, 0, 0, 35, 5, 1);
+    EXPECT_EQ(gcm->gca->hold_time, 0.0f);
+    Frames(1);
+    EXPECT_EQ(gcm->gca->state, 3);
+    ASSERT_NE(gcm->cat, nullptr);
+    EXPECT_EQ(gcm->cat->cat, CameraAction::CameraActionType::自旋);
+}
+
 TEST_F(GameCamera, AnInHoldOutMoveReturnsToTheDefaultGameView) {
     Drive();
     gcm->SetCaster(caster, true);

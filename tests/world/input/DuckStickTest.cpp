@@ -55,6 +55,14 @@ TEST_F(Stick, IsMadeUnderItsHookOnTheIgnoredLayer) {
     EXPECT_EQ(stick->stickRt->sizeDelta(), Vector2(70, 70));
     EXPECT_EQ(stick->thumbSize(), 20.0f);
     EXPECT_TRUE(stick->go->activeSelf());
+
+    // Its objects taken without Dispose (a scene change): it does nothing from then on.
+    Object::DestroyImmediate(hook->sceneObject());
+    stick->set_keySimc(true);
+    Key(InputEvent::Kind::KeyDown, "w");
+    Down(0, 100, 100);
+    Frames();
+    EXPECT_FALSE(stick->onUse());
 }
 
 TEST_F(Stick, StaticAndMagicSticksFollowTheFinger) {
