@@ -259,6 +259,10 @@ TEST_F(GameCamera, TimedActionsEaseAndCallBackOnce) {
     EXPECT_NEAR(gcm->Distance, 4, 1e-5);
     EXPECT_EQ(camera->fieldOfView, 60.0f);
     EXPECT_EQ(calls, 2);
+
+    gcm->Translate({1, 0, 0}, -1, 1, count);  // a negative duration counts as none
+    ExpectNear(At(), {1, 0, 0});
+    EXPECT_EQ(calls, 3);
 }
 
 TEST_F(GameCamera, OrbitsTurnAboutWorldUpByTheUnsignedAngle) {
