@@ -212,7 +212,7 @@ void GameCameraManager::Cat() {
 
     float p = 1;
     bool done = true;
-    if (a.time != 0) {
+    if (a.time > 0) {  // a negative duration counts as none
         p = (Now() - a.startTime) / a.time;
         done = p >= 1;
         if (done) p = 1;

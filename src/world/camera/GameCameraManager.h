@@ -102,7 +102,7 @@ public:
     Tessel::Camera* GetMainCamera() const;
     void SetMainCameraState(bool state);
 
-    // Timed actions; `time` in seconds (0: at once, inside the call), `pow` the easing exponent.
+    // Timed actions; `time` in seconds (0 or less: at once, inside the call), `pow` the easing exponent.
     void Translate(Tessel::Vector3 to, float time, float pow = 1, Callback callback = nullptr);
     void RotateSelf(Tessel::Vector3 offset, float x_angle, float y_angle, float z_angle, float fov, float len,
                     float time = 0, float pow = 1, Callback callback = nullptr);

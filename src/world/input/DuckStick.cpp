@@ -76,6 +76,10 @@ std::shared_ptr<DuckStick> DuckStick::AddDuckStick(StickType st, SceneObject& ho
     return s;
 }
 
+bool DuckStick::Alive() const {
+    return !isDispose && go && stickRt && thumbRt;
+}
+
 void DuckStick::ShowArea(bool shown) {
     if (SceneObject* area = go.Get()) area->SetActive(shown);
 }
@@ -148,12 +152,12 @@ bool DuckStick::Contains(Vector2 screenPoint) {
 }
 
 bool DuckStick::CanDuck(const DuckFinger& finger) {
-    if (isDispose || !actived || onUse()) return false;
+    if (!Alive() || !actived || onUse()) return false;
     return Contains(finger.startPosition);
 }
 
 void DuckStick::OnStart(const DuckFinger& finger) {
-    if (isDispose) return;
+    if (!Alive()) return;
     touchUse = true;
     useID = finger.touchIndex;
     if (keyUse) return;
@@ -178,7 +182,7 @@ void DuckStick::PrepareStick(Vector2 p) {
 }
 
 void DuckStick::OnTouch(const DuckFinger& finger) {
-    if (isDispose || !actived || !touchUse || useID != finger.touchIndex || keyUse) return;
+    if (!Alive() || !actived || !touchUse || useID != finger.touchIndex || keyUse) return;
     UpdateThumb(finger.nowPosition);
     if (onTouch) onTouch(stick());
 }
@@ -226,7 +230,7 @@ void DuckStick::PlaceThumbFor(Vector2 d) {
 }
 
 void DuckStick::Update() {
-    if (isDispose || !keysimc || !actived) return;
+    if (!Alive() || !keysimc || !actived) return;
     if (_axis) simcDir = {Input::Instance().GetAxis(x_axis), Input::Instance().GetAxis(y_axis)};
     Vector2 d;
     bool any = false;

@@ -98,6 +98,8 @@ public:
     std::string x_axis, y_axis;
 
 private:
+    /// Not disposed, and its objects still there (a scene change may take them without Dispose).
+    bool Alive() const;
     void PrepareStick(Tessel::Vector2 startPos);
     void UpdateThumb(Tessel::Vector2 thumbPos);
     /// Places the thumb for a key direction: full deflection, or the centre for (0, 0).

@@ -1,29 +1,19 @@
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cmath>
 #include <string>
 
-#include "base/RegisterBaseTypes.h"
-#include "engine/device/DevicePump.h"
-#include "engine/device/Display.h"
-#include "engine/device/RegisterDeviceTypes.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
-#include "engine/render/RegisterRenderTypes.h"
 #include "engine/render/RenderPipeline.h"
-#include "engine/render/RenderTexture.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Shader.h"
-#include "engine/render/Texture.h"
 #include "engine/scene/Clock.h"
 #include "engine/scene/FrameLoop.h"
-#include "engine/scene/RegisterSceneTypes.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
-#include "engine/script/ScriptMachine.h"
-#include "world/RegisterWorldTypes.h"
+#include "world/ScreenFixture.h"
 #include "world/camera/GameCameraManager.h"
 
 using namespace Tessel;
@@ -31,7 +21,6 @@ using namespace Vesk::VeskEngine::Game;
 
 namespace {
 
-using Rgba = std::array<int, 4>;
 constexpr float Frame = Clock::FixedFrame;
 
 /// Runs the camera's update in the frame's update phase, as the camera module does.
@@ -39,22 +28,9 @@ struct CameraModuleStandIn : Component {
     void Update() override { GameCameraManager::Instance()->GCMUpdate(); }
 };
 
-struct GameCamera : ::testing::Test {
+struct GameCamera : VeskTest::ScreenFixture {
     void SetUp() override {
-        DisplayOptions options;
-        options.width = 64;
-        options.height = 64;
-        options.headless = true;
-        Display::Instance().Configure(options);
-        auto& types = TypeRegistry::Instance();
-        RegisterSceneTypes(types);
-        RegisterDeviceTypes(types);
-        RegisterRenderTypes(types);
-        Vesk::VeskEngine::Base::RegisterBaseTypes(types);
-        RegisterWorldTypes(types);
-        InstallDevice();
-        Clock::Instance().SetFixedStep(true);
-
+        OpenScreen(64, 64);
         auto* uiRoot = SceneObject::Create("URoot");
         auto* ui = SceneObject::Create("UICamera");
         ui->transform()->SetParent(uiRoot->transform());
@@ -72,10 +48,6 @@ struct GameCamera : ::testing::Test {
         target = SceneObject::Create("enemy")->transform();
     }
 
-    /// Frames with the camera updated in each.
-    static void Frames(int n) {
-        for (int i = 0; i < n; ++i) FrameLoop::Instance().RunFrame();
-    }
     void Drive() { SceneObject::Create("CameraModule")->AddComponent<CameraModuleStandIn>(); }
 
     Vector3 At() const { return gcm->transform()->position(); }
@@ -93,20 +65,6 @@ struct GameCamera : ::testing::Test {
         auto* material = Object::New<Material>(Shader::Find("Unlit/Color"));
         material->set_color(color);
         object->AddComponent<MeshRenderer>()->set_sharedMaterial(material);
-    }
-
-    static Rgba Probe(int x, int y) {
-        RenderTexture::set_active(nullptr);
-        auto* t = Object::New<Texture2D>(1, 1);
-        t->ReadPixels(Rect(static_cast<float>(x), static_cast<float>(y), 1, 1), 0, 0);
-        const auto p = t->rawData();
-        Rgba out{p[0], p[1], p[2], p[3]};
-        Object::DestroyImmediate(t);
-        return out;
-    }
-    static void DrawFrame() {
-        RenderPipeline::Instance().RequestPicture();
-        FrameLoop::Instance().RunFrame();
     }
 
     Camera* uiCamera = nullptr;
@@ -301,6 +259,10 @@ TEST_F(GameCamera, TimedActionsEaseAndCallBackOnce) {
     EXPECT_NEAR(gcm->Distance, 4, 1e-5);
     EXPECT_EQ(camera->fieldOfView, 60.0f);
     EXPECT_EQ(calls, 2);
+
+    gcm->Translate({1, 0, 0}, -1, 1, count);  // a negative duration counts as none
+    ExpectNear(At(), {1, 0, 0});
+    EXPECT_EQ(calls, 3);
 }
 
 TEST_F(GameCamera, OrbitsTurnAboutWorldUpByTheUnsignedAngle) {
@@ -336,6 +298,41 @@ TEST_F(GameCamera, OrbitsTurnAboutWorldUpByTheUnsignedAngle) {
     Frames(1);
     gcm->GlobalRotateByVector3(from * 3.0f, {0, 0, 0}, 0);
     ExpectNear(At(), from * 3.0f);
+}
+
+TEST_F(GameCamera, CombinedActionsMoveOrOrbitAndSpinAtOnce) {
+    Drive();
+    gcm->SetTarget(target, true);
+    Frames(1);
+    gcm->Translate_RotateSelf({0, 0, -1}, {4, 0, 0}, 10, 20, 0, 50, 6, 0);
+    EXPECT_EQ(gcm->state, CameraState::默认);
+    ExpectNear(At(), {4, 0, 0});
+    EXPECT_NEAR(gcm->Ver, 10, 1e-3);
+    EXPECT_NEAR(gcm->Hor, 20, 1e-3);
+    EXPECT_EQ(camera->fieldOfView, 50.0f);
+    EXPECT_EQ(gcm->Distance, 6.0f);
+
+    // About the target point, a quarter turn from +x, which takes it to -z.
+    gcm->GlobalRotate_RotateSelf({0, 0, -8}, {0, 1, -1}, 30, 0, 0, 35, 10, 0);
+    ExpectNear(At(), {0, 0, -8});
+    EXPECT_NEAR(gcm->Ver, 30, 1e-3);
+    ExpectNear(gcm->OffsetDir, {0, 1, -1});
+
+    // A mode changed while an action runs is undone at its next step.
+    gcm->Translate({0, 0, 0}, 1);
+    Frames(5);
+    gcm->SetCameraState(CameraState::上帝模式);
+    EXPECT_EQ(gcm->state, CameraState::默认);
+
+    // A combined action sends a running in-hold-out move on its way out, whose spin then replaces it.
+    gcm->MoveCamera(0, {0, 0, 0}, 0, 0, 0, 0, 0, 1, 5, 1);
+    Frames(2);
+    gcm->Translate_RotateSelf({0, 0, -1}, {9, 9, 9}, 0, 0, 0, 35, 5, 1);
+    EXPECT_EQ(gcm->gca->hold_time, 0.0f);
+    Frames(1);
+    EXPECT_EQ(gcm->gca->state, 3);
+    ASSERT_NE(gcm->cat, nullptr);
+    EXPECT_EQ(gcm->cat->cat, CameraAction::CameraActionType::自旋);
 }
 
 TEST_F(GameCamera, AnInHoldOutMoveReturnsToTheDefaultGameView) {
@@ -430,9 +427,7 @@ TEST_F(GameCamera, ShakesAfterItsDelayAndDecaysToNothing) {
 }
 
 TEST_F(GameCamera, ScriptsDriveTheCamera) {
-    ScriptMachine lua;
-    try {
-        lua.Run(R"(
+    Run(R"(
             local Game = Vesk.VeskEngine.Game
             local S = Game.CameraState
             assert(S["默认"] == 0 and S["上帝模式"] == 2 and S["聚焦模式"] == 4)
@@ -466,9 +461,5 @@ TEST_F(GameCamera, ScriptsDriveTheCamera) {
             gcm.forward = Tessel.Vector3(1, 0, 0)
             assert(math.abs(gcm.hor - 90) < 1e-3)
             assert(gcm.cameraCasterGo.name == "CameraCaster")
-        )",
-                "=test");
-    } catch (const LuaError& e) {
-        ADD_FAILURE() << e.what();
-    }
+    )");
 }

@@ -6,15 +6,12 @@
 #include <utility>
 #include <vector>
 
-#include "engine/script/ScriptMachine.h"
 #include "world/input/DuckStick.h"
 #include "world/input/InputFixture.h"
 
 using namespace VeskTest;
 
 namespace {
-
-using Rgba = std::array<int, 4>;
 
 /// A stick hooked at (100, 100) whose callbacks write one word each: "s(x,y)", "t(x,y)", "e".
 struct Stick : InputFixture {
@@ -55,6 +52,14 @@ TEST_F(Stick, IsMadeUnderItsHookOnTheIgnoredLayer) {
     EXPECT_EQ(stick->stickRt->sizeDelta(), Vector2(70, 70));
     EXPECT_EQ(stick->thumbSize(), 20.0f);
     EXPECT_TRUE(stick->go->activeSelf());
+
+    // Its objects taken without Dispose (a scene change): it does nothing from then on.
+    Object::DestroyImmediate(hook->sceneObject());
+    stick->set_keySimc(true);
+    Key(InputEvent::Kind::KeyDown, "w");
+    Down(0, 100, 100);
+    Frames();
+    EXPECT_FALSE(stick->onUse());
 }
 
 TEST_F(Stick, StaticAndMagicSticksFollowTheFinger) {
@@ -207,16 +212,8 @@ TEST_F(Stick, TheThumbIsDrawnWhereTheStickPoints) {
 
 TEST_F(Stick, ScriptsMakeAndReadSticks) {
     hook = Element("Hook", {100, 100}, {10, 10});
-    ScriptMachine lua;
-    lua.Globals().Set("hook", hook->sceneObject());
-    auto run = [&lua](const std::string& code) {
-        try {
-            lua.Run(code, "=test");
-        } catch (const LuaError& e) {
-            ADD_FAILURE() << e.what();
-        }
-    };
-    run(R"(
+    Lua().Globals().Set("hook", hook->sceneObject());
+    Run(R"(
         local Game = Vesk.VeskEngine.Game
         said = {}
         stick = Game.DuckStick.AddDuckStick(Game.StickType.Static, hook,
@@ -230,7 +227,7 @@ TEST_F(Stick, ScriptsMakeAndReadSticks) {
     )");
     Down(0, 140, 100);
     Frames();
-    run(R"(
+    Run(R"(
         assert(stick.onUse and stick.stick == Tessel.Vector2(0.5, 0))
         assert(stick:Contains(Tessel.Vector2(240, 100)) and not stick:Contains(Tessel.Vector2(260, 100)))
         stick.Actived = false

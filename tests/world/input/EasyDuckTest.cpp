@@ -4,7 +4,6 @@
 #include <string>
 
 #include "engine/scene/Clock.h"
-#include "engine/script/ScriptMachine.h"
 #include "world/input/EasyDuck.h"
 #include "world/input/InputFixture.h"
 
@@ -129,15 +128,7 @@ TEST_F(TouchInput, TheFirstWidgetThatAcceptsOwnsTheFingerForItsWholeLife) {
 }
 
 TEST_F(TouchInput, ScriptsListenToFingers) {
-    ScriptMachine lua;
-    auto run = [&lua](const std::string& code) {
-        try {
-            lua.Run(code, "=test");
-        } catch (const LuaError& e) {
-            ADD_FAILURE() << e.what();
-        }
-    };
-    run(R"(
+    Run(R"(
         local Game = Vesk.VeskEngine.Game
         local duck = Game.EasyDuck.Instance
         assert(duck.IgnoreLayer == 4 and Game.DuckPhase.Ended == 3)
@@ -151,7 +142,7 @@ TEST_F(TouchInput, ScriptsListenToFingers) {
     Frames();
     Up(4, 70, 20);
     Frames();
-    run(R"(
+    Run(R"(
         assert(table.concat(seen, " ") == "start4@70.0 end4", table.concat(seen, " "))
         local duck = Vesk.VeskEngine.Game.EasyDuck.Instance
         duck:RemoveOnStart(starts)
@@ -162,5 +153,5 @@ TEST_F(TouchInput, ScriptsListenToFingers) {
     Frames();
     Up(4, 70, 20);
     Frames();
-    run(R"(assert(#seen == 0))");
+    Run(R"(assert(#seen == 0))");
 }
