@@ -1,9 +1,9 @@
 #include "world/RegisterWorldTypes.h"
 
 #include "world/camera/GameCameraManager.h"
+#include "world/extend/RegisterExtendTypes.h"
 #include "world/input/DuckStick.h"
 #include "world/input/EasyDuck.h"
-#include "world/extend/RegisterExtendTypes.h"
 #include "world/pathfinding/PathFinder.h"
 
 namespace Vesk::VeskEngine::Game {

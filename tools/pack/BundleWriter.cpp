@@ -23,7 +23,7 @@ struct KindRule {
     bool compress;
 };
 // The first matching suffix wins; anything else is a text asset named without its last extension.
-constexpr std::array<KindRule, 13> Rules{{
+constexpr KindRule Rules[] = {
     {".template.json", Format::TemplateKind, true},
     {".scene.json", "", true},
     {".material.json", "Material", true},
@@ -38,7 +38,7 @@ constexpr std::array<KindRule, 13> Rules{{
     {".ttf", "Font", true},
     {".ogg", "AudioClip", false},
     {".glsl", "Shader", true},
-}};
+};
 
 bool EndsWithIgnoringCase(std::string_view text, std::string_view suffix) {
     if (text.size() < suffix.size()) return false;

@@ -1,6 +1,5 @@
 #include "pack/ScrambledBundle.h"
 
-
 #include "engine/assets/BundleFormat.h"
 #include "luahost/XorCode.h"
 #include "pack/SourceTree.h"
