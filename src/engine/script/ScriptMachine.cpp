@@ -342,7 +342,14 @@ ScriptMachine::ScriptMachine(const TypeRegistry& registry) : _state(std::make_un
     }
     lua_pushcfunction(_L, &NativeSearcher);
     lua_rawseti(_L, -2, 2);
-    lua_pop(_L, 2);
+    lua_pop(_L, 1);
+    // Modules come from the native loaders only: Lua's file searchers would otherwise run any
+    // script or shared library that happens to lie in the working directory or the system's paths.
+    lua_pushliteral(_L, "");
+    lua_setfield(_L, -2, "path");
+    lua_pushliteral(_L, "");
+    lua_setfield(_L, -2, "cpath");
+    lua_pop(_L, 1);
 
     Publish(registry);
 }

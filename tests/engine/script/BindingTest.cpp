@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <fstream>
 
 #include "engine/reflect/ClassBuilder.h"
 #include "engine/scene/RegisterSceneTypes.h"
@@ -208,6 +209,14 @@ TEST_F(Binding, RequireAsksTheNativeLoadersAndModules) {
         assert(require("native") == 7)
         assert(not pcall(require, "missing"))
     )lua");
+    // Nothing on disk is found by require: not a script in the working directory, not the
+    // system's own build of a native module.
+    std::ofstream("stray.lua") << "return 'ran'";
+    Run(R"lua(
+        assert(not pcall(require, "stray"))
+        assert(not pcall(require, "lpeg"))
+    )lua");
+    std::remove("stray.lua");
 }
 
 TEST_F(Binding, TheReleaseTickLetsGoOfCollectedObjects) {
