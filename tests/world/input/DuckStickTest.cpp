@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/render/Camera.h"
 #include "world/input/DuckStick.h"
 #include "world/input/InputFixture.h"
 
@@ -194,6 +195,34 @@ TEST_F(Stick, KeysAxesAndAScriptDirectionDriveIt) {
     Up(1, 120, 100);
     Frames();
     EXPECT_EQ(Take(), "e ");
+}
+
+TEST_F(Stick, OnAWorldCanvasTouchesAreCastThroughItsCamera) {
+    // 200 pixels of height over 200 units: a pixel is a unit, the screen's middle the origin.
+    auto* eye = SceneObject::Create("Eye");
+    eye->transform()->set_position({0, 0, -10});
+    auto* camera = eye->AddComponent<Camera>();
+    camera->orthographic = true;
+    camera->orthographicSize = 100;
+    auto* world = SceneObject::Create("World")->AddComponent<Canvas>();
+    world->renderMode = RenderMode::WorldSpace;
+    world->set_worldCamera(camera);
+    world->transform()->set_position({30, 0, 0});
+    auto stick = DuckStick::AddDuckStick(StickType::Static, *world->sceneObject(),
+                                         DuckStick::VectorCallback::FromLambda([this](Vector2 v) {
+                                             log += "s" + std::to_string(static_cast<int>(v.x * 100)) + " ";
+                                         }),
+                                         DuckStick::VectorCallback::FromLambda([this](Vector2 v) {
+                                             log += "t" + std::to_string(static_cast<int>(v.x * 100)) + " ";
+                                         }),
+                                         nullptr);
+    EXPECT_FALSE(stick->Contains({195, 100}));  // 35 left of the stick, which is 60 wide
+    EXPECT_TRUE(stick->Contains({240, 100}));
+    Down(0, 240, 100);
+    Frames();
+    Move(0, 270, 100);
+    Frames();
+    EXPECT_EQ(Take(), "s12 t50 ");
 }
 
 TEST_F(Stick, TheThumbIsDrawnWhereTheStickPoints) {

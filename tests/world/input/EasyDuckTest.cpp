@@ -60,7 +60,7 @@ TEST_F(TouchInput, FingersOverTheInterfaceGoToTheGlobalEvents) {
     auto* veil = Element("Veil", {300, 100}, {50, 50})->sceneObject();
     veil->AddComponent<Image>();
     veil->set_layer(2);  // ignored: a finger over it counts as off the interface
-    auto widget = std::make_shared<Widget>("w", Rect(0, 0, 50, 50));
+    auto widget = std::make_shared<Widget>("w", Rect(0, 0, 400, 200));  // would take any finger offered
     duck.AddDuck(widget);
 
     Down(1, 100, 100);
@@ -86,16 +86,19 @@ TEST_F(TouchInput, FingersOverTheInterfaceGoToTheGlobalEvents) {
     EXPECT_EQ(log.atStart.deltaTime, 0.0f);
     EXPECT_NEAR(log.atEnd.useTime, Clock::FixedFrame, 1e-6);  // as of its last move
 
-    // Over the ignored layer: off the interface, no element, and nobody's widget claims it here.
+    // Over the ignored layer: off the interface, no element, so offered to the widget, which owns it.
     log.text.clear();
     Down(2, 300, 100);
     Down(12, 300, 100);  // no eleventh finger
     Frames();
-    EXPECT_EQ(log.text, "start2 ");
-    EXPECT_FALSE(log.atStart.onGUI);
-    EXPECT_EQ(log.atStart.uiGO.Get(), nullptr);
+    const DuckFinger& veiled = *duck.fingers()[2];
+    EXPECT_FALSE(veiled.onGUI);
+    EXPECT_EQ(veiled.uiGO.Get(), nullptr);
+    EXPECT_TRUE(veiled.onDuck);
+    EXPECT_EQ(veiled.thisDuck, widget);
+    EXPECT_EQ(widget->log, "start2 ");
+    EXPECT_EQ(log.text, "");
     EXPECT_EQ(duck.Count(), 2);
-    EXPECT_EQ(widget->log, "");
     EXPECT_EQ(widget->updates, 4);
 }
 
