@@ -51,7 +51,13 @@ Texture* Graphic::mainTexture() const {
 }
 
 RectTransform* Graphic::rectTransform() const {
-    return dynamic_cast<RectTransform*>(transform());
+    // A transform is replaced only by a new one, so the address tells when to look again.
+    Transform* t = transform();
+    if (t != _castFrom) {
+        _castFrom = t;
+        _rectTransform = dynamic_cast<RectTransform*>(t);
+    }
+    return _rectTransform;
 }
 Canvas* Graphic::canvas() const {
     return sceneObject()->GetComponentInParent<Canvas>();
@@ -107,19 +113,15 @@ void Graphic::OnPopulateMesh(std::vector<Vertex>& vertices, std::vector<std::uin
 }
 
 const std::vector<Vertex>& Graphic::localVertices() {
-    RectTransform* rt = rectTransform();
-    const std::uint64_t version = rt ? rt->version() : 0;
-    if (version != _builtVersion) {
-        // Moved, the mesh stays; resized, it follows the rectangle.
-        if (rt && !(rt->rect() == _builtRect)) _dirty = true;
-        _builtVersion = version;
-    }
-    if (MeshStale()) _dirty = true;
+    // Moved, the mesh stays; resized, it follows the rectangle.
+    const RectTransform* rt = rectTransform();
+    const std::uint64_t shape = rt ? rt->shapeVersion() : 0;
+    if (shape != _builtShape || MeshStale()) _dirty = true;
     if (_dirty) {
         _local.clear();
         _indices.clear();
         OnPopulateMesh(_local, _indices);
-        _builtRect = rt ? rt->rect() : Rect();
+        _builtShape = shape;
         _dirty = false;
         ++_rebuilds;
     }

@@ -97,8 +97,9 @@ private:
     Color _color = Color::white();
     std::vector<Vertex> _local;
     std::vector<std::uint32_t> _indices;
-    std::uint64_t _builtVersion = 0;
-    Rect _builtRect;
+    std::uint64_t _builtShape = 0;
+    mutable const Transform* _castFrom = nullptr;  // the transform _rectTransform was found from
+    mutable RectTransform* _rectTransform = nullptr;
     bool _dirty = true;
     static inline std::uint64_t _rebuilds = 0;
 };

@@ -33,8 +33,19 @@ void RectTransform::set_anchoredPosition(Vector2 v) {
     Place();
 }
 
+void RectTransform::NoteShape(const Rect& parent) {
+    const float w = parent.width * (_anchorMax.x - _anchorMin.x) + _sizeDelta.x;
+    const float h = parent.height * (_anchorMax.y - _anchorMin.y) + _sizeDelta.y;
+    const Rect shape{-_pivot.x * w, -_pivot.y * h, w, h};
+    if (shape == _shape) return;
+    _shape = shape;
+    ++_shapeVersion;
+}
+
 void RectTransform::Place() {
-    const Vector2 ref = Reference(ParentRect(), _anchorMin, _anchorMax, _pivot);
+    const Rect parent = ParentRect();
+    NoteShape(parent);
+    const Vector2 ref = Reference(parent, _anchorMin, _anchorMax, _pivot);
     ++_placing;
     set_localPosition({ref.x + _anchoredPosition.x, ref.y + _anchoredPosition.y, localPosition().z});
     ++_version;
@@ -82,7 +93,9 @@ void RectTransform::OnTransformChanged() {
     ++_version;
     if (_placing) return;
     // Moved directly (or re-parented): the anchored position follows the local one.
-    const Vector2 ref = Reference(ParentRect(), _anchorMin, _anchorMax, _pivot);
+    const Rect parent = ParentRect();
+    NoteShape(parent);
+    const Vector2 ref = Reference(parent, _anchorMin, _anchorMax, _pivot);
     const Vector3 p = localPosition();
     _anchoredPosition = {p.x - ref.x, p.y - ref.y};
 }

@@ -33,6 +33,9 @@ public:
 
     /// Counts every change of placement or size of this element or one above it.
     std::uint64_t version() const { return _version; }
+    /// Counts the changes of the rectangle itself (its size, or where the pivot puts it), not of
+    /// its place: what is drawn in it is built again only for these.
+    std::uint64_t shapeVersion() const { return _shapeVersion; }
 
 protected:
     void OnTransformChanged() override;
@@ -41,10 +44,12 @@ private:
     friend void DescribeRectTransform(TypeRegistry& types);
     Rect ParentRect() const;
     void Place();
+    void NoteShape(const Rect& parent);
 
     Vector2 _anchorMin{0.5f, 0.5f}, _anchorMax{0.5f, 0.5f}, _pivot{0.5f, 0.5f}, _sizeDelta{100, 100};
     Vector2 _anchoredPosition;
-    std::uint64_t _version = 1;
+    std::uint64_t _version = 1, _shapeVersion = 1;
+    Rect _shape;                     // the rectangle when last placed
     static inline int _placing = 0;  // placing from the anchors: local moves are not the user's
 };
 
