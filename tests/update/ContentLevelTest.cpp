@@ -166,6 +166,27 @@ TEST_F(Levels, AFailedFileEndsTheRunWithItsCodeAndKeepsWhatWasRecorded) {
     }
 }
 
+TEST_F(Levels, FileStartsKeepTheGapOfFrames) {
+    Tables("", Serve("L1/a.ab", "a", 11) + Serve("L1/b.ab", "b", 11));
+    // Fixed-step frames are so quick that tens of thousands pass while a small file is on its way, so
+    // the gap is far larger than that.
+    DLCUpdaterVIP::set_waitFrame(300000);
+    auto& clock = Tessel::Clock::Instance();
+    const std::int32_t started = clock.frameCount();
+    Told told;
+    DLCUpdaterVIP::DownloadDLC(1, nullptr, told.OnDownloaded(), nullptr);
+    std::int32_t secondAsked = -1;
+    ASSERT_TRUE(VeskTest::RunFramesUntil(
+        [&] {
+            if (secondAsked < 0 && server.RequestCount("/upd/L1/b.ab") > 0) secondAsked = clock.frameCount();
+            return !told.codes.empty();
+        },
+        100));
+    EXPECT_EQ(told.codes, std::vector<std::int32_t>{0});
+    // The first file starts inside the call; the second no sooner than the gap later.
+    EXPECT_GE(secondAsked - started, 300000);
+}
+
 TEST_F(Levels, ALevelWithNothingToFetchEndsInsideTheCall) {
     Tables("", "Base/a.ab,m,1,1,1\n");
     scratch.Write("res/Base/a.ab", "x");
