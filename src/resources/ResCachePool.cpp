@@ -1,6 +1,5 @@
 #include "resources/ResCachePool.h"
 
-#include <algorithm>
 #include <exception>
 
 #include "base/TimeHelper.h"
@@ -27,7 +26,7 @@ std::shared_ptr<ResItem> ResCachePool::RequestResItem(std::string_view resPath) 
 
 std::shared_ptr<ResItem> ResCachePool::OnlyGetResItem(std::string_view resPath) const {
     const auto it = _pools.find(resPath);
-    return it == _pools.end() ? nullptr : it->second;
+    return it == _pools.end() ? nullptr : it->second->item;
 }
 
 void ResCachePool::AddResItem(const std::string& resPath, const std::shared_ptr<ResItem>& item) {
@@ -36,8 +35,30 @@ void ResCachePool::AddResItem(const std::string& resPath, const std::shared_ptr<
                          item && item->res() ? item->res()->name() : std::string());
         return;
     }
-    _pools.emplace(resPath, item);
-    _listPools.push_back({resPath, item});
+    const Entry entry = _listPools.insert(_listPools.end(), {resPath, item});
+    _pools.emplace(resPath, entry);
+    _byItem.emplace(item.get(), entry);
+}
+
+void ResCachePool::Erase(Entry entry) {
+    if (_curCheck && *_curCheck == entry) {
+        if (entry == _listPools.begin()) {
+            _curCheck.reset();
+            _isInStepClearup = false;
+        } else {
+            _curCheck = std::prev(entry);
+        }
+    }
+    if (const auto it = _pools.find(entry->resPath); it != _pools.end() && it->second == entry) _pools.erase(it);
+    if (const auto it = _byItem.find(entry->item.get()); it != _byItem.end() && it->second == entry) _byItem.erase(it);
+    _listPools.erase(entry);
+}
+
+void ResCachePool::DestroyEntry(Entry entry) {
+    // Out of the cache first: destroying may call back into the manager.
+    const auto item = entry->item;
+    Erase(entry);
+    item->Destroy();
 }
 
 std::shared_ptr<ResItem> ResCachePool::RemoveResItem(std::string_view resPath) {
@@ -46,33 +67,18 @@ std::shared_ptr<ResItem> ResCachePool::RemoveResItem(std::string_view resPath) {
         UpdateLog::Error("DelResItem({0}) not exsit", resPath);
         return nullptr;
     }
-    auto item = it->second;
-    const auto entry =
-        std::find_if(_listPools.begin(), _listPools.end(), [&](const auto& e) { return e.item == item; });
-    if (entry != _listPools.end()) _listPools.erase(entry);
-    _pools.erase(it);
+    auto item = it->second->item;
+    Erase(it->second);
     return item;
 }
 
 std::shared_ptr<ResItem> ResCachePool::RemoveResItem(const std::shared_ptr<ResItem>& ri) {
-    const auto entry = std::find_if(_listPools.begin(), _listPools.end(), [&](const auto& e) { return e.item == ri; });
-    if (entry != _listPools.end()) {
-        if (const auto it = _pools.find(entry->resPath); it != _pools.end()) _pools.erase(it);
-        _listPools.erase(entry);
-    }
+    if (const auto it = _byItem.find(ri.get()); it != _byItem.end()) Erase(it->second);
     return ri;
 }
 
 bool ResCachePool::Eligible(const ResItem& item, float now, float clearTime) {
     return item.refCount() <= 0 && now > item.requestTime() + clearTime;
-}
-
-void ResCachePool::DestroyAt(std::size_t index) {
-    // Out of both containers first: destroying may call back into the manager.
-    auto entry = std::move(_listPools[index]);
-    _listPools.erase(_listPools.begin() + static_cast<std::ptrdiff_t>(index));
-    if (const auto it = _pools.find(entry.resPath); it != _pools.end() && it->second == entry.item) _pools.erase(it);
-    entry.item->Destroy();
 }
 
 void ResCachePool::Update() {
@@ -85,58 +91,69 @@ void ResCachePool::Update() {
     } else if (now > _lastCheckTime + CHECK_TIME) {
         _isInStepClearup = true;
         _lastCheckStepTime = 0;
-        _curCheckIdx = static_cast<int>(_listPools.size());
+        _curCheck.reset();
         _lastCheckTime = now;
     }
 }
 
 void ResCachePool::StepClearup(int stepNum, int clearNum, float clearTime) {
-    const int length = static_cast<int>(_listPools.size());
-    int start = _curCheckIdx;
-    if (start >= length) start = length - 1;
-    if (start < 0) {
+    if (_listPools.empty()) {
         _isInStepClearup = false;
         return;
     }
     const float now = TimeHelper::curRealtime();
-    int lowest = std::max(0, start - stepNum + 1);
-    int destroyed = 0;
-    for (int index = start; index >= lowest; --index) {
-        if (destroyed >= clearNum) {
-            lowest = index + 1;
-            break;
-        }
-        if (index >= static_cast<int>(_listPools.size())) continue;
-        if (Eligible(*_listPools[static_cast<std::size_t>(index)].item, now, clearTime)) {
-            DestroyAt(static_cast<std::size_t>(index));
+    Entry it = _curCheck ? *_curCheck : std::prev(_listPools.end());
+    _curCheck.reset();
+    int examined = 0, destroyed = 0;
+    // Walking from newer to older entries, so that taking one out never skips another.
+    while (examined < stepNum) {
+        if (destroyed >= clearNum) break;  // the next step starts at this entry
+        const bool last = it == _listPools.begin();
+        const Entry below = last ? it : std::prev(it);
+        if (Eligible(*it->item, now, clearTime)) {
+            DestroyEntry(it);
             ++destroyed;
         }
+        ++examined;
+        if (last) {
+            _isInStepClearup = false;
+            return;
+        }
+        it = below;
     }
-    _curCheckIdx = lowest - 1;
-    if (_curCheckIdx < 0) _isInStepClearup = false;
+    _curCheck = it;
 }
 
 void ResCachePool::Clearup() {
-    for (std::size_t index = _listPools.size(); index-- > 0;) {
-        if (index >= _listPools.size()) continue;
-        if (_listPools[index].item->refCount() <= 0) DestroyAt(index);
-    }
+    DestroyFromNewest(true, 0, 0);
 }
 
 void ResCachePool::Clearup(int clearNum, float clearTime) {
+    DestroyFromNewest(false, clearNum, clearTime);
+}
+
+void ResCachePool::DestroyFromNewest(bool all, int clearNum, float clearTime) {
+    if (_listPools.empty()) return;
     const float now = TimeHelper::curRealtime();
-    std::size_t index = _listPools.size();
-    for (int count = 0; count < clearNum; ++count) {
-        while (index > 0 && !Eligible(*_listPools[index - 1].item, now, clearTime)) --index;
-        if (index == 0) return;
-        DestroyAt(--index);
-        index = std::min(index, _listPools.size());
+    Entry it = std::prev(_listPools.end());
+    for (int count = 0; all || count < clearNum;) {
+        const bool first = it == _listPools.begin();
+        const Entry below = first ? it : std::prev(it);
+        if (all ? it->item->refCount() <= 0 : Eligible(*it->item, now, clearTime)) {
+            DestroyEntry(it);
+            ++count;
+        }
+        if (first) return;
+        it = below;
     }
 }
 
 void ResCachePool::ClearAll() {
     auto list = std::exchange(_listPools, {});
     _pools.clear();
+    _byItem.clear();
+    _curCheck.reset();
+    _isInStepClearup = false;
     for (const auto& entry : list) entry.item->Destroy();
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 
+#include <list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <vector>
 
 #include "engine/foundation/OrderedMap.h"
 
@@ -61,17 +62,26 @@ public:
     static inline float CLEAR_TIME = 60;    // idle seconds after which an unreferenced item goes
 
 private:
+    using Entry = std::list<StrResItemData>::iterator;
+
     void StepClearup(int stepNum, int clearNum, float clearTime);
-    /// Destroys the entry's item and removes it from both containers.
-    void DestroyAt(std::size_t index);
+    /// Every unreferenced item (`all`), or up to `clearNum` of those older than `clearTime`.
+    void DestroyFromNewest(bool all, int clearNum, float clearTime);
+    /// Takes the entry out of every container; a sweep that was to go on from it goes on below it.
+    void Erase(Entry entry);
+    /// Takes the entry out, then destroys its item.
+    void DestroyEntry(Entry entry);
     static bool Eligible(const ResItem& item, float now, float clearTime);
 
-    std::unordered_map<std::string, std::shared_ptr<ResItem>, Tessel::TextHash, std::equal_to<>> _pools;
-    std::vector<StrResItemData> _listPools;
+    // The list keeps the order of adding, which a sweep walks; the maps find an entry at once.
+    std::list<StrResItemData> _listPools;
+    std::unordered_map<std::string, Entry, Tessel::TextHash, std::equal_to<>> _pools;
+    std::unordered_map<const ResItem*, Entry> _byItem;
     float _lastCheckTime = 0;
     bool _isInStepClearup = false;
     float _lastCheckStepTime = 0;
-    int _curCheckIdx = -1;
+    /// Where the next step starts: the newest entry when none is given.
+    std::optional<Entry> _curCheck;
 };
 
 }  // namespace Vesk::VeskEngine::Base

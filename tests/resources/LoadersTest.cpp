@@ -9,6 +9,7 @@
 #include "engine/web/WebRequest.h"
 #include "platform/BaseCoroutineHelper.h"
 #include "resources/ResCachePool.h"
+#include "resources/ResVersion.h"
 
 using namespace Vesk::VeskEngine::Base;
 using Vesk::Serve::Fault;
@@ -147,4 +148,26 @@ TEST_F(Loaders, TheDownloadHelperRetriesThreeTimesWithPauses) {
     EXPECT_FALSE(got);
     EXPECT_EQ(Count(TakeLines(), "download timeout"), 3);
     EXPECT_NEAR(seconds, 3 * 3 + 2 * 0.5, 0.2);
+}
+
+TEST_F(Loaders, TheDirectLoaderKeepsADownloadWithoutTheEngineCache) {
+    const std::string md5 = Serve("ui/direct.ab", "direct");
+    Tables("", "ui/direct.ab," + md5 + ",1,9,2\n");
+    auto r = std::make_shared<Recorder>();
+    Res().LoadRes(std::make_shared<LoadParam>("ui/direct", Callback(r), std::any(), LoadPriority::Normal,
+                                              BaseResLoadType::BRLT_ABLoad));
+    ASSERT_TRUE(FramesUntil([&] { return !r->calls.empty(); }));
+    EXPECT_EQ(Text(r->calls[0].item), "direct");
+    EXPECT_TRUE(Exists("res/ui/direct.ab"));
+    EXPECT_FALSE(Tessel::BundleCache::Instance().IsCached(ResManagerConfig::GetResURI("ui/direct.ab"), 9));
+
+    ResVersion rv;
+    const Tessel::Bytes bytes = Tessel::ToBytes("saved");
+    TakeLines();
+    EXPECT_FALSE(rv.SavePDRes("ui/saved.ab", "0000", bytes));
+    EXPECT_TRUE(Logged("Download Res not correct ui/saved.ab"));
+    Tables("", "ui/saved.ab," + Vesk::Plugins::Utils::MD5Hash::Get(bytes) + ",5,3,4\n");
+    EXPECT_TRUE(rv.SavePDRes("ui/saved.ab", Vesk::Plugins::Utils::MD5Hash::Get(bytes), bytes));
+    EXPECT_EQ(scratch.Read("res/ui/saved.ab"), "saved");
+    EXPECT_NE(LocalTable().find("ui/saved.ab"), std::string::npos);
 }
