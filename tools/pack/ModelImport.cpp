@@ -306,6 +306,10 @@ private:
     }
 
     void CheckUris() const {
+        // An extension the model cannot be read without (compressed geometry, say) would otherwise
+        // leave empty accessors behind and pack silently wrong; one that only restyles may pass.
+        for (const std::string& e : _model.extensionsRequired)
+            if (e != "KHR_materials_unlit") Fail("needs the extension " + e + ", which is not read");
         for (const auto& b : _model.buffers)
             if (!b.uri.empty()) CheckUri(b.uri);
         for (const auto& i : _model.images)
