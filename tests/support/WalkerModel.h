@@ -84,6 +84,30 @@ struct WalkerModel {
         gltf["accessors"][5]["max"] = {1};
     }
 
+    /// The model as one binary file: its JSON, then its buffer as the file's own chunk.
+    std::vector<std::uint8_t> Glb() const {
+        nlohmann::json doc = gltf;
+        doc["buffers"][0].erase("uri");
+        std::string json = doc.dump();
+        while (json.size() % 4) json += ' ';
+        std::vector<std::uint8_t> chunk = bin;
+        while (chunk.size() % 4) chunk.push_back(0);
+        std::vector<std::uint8_t> out;
+        auto word = [&out](std::uint32_t v) {
+            for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+        };
+        word(0x46546C67);  // "glTF"
+        word(2);
+        word(static_cast<std::uint32_t>(12 + 8 + json.size() + 8 + chunk.size()));
+        word(static_cast<std::uint32_t>(json.size()));
+        word(0x4E4F534A);  // "JSON"
+        out.insert(out.end(), json.begin(), json.end());
+        word(static_cast<std::uint32_t>(chunk.size()));
+        word(0x004E4942);  // "BIN"
+        out.insert(out.end(), chunk.begin(), chunk.end());
+        return out;
+    }
+
     static std::string Base64(const std::vector<std::uint8_t>& bytes) {
         static const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
         std::string out;

@@ -157,17 +157,7 @@ public:
                 _files.used.erase(BundleFiles::Normal(JoinDir(UriDecoded(image.uri))));
             }
         const std::string base = _stem.substr(_stem.rfind('/') + 1);
-        const tinygltf::Scene* scene = nullptr;
-        if (!_model.scenes.empty())
-            scene = &_model.scenes[static_cast<std::size_t>(
-                _model.defaultScene >= 0 && _model.defaultScene < static_cast<int>(_model.scenes.size())
-                    ? _model.defaultScene
-                    : 0)];
-        std::vector<int> roots;
-        if (scene)
-            roots = scene->nodes;
-        else
-            for (std::size_t i = 0; i < _model.nodes.size(); ++i) roots.push_back(static_cast<int>(i));
+        const std::vector<int> roots = Roots();
         // Paths first: skins and clips name nodes by path below the template's root.
         _paths.assign(_model.nodes.size(), std::string());
         _placed.assign(_model.nodes.size(), false);
@@ -316,6 +306,10 @@ private:
     }
 
     void CheckUris() const {
+        // An extension the model cannot be read without (compressed geometry, say) would otherwise
+        // leave empty accessors behind and pack silently wrong; one that only restyles may pass.
+        for (const std::string& e : _model.extensionsRequired)
+            if (e != "KHR_materials_unlit") Fail("needs the extension " + e + ", which is not read");
         for (const auto& b : _model.buffers)
             if (!b.uri.empty()) CheckUri(b.uri);
         for (const auto& i : _model.images)

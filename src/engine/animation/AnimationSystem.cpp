@@ -4,6 +4,8 @@
 
 #include "engine/animation/Animation.h"
 #include "engine/animation/Animator.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderPipeline.h"
 #include "engine/scene/Clock.h"
 #include "engine/scene/FrameLoop.h"
 
@@ -66,6 +68,10 @@ void AnimationSystem::Remove(Animation* a) {
 
 void AnimationSystem::Step() {
     const float dt = Clock::Instance().deltaTime();
+    const std::int64_t drawn = RenderPipeline::Instance().framesDrawn();
+    // With no camera there is nobody to see or not see: that tells nothing.
+    _visibilityKnown = drawn != _framesDrawn && !Camera::allCameras().empty();
+    _framesDrawn = drawn;
     _stepping = true;
     Walk(_animators, dt);
     Walk(_animations, dt);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 namespace Tessel {
@@ -20,6 +21,8 @@ public:
     void Add(Animation* a);
     void Remove(Animation* a);
     std::size_t count() const { return _animators.size() + _animations.size(); }
+    /// Whether cameras drew a picture since the last step, so that renderers know whether they are seen.
+    bool visibilityKnown() const { return _visibilityKnown; }
 
 private:
     AnimationSystem();
@@ -28,7 +31,8 @@ private:
     // Removal during a step leaves a hole, filled in after it, so that the walk never skips one.
     std::vector<Animator*> _animators;
     std::vector<Animation*> _animations;
-    bool _stepping = false;
+    bool _stepping = false, _visibilityKnown = false;
+    std::int64_t _framesDrawn = 0;
 };
 
 }  // namespace Tessel::Detail

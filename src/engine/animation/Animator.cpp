@@ -7,6 +7,7 @@
 
 #include "engine/animation/AnimationSystem.h"
 #include "engine/reflect/ClassBuilder.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/Console.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
@@ -57,8 +58,10 @@ void Animator::Bind() {
     _defaults.clear();
     _watched.clear();
     _checkedAt = Object::DestructionCount();
+    _renderers.clear();
     AnimatorController* c = _controller.Get();
     if (!c) return;
+    for (Renderer* r : sceneObject()->GetComponentsInChildren<Renderer>(true)) _renderers.emplace_back(r);
     for (const AnimatorParameter& p : c->parameters)
         _values.push_back(p.type == AnimatorControllerParameterType::Float ? p.defaultFloat
                           : p.type == AnimatorControllerParameterType::Int ? p.defaultInt
@@ -403,9 +406,23 @@ void Animator::FireEvents(const AnimatorState& state, float before, float after)
     }
 }
 
+bool Animator::Unseen() const {
+    if (cullingMode == AnimatorCullingMode::AlwaysAnimate || !Detail::AnimationSystem::Instance().visibilityKnown())
+        return false;
+    bool any = false;
+    for (const Ref<Renderer>& r : _renderers) {
+        if (!r || !r->isActiveAndEnabled()) continue;
+        if (r->isVisible()) return false;
+        any = true;
+    }
+    return any;
+}
+
 void Animator::Advance(float deltaTime) {
     AnimatorController* c = _controller.Get();
     if (!c || _layers.size() != c->layers.size()) return;
+    const bool unseen = Unseen();
+    if (unseen && cullingMode == AnimatorCullingMode::CullCompletely) return;
     const float dt = deltaTime * speed;
     const std::size_t channels = _defaults.size();
     Scratch& blend = Blend();
@@ -468,6 +485,12 @@ void Animator::Advance(float deltaTime) {
         posed = true;
     }
     if (!posed) return;
+    if (unseen) {  // the states ran; the bones stay where they are
+        Ref<Animator> self(this);
+        for (std::size_t i = 0; i < passedCount && self; ++i)
+            FireEvents(*passed[i].state, passed[i].before, passed[i].after);
+        return;
+    }
     if (_checkedAt != Object::DestructionCount()) {
         // A bone may be gone: its target is dropped, the rest still move.
         for (std::size_t i = 0; i < _bones.size(); ++i)

@@ -12,6 +12,7 @@
 
 namespace Tessel {
 
+class Renderer;
 class Transform;
 class TypeRegistry;
 
@@ -43,7 +44,10 @@ public:
     void set_runtimeAnimatorController(AnimatorController* controller);
 
     float speed = 1;
-    /// Kept for scripts: with nothing yet to tell whether the object is seen, every animator animates.
+    /// While pictures are drawn and none of the renderers below the animator is seen by a camera,
+    /// CullUpdateTransforms runs the states and their events but leaves the bones where they are,
+    /// and CullCompletely stops altogether. With no picture drawn (headless), no camera or no
+    /// renderer, every animator animates.
     AnimatorCullingMode cullingMode = AnimatorCullingMode::CullUpdateTransforms;
     bool applyRootMotion = false;
     bool logWarnings = true;
@@ -122,14 +126,16 @@ private:
     void Bind();
     const std::vector<std::int32_t>* ChannelsOf(const AnimationClip* clip) const;
     void FireEvents(const AnimatorState& state, float before, float after);
+    bool Unseen() const;
 
     Ref<AnimatorController> _controller;
     std::vector<double> _values;  // parameter values, flags as 0 or 1
     std::vector<LayerRun> _layers;
     std::shared_ptr<const Layout> _layout;
-    std::vector<Transform*> _bones;        // per target
-    std::vector<float> _defaults;          // per channel: the value it had when bound
-    std::vector<Ref<Transform>> _watched;  // per target, looked at when objects have been destroyed
+    std::vector<Transform*> _bones;         // per target
+    std::vector<float> _defaults;           // per channel: the value it had when bound
+    std::vector<Ref<Transform>> _watched;   // per target, looked at when objects have been destroyed
+    std::vector<Ref<Renderer>> _renderers;  // below the animator when bound, for culling
     std::uint64_t _checkedAt = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "engine/animation/SpringBone.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/reflect/ClassBuilder.h"
 #include "engine/scene/Clock.h"
@@ -40,6 +41,7 @@ void SpringBone::LateUpdate() {
     const float dt = Clock::Instance().deltaTime();
     const Vector3 moved = (_tip - _previous) * (1 - std::clamp(drag, 0.0f, 1.0f));
     Vector3 next = _tip + moved + (target - _tip) * std::clamp(stiffness, 0.0f, 1.0f) + gravity * (dt * dt);
+    if (!std::isfinite(next.x + next.y + next.z)) next = target;  // settings that are no numbers hold still
     const Vector3 out = next - root;
     next = out.sqrMagnitude() > 1e-12f ? root + out.normalized() * length : target;
     _previous = _tip;

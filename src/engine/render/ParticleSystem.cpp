@@ -62,7 +62,7 @@ void ParticleSystem::Emit(std::int32_t count) {
     Random& random = Random::Instance();
     const Vector3 forward = t.forward(), up = t.up(), right = t.right();
     const float cone = std::clamp(spread, 0.0f, 180.0f) * Mathf::Deg2Rad;
-    for (std::int32_t i = 0; i < count && static_cast<std::int32_t>(_particles.size()) < maxParticles; ++i) {
+    for (std::int32_t i = 0; i < count && static_cast<std::int32_t>(_particles.size()) < Capacity(); ++i) {
         // Evenly over the cone's cap: the cosine of the angle from forward is uniform.
         const float cosine = 1 - random.value() * (1 - std::cos(cone));
         const float sine = std::sqrt(std::max(0.0f, 1 - cosine * cosine));
@@ -74,7 +74,7 @@ void ParticleSystem::Emit(std::int32_t count) {
 }
 
 void ParticleSystem::Simulate(float seconds) {
-    if (seconds <= 0 || _paused) return;
+    if (!(seconds > 0) || !std::isfinite(seconds) || _paused) return;
     const Vector3 gravity(0, -9.81f * gravityScale, 0);
     for (Particle& p : _particles) {
         p.age += seconds;
@@ -85,7 +85,8 @@ void ParticleSystem::Simulate(float seconds) {
     if (isEmitting()) {
         const float emitting = loop ? seconds : std::min(seconds, duration - _time);
         _owed += std::max(0.0f, emitRate) * emitting;
-        const auto whole = static_cast<std::int32_t>(std::min(_owed, static_cast<float>(std::max(maxParticles, 0))));
+        if (!std::isfinite(_owed)) _owed = 0;  // a rate or duration that is not a number emits nothing
+        const auto whole = static_cast<std::int32_t>(std::min(_owed, static_cast<float>(Capacity())));
         _owed -= static_cast<float>(whole);
         Emit(whole);
     }

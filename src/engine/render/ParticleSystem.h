@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -26,6 +27,7 @@ public:
     float emitRate = 10;
     float spread = 25;
     float gravityScale = 0;
+    /// At most 100,000 live at once, whatever this says.
     std::int32_t maxParticles = 1000;
 
     void Play();
@@ -58,6 +60,7 @@ private:
         float age = 0, lifetime = 1, size = 1;
         Color color;
     };
+    std::int32_t Capacity() const { return std::clamp(maxParticles, 0, 100000); }
     std::vector<Particle> _particles;
     float _time = 0, _owed = 0;
     bool _playing = false, _paused = false;

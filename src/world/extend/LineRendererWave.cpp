@@ -27,7 +27,7 @@ Quaternion LineRendererWave::Facing() const {
 
 void LineRendererWave::Start() {
     _lineR = sceneObject()->GetComponent<Tessel::LineRenderer>();
-    const std::int32_t n = std::max(lengthOfLineRenderer, 0);
+    const std::int32_t n = std::clamp(lengthOfLineRenderer, 0, 65536);  // a line, not a memory test
     _linePos.assign(static_cast<std::size_t>(n), Vector3());
     if (_lineR) _lineR->set_positionCount(n);
     if (n == 0) return;

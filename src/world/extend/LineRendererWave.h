@@ -12,11 +12,11 @@ class TypeRegistry;
 }  // namespace Tessel
 
 /// Makes the line renderer on its object a trailing, waving string of `lengthOfLineRenderer`
-/// points: the first sits on the object, each next one eases towards the one before it plus the
-/// straight step `headPoint` / (n - 1), a sine wave of amplitude `pingPong` (growing by
-/// `waveEnhance` a point) and a jitter of `randomRange`, both turned to face along the line. With
-/// `follow` the line trails `waveLen` behind the object's forward direction. Points are in world
-/// space; times are game time.
+/// points (at most 65,536): the first sits on the object, each next one eases towards the one
+/// before it plus the straight step `headPoint` / (n - 1), a sine wave of amplitude `pingPong`
+/// (growing by `waveEnhance` a point) and a jitter of `randomRange`, both turned to face along the
+/// line. With `follow` the line trails `waveLen` behind the object's forward direction. Points are
+/// in world space; times are game time.
 class LineRendererWave : public Tessel::Component {
 public:
     std::int32_t lengthOfLineRenderer = 20;

@@ -137,3 +137,36 @@ TEST_F(SkinnedModel, AControllerOfTheBundleDrivesTheModelsClips) {
     EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo(0).IsName("turn"));
     EXPECT_NEAR(knee->localEulerAngles().z, 360 - 45, 4);  // turning the other way, in our space
 }
+
+TEST_F(SkinnedModel, AnAnimatorNobodySeesRestsItsBonesUnlessToldToAlwaysAnimate) {
+    Bundle* bundle = Walker({{"WalkerMoves.controller.json", ToBytes(R"({"layers": [{"name": "Base Layer",
+        "states": [{"name": "walk", "motion": "walk"}]}]})")}});
+    ASSERT_NE(bundle, nullptr);
+    auto* camera = SceneObject::Create("Main Camera")->AddComponent<Camera>();
+    camera->transform()->set_position({0, 0, -10});
+    camera->orthographic = true;
+    camera->orthographicSize = 5;
+    const struct {
+        AnimatorCullingMode mode;
+        float x;
+        bool moves, runs;
+    } cases[] = {
+        {AnimatorCullingMode::CullUpdateTransforms, 0, true, true},  // seen
+        {AnimatorCullingMode::CullUpdateTransforms, 50, false, true},
+        {AnimatorCullingMode::CullCompletely, 50, false, false},
+        {AnimatorCullingMode::AlwaysAnimate, 50, true, true},
+    };
+    for (const auto& c : cases) {
+        SceneObject* walker = bundle->LoadAsset<Template>("Walker")->Instantiate();
+        walker->transform()->set_position({c.x, 0, 0});
+        walker->GetComponent<Animation>()->set_enabled(false);
+        auto* animator = walker->AddComponent<Animator>();
+        animator->cullingMode = c.mode;
+        animator->set_runtimeAnimatorController(bundle->LoadAsset<AnimatorController>("WalkerMoves"));
+        Frames(10);
+        const float knee = walker->transform()->Find("Hips/Knee")->localPosition().x;
+        EXPECT_EQ(knee < -0.1f, c.moves) << static_cast<int>(c.mode) << " at " << c.x;
+        EXPECT_EQ(animator->GetCurrentAnimatorStateInfo(0).normalizedTime > 0.1f, c.runs) << static_cast<int>(c.mode);
+        Object::DestroyImmediate(walker);
+    }
+}

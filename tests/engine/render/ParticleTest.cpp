@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/device/Display.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ParticleSystem.h"
@@ -115,4 +117,20 @@ TEST_F(Particles, ParticlesAreDrawnWhereTheyAre) {
     };
     EXPECT_GT(pixel(32 + 13, 32), 200);  // 2 units right of the middle, freshly born
     EXPECT_EQ(pixel(32 - 13, 32), 0);
+}
+
+TEST_F(Particles, SettingsThatAreNoNumbersOrTooLargeEmitNothingOrAtMostTheCap) {
+    ParticleSystem* sparks = Make();
+    sparks->emitRate = std::nanf("");
+    sparks->Simulate(1);
+    sparks->Simulate(std::nanf(""));
+    EXPECT_EQ(sparks->particleCount(), 0);
+    sparks->emitRate = 10;
+    sparks->loop = false;
+    sparks->duration = std::nanf("");
+    sparks->Simulate(1);
+    EXPECT_EQ(sparks->particleCount(), 0);
+    sparks->maxParticles = 2000000000;
+    sparks->Emit(2000000000);
+    EXPECT_EQ(sparks->particleCount(), 100000);
 }

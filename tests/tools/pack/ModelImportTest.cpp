@@ -48,6 +48,21 @@ TEST(ModelImport, WritesTheTreeMeshesMaterialsAndClips) {
     EXPECT_EQ(walk["curves"][0]["keys"], nlohmann::json::parse("[[0.0, -0.0, 0.0, -2.0], [1.0, -2.0, -2.0, 0.0]]"));
 }
 
+TEST(ModelImport, ABinaryModelPacksAsItsTextDoes) {
+    const WalkerModel model;
+    const auto glb = model.Glb();
+    const PackedBundle fromBinary = PackBundle("m.ab", {{"models/Walker.glb", Bytes(glb.begin(), glb.end())}});
+    const PackedBundle fromText = PackBundle("m.ab", {{"models/Walker.gltf", ToBytes(model.text())}});
+    EXPECT_EQ(fromBinary.assets, fromText.assets);
+    auto a = Tessel::BundleData::Read(fromBinary.bytes, "m.ab"), b = Tessel::BundleData::Read(fromText.bytes, "m.ab");
+    EXPECT_EQ(a->ReadEntry("models/Walker/Strip.mesh"), b->ReadEntry("models/Walker/Strip.mesh"));
+    EXPECT_EQ(a->ReadEntry("models/Walker/walk.clip.json"), b->ReadEntry("models/Walker/walk.clip.json"));
+
+    auto cut = glb;
+    cut.resize(cut.size() - 40);  // the buffer's chunk ends early
+    EXPECT_THROW(PackBundle("m.ab", {{"models/Walker.glb", Bytes(cut.begin(), cut.end())}}), SourceError);
+}
+
 TEST(ModelImport, RefusesWhatReachesOutsideItsBytesOrItsBundle) {
     const struct {
         const char* what;

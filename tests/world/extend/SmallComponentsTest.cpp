@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
+#include "base/RegisterBaseTypes.h"
 #include "engine/animation/Animation.h"
 #include "engine/animation/AnimationClip.h"
 #include "engine/animation/RegisterAnimationTypes.h"
 #include "engine/canvas/CanvasFixture.h"
 #include "engine/canvas/EventSystem.h"
+#include "engine/navigation/RegisterNavigationTypes.h"
+#include "engine/physics/RegisterPhysicsTypes.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Shader.h"
+#include "engine/script/ScriptMachine.h"
 #include "world/RegisterWorldTypes.h"
 #include "world/extend/AnimationEventCallBack.h"
 #include "world/extend/EffectDelay.h"
@@ -29,6 +33,9 @@ struct SmallComponents : VeskTest::CanvasFixture {
     void SetUp() override {
         CanvasFixture::SetUp();
         RegisterAnimationTypes(TypeRegistry::Instance());
+        RegisterPhysicsTypes(TypeRegistry::Instance());
+        RegisterNavigationTypes(TypeRegistry::Instance());
+        Vesk::VeskEngine::Base::RegisterBaseTypes(TypeRegistry::Instance());
         Vesk::VeskEngine::Game::RegisterWorldTypes(TypeRegistry::Instance());
     }
     static void Frames(int n) {
@@ -190,4 +197,40 @@ TEST_F(SmallComponents, EmptyRaycastDrawsNothingButTakesHits) {
     ASSERT_FALSE(hits.empty());
     EXPECT_EQ(hits.front().graphic, cover);
     EXPECT_EQ(EventSystem::current()->RaycastAll({75, 50}).front().graphic, under);
+}
+
+TEST_F(SmallComponents, ScriptsReachTheEffectsSwitchesAndLinkRecords) {
+    ScriptMachine lua;
+    try {
+        lua.Run(R"(
+            local fx = Tessel.SceneObject("fx"):AddComponent("Tessel.ParticleSystem")
+            fx:Stop()
+            fx:Emit(3)
+            assert(fx.particleCount == 3 and not fx.isEmitting)
+            fx:Clear()
+            assert(fx.isStopped)
+            fx.emitRate = 30
+            fx:Play()
+            fx:Simulate(0.5)
+            assert(fx.particleCount == 15, fx.particleCount)
+
+            assert(Tessel.SpringBone.globalEnabled)
+            Tessel.SpringBone.globalEnabled = false
+            assert(not Tessel.SpringBone.globalEnabled)
+
+            local J = MMO.Game.PathFinder.NavMeshLinkJson
+            assert(J.ToJson(nil):find('"rotation":{"x":0.0,"y":0.0,"z":0.0,"w":0.0}', 1, true))
+            local link = Tessel.SceneObject("bridge"):AddComponent("Tessel.NavMeshLink")
+            link.costModifier = 4
+            link.sceneObject.transform.position = Tessel.Vector3(1, 2, 3)
+            local text = J.ToJson(link)
+            assert(text:find('"cost":4', 1, true) and text:find('"positon":{"x":1.0,"y":2.0,"z":3.0}', 1, true), text)
+
+            local B = Vesk.VeskEngine.Base.BoundsHelper
+            assert(not B.MeshObjInBox(Tessel.Bounds(Tessel.Vector3(0, 0, 0), Tessel.Vector3(9, 9, 9)), link.sceneObject))
+        )",
+                "=test");
+    } catch (const LuaError& e) {
+        ADD_FAILURE() << e.what();
+    }
 }
