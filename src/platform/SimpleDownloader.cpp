@@ -71,7 +71,11 @@ Tessel::Routine SimpleDownloader::DownloadURFile(const std::string& url, const s
         filled = Tessel::Format(url, {stamp});
     } catch (const Tessel::FormatError& e) {
         BaseLogger::Error("DownloadURFile rewrite url({0}) error: {1}", url, e.what());
-        if (onDownloadFinished) onDownloadFinished(false, nullptr);
+        try {
+            if (onDownloadFinished) onDownloadFinished(false, nullptr);
+        } catch (const std::exception& callbackError) {
+            BaseLogger::Error("DownloadURFile({0}) callback error: {1}", url, callbackError.what());
+        }
         return {};
     }
     return DownloadFile(std::move(filled), false, std::move(onDownloadFinished), std::move(onDownloadProgress));

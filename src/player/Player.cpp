@@ -12,6 +12,7 @@
 
 #include "engine/assets/BundleCache.h"
 #include "engine/device/Activity.h"
+#include "engine/device/DeviceInfo.h"
 #include "engine/device/DevicePump.h"
 #include "engine/device/Display.h"
 #include "engine/device/InputScript.h"
@@ -21,6 +22,7 @@
 #include "engine/render/RenderPipeline.h"
 #include "engine/scene/Clock.h"
 #include "engine/scene/FrameLoop.h"
+#include "platform/ApmSystem.h"
 #include "platform/PlatformPaths.h"
 #include "player/RegisterAllTypes.h"
 #include "player/activity/DesktopActivity.h"
@@ -79,6 +81,19 @@ bool OpenGraphics() {
     return Tessel::Gpu::Instance().Ready();
 }
 
+/// Monitoring reports name this device as the device layer knows it; the desktop is on a local network.
+void FillReportFacts() {
+    using Plugins::Utils::ApmSystem;
+    using Text = Tessel::Delegate<std::string()>;
+    ApmSystem::deviceFacts = {
+        .deviceUniqueIdentifier = Text::FromLambda([] { return Tessel::DeviceInfo::deviceUniqueIdentifier(); }),
+        .deviceModel = Text::FromLambda([] { return Tessel::DeviceInfo::deviceModel(); }),
+        .operatingSystem = Text::FromLambda([] { return Tessel::DeviceInfo::operatingSystem(); }),
+        .internetReachability = Tessel::Delegate<Plugins::Utils::NetworkReachability()>::FromLambda(
+            [] { return Plugins::Utils::NetworkReachability::ViaLocalAreaNetwork; }),
+    };
+}
+
 }  // namespace
 
 std::variant<PlayerOptions, PlayerExit> ParsePlayerOptions(int argc, const char* const* argv) {
@@ -127,6 +142,7 @@ int RunPlayer(const PlayerOptions& options) {
     std::optional<Tessel::InputScript> input;
     if (options.input) input = Tessel::InputScript::FromFile(*options.input);
     RegisterAllTypes();
+    FillReportFacts();
     Tessel::Display::Instance().Configure(
         {.width = options.width, .height = options.height, .headless = options.headless, .title = "Vesk"});
     Tessel::InstallDevice();

@@ -142,6 +142,7 @@ TEST_F(UrlListTest, AMalformedTemplateKeepsThatUrlAndTheOnesAfter) {
     EXPECT_EQ(list.updateUrl, "u/beta/{literal}");
     EXPECT_EQ(list.updatePacakgeUrl, "p/{2}");
     EXPECT_TRUE(Logged("由配置更新 Url 失败: "));
+    EXPECT_TRUE(Logged("(p/{2})"));  // names the template that failed
 
     UrlList first;
     first.updateUrl = "u/{1";
