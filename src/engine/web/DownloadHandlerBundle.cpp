@@ -29,6 +29,16 @@ void DownloadHandlerBundle::Receive(ByteSpan chunk) {
 }
 
 void DownloadHandlerBundle::Finish() {
+    try {
+        Open();
+    } catch (const std::exception&) {
+        // Kept bytes that no longer read go, so that the next request downloads the bundle again.
+        if (_fromCache) BundleCache::Instance().Remove(_url);
+        throw;
+    }
+}
+
+void DownloadHandlerBundle::Open() {
     if (_params.crc != 0) {
         uLong crc = crc32(0L, Z_NULL, 0);
         for (std::size_t at = 0; at < _data.size();) {

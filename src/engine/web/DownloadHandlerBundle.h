@@ -27,6 +27,7 @@ public:
     static void Register();
 
 private:
+    void Open();
     Params _params;
     std::string _url;
     Bytes _data;

@@ -51,4 +51,14 @@ TEST_F(WebTest, BundlesComeWholeAndAreKeptByVersion) {
     EXPECT_NE(broken->result(), WebResult::Success);
     EXPECT_EQ(BundleOf(*broken), nullptr);
     EXPECT_FALSE(BundleCache::Instance().IsCached(Url("/broken.ab"), 1));  // nothing unverified is kept
+
+    // Kept bytes that were damaged on disk fail once and go; the next request downloads again.
+    BundleCache::Instance().Store(Url("/hero.ab"), 3, ToBytes("damaged"));
+    auto damaged = Fetch(Url("/hero.ab"), 3);
+    EXPECT_NE(damaged->result(), WebResult::Success);
+    EXPECT_FALSE(BundleCache::Instance().IsCached(Url("/hero.ab"), 3));
+    auto healed = Fetch(Url("/hero.ab"), 3);
+    ASSERT_NE(BundleOf(*healed), nullptr);
+    EXPECT_EQ(server.RequestCount("/hero.ab"), 3);
+    BundleOf(*healed)->Unload(true);
 }
