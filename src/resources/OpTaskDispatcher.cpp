@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <unordered_set>
+#include <utility>
 
 #include "base/VLogger.h"
 #include "resources/LoadTaskBatch.h"
@@ -200,7 +201,10 @@ void OpTaskDispatcher::OnDependTypeResLoaded(const LoadResult& result) {
         } else {
             item->ReleaseRef();
         }
-        for (const auto& request : entry.requestLoadParams) {
+        const std::size_t mark = BeginAnswering(entry.requestLoadParams);
+        for (std::size_t i = 0; i < entry.requestLoadParams.size(); ++i) {
+            const auto request = std::exchange(_answering[mark + i], nullptr);
+            if (!request) continue;  // cancelled by an earlier receiver's callback
             try {
                 OpCacheResItemTask(request, item);
             } catch (const std::exception& e) {
@@ -208,6 +212,7 @@ void OpTaskDispatcher::OnDependTypeResLoaded(const LoadResult& result) {
                                  DescribeParam(request->param), e.what());
             }
         }
+        _answering.resize(mark);
         item->Unpin();
         DropIfOrphan(path, item);
         return;
@@ -223,8 +228,18 @@ void OpTaskDispatcher::OnDependTypeResLoaded(const LoadResult& result) {
         const auto up = parent->upResLoadParam;
         up->onLoaded(LoadResult(nullptr, up->param));
     }
-    for (const auto& request : entry.requestLoadParams)
-        if (request->onLoaded) CallGuarded(path, request, LoadResult(nullptr, request->param));
+    const std::size_t mark = BeginAnswering(entry.requestLoadParams);
+    for (std::size_t i = 0; i < entry.requestLoadParams.size(); ++i) {
+        const auto request = std::exchange(_answering[mark + i], nullptr);
+        if (request && request->onLoaded) CallGuarded(path, request, LoadResult(nullptr, request->param));
+    }
+    _answering.resize(mark);
+}
+
+std::size_t OpTaskDispatcher::BeginAnswering(const std::vector<std::shared_ptr<LoadParam>>& requests) {
+    const std::size_t mark = _answering.size();
+    _answering.insert(_answering.end(), requests.begin(), requests.end());
+    return mark;
 }
 
 void OpTaskDispatcher::AttachDependencies(ResItem& item, const std::vector<std::shared_ptr<ResItem>>& gathered) {
@@ -246,10 +261,20 @@ void OpTaskDispatcher::DropIfOrphan(const std::string& resPath, const std::share
 }
 
 int OpTaskDispatcher::CancelTask(const std::string& resPath, const LoadFinished& onLoaded) {
+    int answering = 0;
+    for (auto& request : _answering) {
+        if (request && request->resPath == resPath && request->onLoaded && request->onLoaded == onLoaded) {
+            UpdateLog::Warning("[RM] on res({0}) Callback has cancel request({1})", resPath, onLoaded.Describe());
+            request = nullptr;
+            ++answering;
+        }
+    }
     const auto it = _dependLoadDatas.find(resPath);
-    if (it == _dependLoadDatas.end()) return _loadTaskBatch->CancelTask(resPath, onLoaded);
-    return static_cast<int>(std::erase_if(
-        it->second.requestLoadParams, [&](const std::shared_ptr<LoadParam>& r) { return r->onLoaded == onLoaded; }));
+    if (it == _dependLoadDatas.end()) return answering + _loadTaskBatch->CancelTask(resPath, onLoaded);
+    return answering +
+           static_cast<int>(std::erase_if(it->second.requestLoadParams, [&](const std::shared_ptr<LoadParam>& r) {
+               return r->onLoaded == onLoaded;
+           }));
 }
 
 int OpTaskDispatcher::CancelWaitTask(const std::string& resPath, const LoadFinished& onLoaded) {

@@ -66,6 +66,8 @@ private:
     static void AttachDependencies(ResItem& item, const std::vector<std::shared_ptr<ResItem>>& gathered);
     /// An item that no cache keeps and nobody holds is destroyed now.
     void DropIfOrphan(const std::string& resPath, const std::shared_ptr<ResItem>& item) const;
+    /// Appends the requests to those being answered; returns where they start.
+    std::size_t BeginAnswering(const std::vector<std::shared_ptr<LoadParam>>& requests);
 
     std::shared_ptr<ResVarianter> _resVarianter;
     std::shared_ptr<ResDepender> _resDepender;
@@ -73,6 +75,9 @@ private:
     std::shared_ptr<ResCachePool> _cachePool;
     std::unordered_map<std::string, DependTypeLoadData, Tessel::TextHash, std::equal_to<>> _dependLoadDatas;
     LoadFinished _onDependLoaded;
+    /// Requests that a finished gathering is answering now, in order, so that one receiver's callback
+    /// can still cancel a later one; null once answered or cancelled.
+    std::vector<std::shared_ptr<LoadParam>> _answering;
 };
 
 }  // namespace Vesk::VeskEngine::Base

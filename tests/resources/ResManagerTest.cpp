@@ -276,6 +276,21 @@ TEST_F(Manager, CancelledRequestsAreNotCalledAndAreCounted) {
     Frames(5);
     EXPECT_TRUE(waiting->calls.empty());
     EXPECT_EQ(Res().GetRes("ui/c"), nullptr);  // never loaded
+
+    // The same from inside a callback, for requests that waited while a bundle's dependencies came.
+    Depends({{"ui/d.ab", {"ui/e"}}});
+    auto first = std::make_shared<Recorder>(), dropped = std::make_shared<Recorder>(),
+         after = std::make_shared<Recorder>();
+    int droppedCount = 0;
+    first->also = [&](const LoadResult&) { droppedCount = Res().CancelLoadRes("ui/d", Callback(dropped)); };
+    Res().LoadRes("ui/d", Callback(first));
+    Res().LoadRes("ui/d", Callback(dropped));
+    Res().LoadRes("ui/d", Callback(after));
+    ASSERT_TRUE(Answered({first, after}));
+    Frames(2);
+    EXPECT_TRUE(dropped->calls.empty());
+    EXPECT_EQ(droppedCount, 1);
+    EXPECT_EQ(after->calls[0].item->refCount(), 2);
 }
 
 TEST_F(Manager, ACallbackThatThrowsIsLoggedAndTheOthersAreStillCalled) {
