@@ -18,6 +18,7 @@
 #include "engine/device/InputScript.h"
 #include "engine/foundation/Error.h"
 #include "engine/foundation/Settings.h"
+#include "engine/navigation/NavMesh.h"
 #include "engine/render/Gpu.h"
 #include "engine/render/RenderPipeline.h"
 #include "engine/scene/Clock.h"
@@ -143,6 +144,8 @@ int RunPlayer(const PlayerOptions& options) {
     if (options.input) input = Tessel::InputScript::FromFile(*options.input);
     RegisterAllTypes();
     FillReportFacts();
+    // The project's navigation areas by index, which baked data and the path finder's masks agree on.
+    Tessel::NavMesh::SetAreaNames(Tessel::Settings::Instance().GetStringList("navigationAreas"));
     Tessel::Display::Instance().Configure(
         {.width = options.width, .height = options.height, .headless = options.headless, .title = "Vesk"});
     Tessel::InstallDevice();
