@@ -284,6 +284,12 @@ TEST_F(PathFinderTest, ScriptsAskForPathsAcrossALink) {
         local ok, near = pf:RayGroundTopDown(Tessel.Vector3(25, 1, 5))
         assert(not ok, "no ground under the gap")
         assert(not pcall(pf.ScanMap, pf, Tessel.Vector3(0, 0, 0), 0))
+
+        -- a whole number after the point is an area mask, searched at the default distance
+        local PF = MMO.Game.PathFinder.PathFinder
+        local open = Tessel.Vector3(15, 0.3, 15)
+        assert(pf:GetNearestPos(open, PF.GroundAreaMask) and pf:GetNearestPos(open, 1.5))
+        assert(not pf:GetNearestPos(open, PF.SafeAreaMask), "the safe area is far from here")
     )");
 }
 
