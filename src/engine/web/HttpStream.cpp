@@ -178,6 +178,10 @@ std::int64_t HttpStream::contentLength() const {
 std::size_t HttpStream::Read(std::span<std::uint8_t> buffer) {
     State& s = *_state;
     if (s.closed || buffer.empty()) return 0;
+    // The time-out counts only time spent waiting here: a reader that paused between calls has not
+    // been kept waiting, and the bytes it did not ask for are still on their way.
+    const Steady::time_point called = Steady::now();
+    if (s.lastBytes < called) s.lastBytes = called;
     while (s.pendingRead == s.pending.size()) {
         s.pending.clear();
         s.pendingRead = 0;

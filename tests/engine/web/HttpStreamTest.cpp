@@ -82,6 +82,18 @@ TEST_F(WebTest, StreamPostsABodyWithHeadersOfItsOwn) {
     EXPECT_EQ(headers.count("Expect"), 0u);
 }
 
+TEST_F(WebTest, AReaderThatPausesLongerThanTheReadTimeOutGoesOn) {
+    const std::string body = Pattern(16 << 20);  // more than the sockets hold while the reader waits
+    scratch.Write("p.bin", body);
+    HttpStream stream(Url("/p.bin"), {.requestTimeoutMs = 2000, .readTimeoutMs = 200});
+    std::vector<std::uint8_t> buffer(8192);
+    std::string got;
+    got.append(reinterpret_cast<const char*>(buffer.data()), stream.Read(buffer));
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));  // a paused download, as its owner asked
+    got += ReadAll(stream);
+    EXPECT_EQ(got, body);
+}
+
 TEST_F(WebTest, StreamFailuresRaiseWithTheUrl) {
     scratch.Write("f.bin", Pattern(40000));
     const HttpStream::Options quick{.requestTimeoutMs = 400, .readTimeoutMs = 400};
