@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <vector>
 
 #include "engine/foundation/Bytes.h"
@@ -103,7 +104,12 @@ bool Stage(ZipArchive& zip, const std::string& targetDir, const ZipletExtensions
 bool Extract(ZipArchive& zip, const std::string& targetDir, const ZipletExtensions::Progress& onProgress,
              const std::unordered_set<std::string>* ignoreFiles, std::string& message) {
     std::vector<Staged> staged;
-    const bool complete = Stage(zip, targetDir, onProgress, ignoreFiles, staged, message);
+    bool complete = false;
+    try {
+        complete = Stage(zip, targetDir, onProgress, ignoreFiles, staged, message);
+    } catch (const std::exception& e) {  // the progress callback's, or running out of memory
+        message = e.what();
+    }
     // What was written before a failure still takes its place.
     std::string commitMessage;
     const bool committed = Commit(targetDir, staged, commitMessage);
@@ -112,7 +118,12 @@ bool Extract(ZipArchive& zip, const std::string& targetDir, const ZipletExtensio
         message = commitMessage;
         return false;
     }
-    if (onProgress) onProgress(1.0f);
+    try {
+        if (onProgress) onProgress(1.0f);
+    } catch (const std::exception& e) {
+        message = e.what();
+        return false;
+    }
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 #include "ZipFiles.h"
 #include "engine/foundation/SafeFile.h"
@@ -65,6 +66,16 @@ TEST_F(Archive, ExtractsEachFileOverItsTargetWithCompressedByteProgress) {
 
     EXPECT_EQ(ZipletExtensions::GetEntryStrContent(*zip, "list.txt"), "a.txt,x,1,1");
     EXPECT_EQ(ZipletExtensions::GetEntryStrContent(*zip, "none.txt"), std::nullopt);
+}
+
+TEST_F(Archive, AProgressCallbackThatThrowsFailsTheExtractionAndLeavesNoStagedFile) {
+    ZipFiles::Make(scratch / "p.zip", {{"a.txt", "first"}, {"b.txt", "second"}});
+    auto zip = OpenFile(scratch / "p.zip");
+    std::string message;
+    EXPECT_FALSE(ZipletExtensions::ExtractAllEx(
+        *zip, scratch / "out", [](float) { throw std::runtime_error("the bar broke"); }, nullptr, message));
+    EXPECT_EQ(message, "the bar broke");
+    EXPECT_EQ(Files(), (std::vector<std::string>{"out/a.txt", "p.zip"}));  // what was written takes its place
 }
 
 TEST_F(Archive, OnlyFoldersWriteNothingAndReportOne) {
