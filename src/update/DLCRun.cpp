@@ -61,7 +61,11 @@ void DLCRun::ReSet(OnSize onSize, OnDownloaded onDownloaded, OnDownloadProgress 
     if (_size == -1) {
         _slots.onSize = std::move(onSize);
     } else if (onSize) {
-        onSize(_size);
+        try {
+            onSize(_size);
+        } catch (const std::exception& e) {
+            UpdateLog::Error("DLC {0} onSize error: {1}", _dlc, e.what());
+        }
     }
     _slots.onDownloaded = std::move(onDownloaded);
     _slots.onDownloadProgress = std::move(onDownloadProgress);
@@ -94,14 +98,25 @@ void DLCRun::Kill() {
     _slots = {};
 }
 
+// A script's callback that fails is logged: the run goes on, so that it still ends and lets go.
 void DLCRun::GiveSize() {
-    if (auto onSize = std::exchange(_slots.onSize, nullptr)) onSize(_size);
+    if (auto onSize = std::exchange(_slots.onSize, nullptr)) {
+        try {
+            onSize(_size);
+        } catch (const std::exception& e) {
+            UpdateLog::Error("DLC {0} onSize error: {1}", _dlc, e.what());
+        }
+    }
 }
 
 void DLCRun::ReportProgress(std::int64_t count, std::int64_t size) const {
     if (!_slots.onDownloadProgress) return;
     const auto [text, fraction] = GenProgress(count, size);
-    _slots.onDownloadProgress(text, fraction);
+    try {
+        _slots.onDownloadProgress(text, fraction);
+    } catch (const std::exception& e) {
+        UpdateLog::Error("DLC {0} onDownloadProgress error: {1}", _dlc, e.what());
+    }
 }
 
 bool DLCRun::BeginFrame() {

@@ -31,8 +31,8 @@ public:
 
     /// Writes every file entry under `dirPath`. An entry that cannot be written is logged and
     /// skipped, and the result is then -1 although the others were written; a failing progress
-    /// callback is logged and changes nothing. An archive that cannot be read, a wrong password, a refused entry name or a
-    /// link stops the extraction with -1. 0 when every entry was written.
+    /// callback is logged and changes nothing. An archive that cannot be read, a wrong password, a
+    /// refused entry name or a link stops the extraction with -1. 0 when every entry was written.
     static std::int32_t ExtractZipFile(const std::string& dirPath, std::istream& zipFileContent,
                                        const std::optional<std::string>& password,
                                        const ExtractProgress& extractProgress);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <stdexcept>
 
 #include "engine/scene/Clock.h"
 #include "engine/scene/RegisterSceneTypes.h"
@@ -132,6 +133,19 @@ TEST_F(Levels, FetchesWhatTheLevelLacksRecordsEachFileAndThenTheLevel) {
     EXPECT_TRUE(OnDisk("L2/c.ab") && OnDisk("L0/d.ab"));
     EXPECT_EQ(Level(), "2");
     EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(Levels, CallbacksThatFailAreLoggedAndTheRunStillEnds) {
+    Tables("", Serve("L1/a.ab", "a", 11));
+    Told told;
+    const auto failSize = DLCRun::OnSize::FromLambda([](std::int64_t) { throw std::runtime_error("size broke"); });
+    const auto failProgress = DLCRun::OnDownloadProgress::FromLambda(
+        [](const std::string&, float) { throw std::runtime_error("bar broke"); });
+    DLCUpdaterVIP::DownloadDLC(1, failSize, told.OnDownloaded(), failProgress);
+    ASSERT_TRUE(VeskTest::RunFramesUntil([&] { return !told.codes.empty(); }));
+    EXPECT_EQ(told.codes, std::vector<std::int32_t>{0});
+    EXPECT_FALSE(DLCUpdaterVIP::loading());
+    EXPECT_TRUE(OnDisk("L1/a.ab"));
 }
 
 TEST_F(Levels, AFailedFileEndsTheRunWithItsCodeAndKeepsWhatWasRecorded) {
