@@ -449,7 +449,18 @@ void DescribePathFinder(Tessel::TypeRegistry& types) {
             "RayGroundTopDown")
         .Method<[](P& self, Vector3 top, Vector3& pos) { return self.RayGroundTopDown(top, pos); }>("RayGroundTopDown")
         .Method<&P::RayGround>("RayGround");
-    types.Class<NavMeshLinkJson>("MMO.Game.PathFinder.NavMeshLinkJson").Function<&NavMeshLinkJson::ToJson>("ToJson");
+    types.Class<NavMeshLinkJson>("MMO.Game.PathFinder.NavMeshLinkJson")
+        .Constructor<>()
+        .Field<&NavMeshLinkJson::startPoint>("startPoint")
+        .Field<&NavMeshLinkJson::endPoint>("endPoint")
+        .Field<&NavMeshLinkJson::width>("width")
+        .Field<&NavMeshLinkJson::cost>("cost")
+        .Field<&NavMeshLinkJson::area>("area")
+        .Field<&NavMeshLinkJson::agentTypeID>("agentTypeID")
+        .Field<&NavMeshLinkJson::bidirectional>("bidirectional")
+        .Field<&NavMeshLinkJson::positon>("positon")
+        .Field<&NavMeshLinkJson::rotation>("rotation")
+        .Function<&NavMeshLinkJson::ToJson>("ToJson");
 }
 
 }  // namespace MMO::Game::PathFinder
