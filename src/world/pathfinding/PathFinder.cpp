@@ -1,5 +1,6 @@
 #include "world/pathfinding/PathFinder.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/LayerType.h"
@@ -309,7 +310,12 @@ std::optional<std::vector<Vector3>> PathFinder::GetFullPath(const std::optional<
             continue;
         }
         Vector3 from = corners[i - 1];
-        auto count = Tessel::SaturateCast<std::int32_t>(std::ceil(Vector3::Distance(from, corner) / CheckHighDis));
+        // A script may set a tiny step: each leg takes at most this many samples, so a path still
+        // comes back in a frame.
+        constexpr std::int32_t maxSamplesPerLeg = 10000;
+        auto count =
+            std::min(maxSamplesPerLeg,
+                     Tessel::SaturateCast<std::int32_t>(std::ceil(Vector3::Distance(from, corner) / CheckHighDis)));
         for (std::int32_t j = 1; j <= count; ++j) {
             Vector3 sample = Vector3::LerpUnclamped(from, corner, static_cast<float>(j) / static_cast<float>(count));
             Vector3 projected;

@@ -249,6 +249,10 @@ TEST_F(PathFinderTest, DrapesPathsOverTheGround) {
     }
     EXPECT_TRUE(keptInGap);
 
+    PathFinder::CheckHighDis = 1e-9f;  // would be billions of samples: each leg takes a bounded number
+    auto fine = *finder.GetFullPath(std::vector<Vector3>{{12, 0, 5}, {17, 0, 5}});
+    EXPECT_TRUE(Near(fine.back(), {17, 0, 5}, 0.15f)) << ToString(fine.back());
+
     PathFinder::CheckHighDis = 0;
     EXPECT_THROW(finder.GetFullPath(std::vector<Vector3>{{12, 0, 5}, {17, 0, 5}}), ArgumentError);
 }
