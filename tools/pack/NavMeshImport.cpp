@@ -68,7 +68,7 @@ SourceFile Bake(const SourceFile& source, const std::vector<SourceFile>& files) 
                 Tessel::BakeNavMesh(ground, settings)};
     } catch (const nlohmann::json::exception& e) {
         throw fail(std::string("a navigation source that is not well formed: ") + e.what());
-    } catch (const Tessel::ArgumentError& e) {
+    } catch (const Tessel::Error& e) {  // bad settings, or a bake that failed part-way
         throw fail(std::string("cannot be baked: ") + e.what());
     }
 }
