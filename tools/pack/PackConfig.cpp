@@ -1,5 +1,6 @@
 #include "pack/PackConfig.h"
 
+#include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -58,7 +59,14 @@ PackConfig ReadPackConfig(const std::filesystem::path& source) {
                 if (!line.is_string() || !ConfigLineReads(line.get<std::string>()))
                     throw SourceError(where, "the launcher cannot read the configuration line " + line.dump() +
                                                  ": it is \"version segment\" or \"#first-last segment\"");
-                config.remoteConfig.push_back(line.get<std::string>());
+                const std::string text = line.get<std::string>();
+                const std::string segment = text.substr(text.find(' ') + 1);
+                if (segment == "." || segment == ".." || segment.find_first_of("/\\\r") != std::string::npos)
+                    throw SourceError(where, "the configuration line " + line.dump() +
+                                                 " names a server folder that is no plain name");
+                config.remoteConfig.push_back(text);
+                if (std::find(config.segments.begin(), config.segments.end(), segment) == config.segments.end())
+                    config.segments.push_back(segment);
             }
         } else if (key == "silentUpdate") {
             if (!value.is_boolean()) throw SourceError(where, "\"silentUpdate\" must be true or false");

@@ -13,6 +13,7 @@ struct PackConfig {
     std::string versionCustomContent;
     std::string useBackup;                  // "old|new", or empty for no backup source
     std::vector<std::string> remoteConfig;  // the lines of the remote configuration
+    std::vector<std::string> segments;      // the server folders those lines name, each once
     bool silentUpdate = false;              // the game's update shows a bare percentage
 };
 

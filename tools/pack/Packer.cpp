@@ -296,6 +296,17 @@ PackSummary Pack(const PackOptions& options, const std::function<void(const std:
     outputs.emplace_back(package / DriverCommPaths::UrlListFilePath, Tessel::ToBytes(urlList.dump(2) + "\n"));
     outputs.emplace_back(server / "config.txt", Tessel::ToBytes(remoteConfig));
     for (const auto& p : packages) outputs.emplace_back(served / "packages" / p.name, p.bytes);
+    // The release is the one tree there is to serve: every folder the configuration sends a version
+    // to gets it too, so that no launcher is sent where nothing is.
+    for (const auto& segment : config.segments) {
+        if (segment == ServerSegment) continue;
+        const std::size_t count = outputs.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            const auto relative = outputs[i].first.lexically_relative(served);
+            if (!relative.empty() && *relative.begin() != "..")
+                outputs.emplace_back(server / segment / relative, outputs[i].second);
+        }
+    }
 
     progress("writing " + (out / package).string() + " and " + (out / server).string());
     WriteRelease(out, outputs);

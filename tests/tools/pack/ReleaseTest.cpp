@@ -112,6 +112,9 @@ TEST_F(Releases, ThePackageAndTheServerTreeReadBackThroughTheRuntime) {
     EXPECT_EQ(urls->useBackup, "/public/|/backup/");
     const auto config = Vesk::Plugins::Common::RemoteConfig::Parse(Tessel::AsText(File("out/server/config.txt")));
     EXPECT_EQ(config.ValueFor("1.2.3"), "beta");
+    // The folder it sends that version to holds the release as well.
+    EXPECT_EQ(File("out/server/beta/VeskBrookvale/mmo/GameVersion.ab"),
+              File("out/server/public/VeskBrookvale/mmo/GameVersion.ab"));
 
     // The server lists everything, the package only what it carries: downloaded and higher-level
     // bundles stay on the server.
@@ -259,6 +262,7 @@ TEST_F(Releases, ABadSourceNamesTheFileAndTheReason) {
         {"src/VeskBrookvale/mmo/GameVersion/bundle.json", "{}", "GameVersion/bundle.json", "writes"},
         {"src/pack.json", R"({"remoteConfig": ["1.2.3  beta"]})", "pack.json", "configuration line"},
         {"src/pack.json", R"({"remoteConfig": ["#1.0.0 beta"]})", "pack.json", "configuration line"},
+        {"src/pack.json", R"({"remoteConfig": ["1.0.0 ../up"]})", "pack.json", "no plain name"},
         {"src/pack.json", R"({"variant": "../up"})", "pack.json", "plain name"},
         {"src/pack.json", R"({"useBackup": "nothing to switch"})", "pack.json", "useBackup"},
         {"src/pack.json", R"({"mystery": 1})", "pack.json", "unknown setting"},
