@@ -26,7 +26,8 @@ std::vector<Camera*>& Enabled() {
 }
 
 std::vector<std::string>& Layers() {
-    static std::vector<std::string> layers{"Default"};
+    // The game's own layers: loading screens and other top-most interface draw on "TopLayer".
+    static std::vector<std::string> layers{"Default", "TopLayer"};
     return layers;
 }
 

@@ -73,7 +73,8 @@ private:
     Ref<RenderTexture> _target;
 };
 
-/// Named sorting layers drawn in list order; "Default" is always there, as ID 0.
+/// Named sorting layers drawn in list order: "Default" (ID 0), then the game's "TopLayer" above
+/// it; more may be added.
 struct SortingLayer {
     static std::int32_t NameToID(const std::string& name);
     static std::string IDToName(std::int32_t id);
