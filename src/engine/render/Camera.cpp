@@ -145,9 +145,9 @@ void Camera::Render() {
     for (Renderer* r : Object::FindObjectsOfType<Renderer>()) {
         if (!r->isActiveAndEnabled() || !r->sharedMaterial()) continue;
         if (!(cullingMask & (1u << r->sceneObject()->layer()))) continue;
-        const bool inView = !Culled(r->bounds(), viewProjection);
-        r->NoteVisible(inView);
-        if (inView) visible.push_back(r);
+        if (Culled(r->bounds(), viewProjection)) continue;
+        r->NoteSeen();
+        visible.push_back(r);
     }
     const Vector3 eye = transform()->position();
     std::stable_sort(visible.begin(), visible.end(), [&](Renderer* a, Renderer* b) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <functional>
+
 #include "engine/device/Display.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Graphics.h"
@@ -373,4 +375,58 @@ TEST_F(Render, SkinnedMeshesFollowTheirBonesAndTrailsFade) {
     trail->emitting = false;
     for (int i = 0; i < 31; ++i) FrameLoop::Instance().RunFrame();  // more than a second
     EXPECT_EQ(trail->positionCount(), 0);
+}
+
+TEST_F(Render, VisibilityIsOneStateForAllCameras) {
+    DescribeComponent<VisibilityWatcher>(TypeRegistry::Instance(), "Test.VisibilityWatcher")
+        .Base<Component>()
+        .Method<&VisibilityWatcher::OnBecameVisible>("OnBecameVisible")
+        .Method<&VisibilityWatcher::OnBecameInvisible>("OnBecameInvisible");
+    Camera* left = MakeCamera(Color::black());
+    Camera* right = MakeCamera(Color::black());
+    right->transform()->set_position({100, 0, -10});
+    right->depth = 1;
+    MeshRenderer* quad = MakeQuad({0, 0, 0}, 2, Color::white());
+    auto* watcher = quad->sceneObject()->AddComponent<VisibilityWatcher>();
+    Material* material = quad->sharedMaterial();
+
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        std::vector<bool> messages;  // received in the frame drawn after the change
+    } steps[] = {
+        {"seen by the left camera", [] {}, {true}},
+        {"from one camera's view into the other's",
+         [&] {
+             quad->transform()->set_position({100, 0, 0});
+         },
+         {}},
+        {"in both views",
+         [&] {
+             left->transform()->set_position({100, 0, -10});
+         },
+         {}},
+        {"masked out of one", [&] { right->cullingMask = 0; }, {}},
+        {"masked out of both", [&] { left->cullingMask = 0; }, {false}},
+        {"back in view", [&] { left->cullingMask = ~0u; }, {true}},
+        {"disabled", [&] { quad->set_enabled(false); }, {false}},
+        {"enabled", [&] { quad->set_enabled(true); }, {true}},
+        {"without a material", [&] { quad->set_sharedMaterial(nullptr); }, {false}},
+        {"given it back", [&] { quad->set_sharedMaterial(material); }, {true}},
+        {"out of every view",
+         [&] {
+             quad->transform()->set_position({50, 50, 0});
+         },
+         {false}},
+        {"still out", [] {}, {}},
+    };
+    bool visible = false;
+    for (const auto& step : steps) {
+        watcher->seen.clear();
+        step.change();
+        DrawFrame();
+        EXPECT_EQ(watcher->seen, step.messages) << step.what;
+        if (!step.messages.empty()) visible = step.messages.back();
+        EXPECT_EQ(quad->isVisible(), visible) << step.what;
+    }
 }
