@@ -227,7 +227,7 @@ std::vector<std::string> SortingLayer::layers() {
     return Layers();
 }
 
-void Graphics::Blit(Texture* source, RenderTexture* destination, Material* material) {
+void Graphics::Blit(Texture* source, RenderTexture* destination, Material* material, std::int32_t pass) {
     Gpu& gpu = Gpu::Instance();
     if (!gpu.Ready()) return;
     static Ref<Material> plain;
@@ -241,7 +241,7 @@ void Graphics::Blit(Texture* source, RenderTexture* destination, Material* mater
                            {{1, 1, 0}, Color::white(), {1, 1}},
                            {{-1, 1, 0}, Color::white(), {0, 1}}};
     const std::uint32_t indices[] = {0, 1, 2, 0, 2, 3};
-    gpu.Draw(quad, indices, *material, source, Matrix4x4::identity());
+    gpu.Draw(quad, indices, *material, source, Matrix4x4::identity(), std::nullopt, Matrix4x4::identity(), pass);
 }
 
 }  // namespace Tessel

@@ -75,6 +75,7 @@ void DescribeTextures(TypeRegistry& types) {
         .StaticProperty<&RenderTexture::active, &RenderTexture::set_active>("active");
     types.Class<Graphics>("Tessel.Graphics")
         .Function<[](Texture* s, RenderTexture* d) { Graphics::Blit(s, d); }>("Blit")
+        .Function<[](Texture* s, RenderTexture* d, Material* m) { Graphics::Blit(s, d, m); }>("Blit")
         .Function<&Graphics::Blit>("Blit");
 }
 

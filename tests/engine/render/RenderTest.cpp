@@ -5,6 +5,7 @@
 
 #include "engine/device/Display.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Gpu.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/ImageCodec.h"
 #include "engine/render/Material.h"
@@ -428,5 +429,59 @@ TEST_F(Render, VisibilityIsOneStateForAllCameras) {
         EXPECT_EQ(watcher->seen, step.messages) << step.what;
         if (!step.messages.empty()) visible = step.messages.back();
         EXPECT_EQ(quad->isVisible(), visible) << step.what;
+    }
+}
+
+TEST_F(Render, ABlitRunsOnePassOrAll) {
+    // Pass 0 paints red; pass 1 lays half green over whatever is there.
+    Shader::Add("Test/TwoPasses", R"(
+#ifdef VERTEX
+in vec3 a_position;
+uniform mat4 u_mvp;
+void main() { gl_Position = u_mvp * vec4(a_position, 1.0); }
+#endif
+#ifdef FRAGMENT
+out vec4 fragColor;
+void main() { fragColor = vec4(1.0, 0.0, 0.0, 1.0); }
+#endif
+//-- pass
+#ifdef VERTEX
+in vec3 a_position;
+uniform mat4 u_mvp;
+void main() { gl_Position = u_mvp * vec4(a_position, 1.0); }
+#endif
+#ifdef FRAGMENT
+out vec4 fragColor;
+void main() { fragColor = vec4(0.0, 1.0, 0.0, 0.5); }
+#endif
+)");
+    auto* material = Object::New<Material>(Shader::Find("Test/TwoPasses"));
+    auto* target = Object::New<RenderTexture>(4, 4);
+    ScriptMachine lua;
+    lua.Globals().Set("material", material);
+    lua.Globals().Set("target", target);
+    const struct {
+        const char* blit;
+        Rgba expected;
+    } cases[] = {
+        {"Tessel.Graphics.Blit(nil, target, material)", {128, 128, 0, 255}},  // red, then half green
+        {"Tessel.Graphics.Blit(nil, target, material, -1)", {128, 128, 0, 255}},
+        {"Tessel.Graphics.Blit(nil, target, material, 0)", {255, 0, 0, 255}},
+        {"Tessel.Graphics.Blit(nil, target, material, 1)", {0, 128, 0, 255}},  // over the cleared black
+        {"Tessel.Graphics.Blit(nil, target, material, 2)", {0, 0, 0, 255}},    // no such pass: nothing
+    };
+    for (const auto& c : cases) {
+        RenderTexture::set_active(target);
+        Gpu::Instance().Clear(true, true, Color::black());
+        lua.Run(c.blit, "=test");
+        RenderTexture::set_active(target);
+        auto* probe = Object::New<Texture2D>(1, 1);
+        probe->ReadPixels(Rect(1, 1, 1, 1), 0, 0);
+        const auto p = probe->rawData();
+        const Rgba got{p[0], p[1], p[2], p[3]};
+        Object::DestroyImmediate(probe);
+        EXPECT_NEAR(got[0], c.expected[0], 1) << c.blit;
+        EXPECT_NEAR(got[1], c.expected[1], 1) << c.blit;
+        EXPECT_EQ(got[2], c.expected[2]) << c.blit;
     }
 }
