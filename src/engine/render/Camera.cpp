@@ -123,8 +123,10 @@ void Camera::Render() {
     RenderTexture* drawTo = final;
     if (effects) {
         const Rect r = pixelRect();
-        drawTo = RenderTexture::GetTemporary(std::max(1, static_cast<int>(r.width)),
-                                             std::max(1, static_cast<int>(r.height)), 24);
+        const bool hdr = allowHDR && RenderTexture::SupportsFormat(RenderTextureFormat::DefaultHDR);
+        drawTo =
+            RenderTexture::GetTemporary(std::max(1, static_cast<int>(r.width)), std::max(1, static_cast<int>(r.height)),
+                                        24, hdr ? RenderTextureFormat::DefaultHDR : RenderTextureFormat::Default);
     }
     gpu.SetTarget(drawTo);
     if (!effects) gpu.SetViewport(pixelRect());
@@ -179,6 +181,11 @@ void Camera::Render() {
         onRenderImage(drawTo, final);
         RenderTexture::ReleaseTemporary(drawTo);
     }
+}
+
+bool Graphics::supportsImageEffects() {
+    // Effects draw the camera's picture into a texture first.
+    return RenderTexture::SupportsFormat(RenderTextureFormat::ARGB32);
 }
 
 Camera* Camera::main() {

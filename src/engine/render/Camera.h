@@ -35,6 +35,9 @@ public:
     Color backgroundColor{0.19f, 0.30f, 0.47f, 1};
     /// The part of the target drawn into, in 0..1.
     Rect rect{0, 0, 1, 1};
+    /// With image effects, the picture they receive keeps values above 1 (half floats) where the
+    /// device can draw into such textures.
+    bool allowHDR = false;
 
     RenderTexture* targetTexture() const;
     void set_targetTexture(RenderTexture* texture);

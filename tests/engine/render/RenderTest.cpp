@@ -485,3 +485,74 @@ void main() { fragColor = vec4(0.0, 1.0, 0.0, 0.5); }
         EXPECT_EQ(got[2], c.expected[2]) << c.blit;
     }
 }
+
+TEST_F(Render, RenderTextureFormatsKeepWhatTheirBitsHold) {
+    // Red 2 and blue 0.01 drawn into each format, then read back through a quarter-strength copy.
+    Shader::Add("Test/Bright", R"(
+#ifdef VERTEX
+in vec3 a_position;
+uniform mat4 u_mvp;
+void main() { gl_Position = u_mvp * vec4(a_position, 1.0); }
+#endif
+#ifdef FRAGMENT
+out vec4 fragColor;
+void main() { fragColor = vec4(2.0, 0.0, 0.01, 1.0); }
+#endif
+)");
+    auto* bright = Object::New<Material>(Shader::Find("Test/Bright"));
+    auto* quarter = Object::New<Material>(Shader::Find("Unlit/Texture"));
+    quarter->set_color(Color(0.25f, 1, 1, 1));
+    auto* plain = Object::New<RenderTexture>(4, 4, 0, RenderTextureFormat::ARGB32);
+    const struct {
+        RenderTextureFormat format;
+        int red;         // 2 × 0.25 where the format keeps values above 1, else 1 × 0.25
+        bool keepsBlue;  // 0.01 is below the step of 5 or 4 bits
+    } cases[] = {
+        {RenderTextureFormat::ARGB32, 64, true},      {RenderTextureFormat::Default, 64, true},
+        {RenderTextureFormat::RGB565, 64, false},     {RenderTextureFormat::ARGB4444, 64, false},
+        {RenderTextureFormat::DefaultHDR, 128, true},
+    };
+    for (const auto& c : cases) {
+        const auto name = std::to_string(static_cast<int>(c.format));
+        ASSERT_TRUE(RenderTexture::SupportsFormat(c.format)) << name;
+        auto* texture = RenderTexture::GetTemporary(4, 4, 0, c.format);
+        EXPECT_EQ(texture->format(), c.format);
+        Graphics::Blit(nullptr, texture, bright);
+        texture->DiscardContents();  // unwanted now: drawn over whole again below
+        Graphics::Blit(nullptr, texture, bright);
+        Graphics::Blit(texture, plain, quarter);
+        RenderTexture::set_active(plain);
+        auto* probe = Object::New<Texture2D>(1, 1);
+        probe->ReadPixels(Rect(1, 1, 1, 1), 0, 0);
+        const auto p = probe->rawData();
+        EXPECT_NEAR(p[0], c.red, 2) << name;
+        EXPECT_EQ(p[2] > 0, c.keepsBlue) << name;
+        Object::DestroyImmediate(probe);
+        RenderTexture::ReleaseTemporary(texture);
+    }
+    EXPECT_FALSE(RenderTexture::SupportsFormat(static_cast<RenderTextureFormat>(99)));
+    EXPECT_THROW(Object::New<RenderTexture>(4, 4, 0, static_cast<RenderTextureFormat>(99)), ArgumentError);
+
+    // A camera that allows it hands its effects a picture that keeps values above 1.
+    Camera* camera = MakeCamera(Color::black());
+    camera->allowHDR = true;
+    std::vector<RenderTextureFormat> given;
+    camera->onRenderImage.Add(Camera::ImageEffect::FromLambda([&](RenderTexture* source, RenderTexture* destination) {
+        given.push_back(source->format());
+        Graphics::Blit(source, destination);
+    }));
+    DrawFrame();
+    camera->allowHDR = false;
+    DrawFrame();
+    EXPECT_EQ(given, (std::vector<RenderTextureFormat>{RenderTextureFormat::DefaultHDR, RenderTextureFormat::Default}));
+
+    ScriptMachine lua;
+    lua.Run(R"(
+        local t = Tessel.RenderTexture(4, 4, 0, Tessel.RenderTextureFormat.RGB565)
+        assert(t.format == Tessel.RenderTextureFormat.RGB565)
+        assert(Tessel.RenderTexture.SupportsFormat(Tessel.RenderTextureFormat.DefaultHDR))
+        assert(Tessel.Graphics.supportsImageEffects)
+        t:DiscardContents()
+    )",
+            "=test");
+}
