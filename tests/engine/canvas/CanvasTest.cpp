@@ -370,3 +370,42 @@ TEST_F(CanvasFixture, WhatIsDrawnOnTopTakesTheHit) {
     other->set_enabled(false);
     EXPECT_EQ(shownAndHit(), "red/red");
 }
+
+TEST_F(CanvasFixture, ScreenPointsFallInRectanglesAndMapToTheirLocalPoints) {
+    auto* box = Make<Image>("Box", {100, 50}, {40, 40}, Color::white());
+    auto* eye = SceneObject::Create("Main Camera");
+    eye->transform()->set_position({0, 0, -10});
+    auto* camera = eye->AddComponent<Camera>();
+    auto* away = SceneObject::Create("Away");
+    away->transform()->set_position({0, 0, -10});
+    away->transform()->set_eulerAngles({0, 180, 0});
+    auto* backwards = away->AddComponent<Camera>();
+    backwards->set_enabled(false);
+    ScriptMachine lua;
+    lua.Globals().Set("box", box->rectTransform());
+    lua.Globals().Set("canvas", canvas);
+    lua.Globals().Set("camera", camera);
+    lua.Globals().Set("backwards", backwards);
+    FrameLoop::Instance().RunFrame();
+    lua.Run(R"(
+        function check(eye)
+            local p = box:ScreenPointToLocalPoint(Tessel.Vector2(110, 60), eye)
+            assert(math.abs(p.x - 10) < 1e-3 and math.abs(p.y - 10) < 1e-3, tostring(p))
+            assert(box:ContainsScreenPoint(Tessel.Vector2(110, 60), eye))
+            assert(box:ContainsScreenPoint(Tessel.Vector2(81, 31), eye))
+            assert(not box:ContainsScreenPoint(Tessel.Vector2(125, 50), eye))
+        end
+        check(nil)  -- an overlay: the screen's own pixels
+        canvas.renderMode = Tessel.RenderMode.ScreenSpaceCamera
+        canvas.worldCamera = camera
+        canvas.planeDistance = 10
+    )",
+            "=test");
+    FrameLoop::Instance().RunFrame();  // placed in front of the camera
+    lua.Run(R"(
+        check(camera)
+        assert(box:ScreenPointToLocalPoint(Tessel.Vector2(110, 60), backwards) == nil)  -- behind it
+        assert(not box:ContainsScreenPoint(Tessel.Vector2(110, 60), backwards))
+    )",
+            "=test");
+}
