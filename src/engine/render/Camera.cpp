@@ -175,12 +175,41 @@ void Camera::Render() {
     }
     glDepthMask(GL_TRUE);
     glDisable(GL_DEPTH_TEST);
+    if (depthTextureMode == DepthTextureMode::Depth)
+        RenderDepth(visible, viewProjection, drawTo,
+                    effects ? Rect(0, 0, static_cast<float>(drawTo->width()), static_cast<float>(drawTo->height()))
+                            : pixelRect());
     RenderPipeline::Instance().RunCameraPasses(*this);
 
     if (effects) {
         onRenderImage(drawTo, final);
         RenderTexture::ReleaseTemporary(drawTo);
     }
+}
+
+void Camera::RenderDepth(const std::vector<Renderer*>& visible, const Matrix4x4& viewProjection, RenderTexture* drawnTo,
+                         Rect region) {
+    Gpu& gpu = Gpu::Instance();
+    const auto w = static_cast<std::int32_t>(region.width), h = static_cast<std::int32_t>(region.height);
+    if (w <= 0 || h <= 0 || !RenderTexture::SupportsFormat(RenderTextureFormat::Depth)) return;
+    if (!_depthTexture || _depthTexture->width() != w || _depthTexture->height() != h) {
+        if (_depthTexture) Object::DestroyImmediate(_depthTexture.Get());
+        _depthTexture = Object::New<RenderTexture>(w, h, 0, RenderTextureFormat::Depth);
+    }
+    // The opaque things once more, into depth alone.
+    gpu.SetTarget(_depthTexture.Get());
+    gpu.Clear(false, true, backgroundColor);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    for (Renderer* r : visible)
+        if (r->sharedMaterial()->renderQueue() <= 2500) r->Draw(*this, viewProjection);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDisable(GL_DEPTH_TEST);
+    gpu.SetTarget(drawnTo);
+    gpu.SetViewport(region);
+    Shader::SetGlobalTexture("_CameraDepthTexture", _depthTexture.Get());
 }
 
 bool Graphics::supportsImageEffects() {

@@ -35,7 +35,11 @@ void DescribeTextures(TypeRegistry& types) {
         .Value("DefaultHDR", RenderTextureFormat::DefaultHDR)
         .Value("RGB565", RenderTextureFormat::RGB565)
         .Value("ARGB4444", RenderTextureFormat::ARGB4444)
-        .Value("ARGBHalf", RenderTextureFormat::ARGBHalf);
+        .Value("ARGBHalf", RenderTextureFormat::ARGBHalf)
+        .Value("Depth", RenderTextureFormat::Depth);
+    types.Enum<DepthTextureMode>("Tessel.DepthTextureMode")
+        .Value("None", DepthTextureMode::None)
+        .Value("Depth", DepthTextureMode::Depth);
     types.Enum<FilterMode>("Tessel.FilterMode")
         .Value("Point", FilterMode::Point)
         .Value("Bilinear", FilterMode::Bilinear)
@@ -179,6 +183,7 @@ void DescribeCameras(TypeRegistry& types) {
         .Field<&Camera::depth>("depth")
         .Field<&Camera::cullingMask>("cullingMask")
         .Field<&Camera::allowHDR>("allowHDR")
+        .Field<&Camera::depthTextureMode>("depthTextureMode")
         .Field<&Camera::clearFlags>("clearFlags")
         .Field<&Camera::backgroundColor>("backgroundColor")
         .Field<&Camera::rect>("rect")

@@ -27,6 +27,8 @@ Storage StorageOf(RenderTextureFormat format) {
         case RenderTextureFormat::DefaultHDR:
         case RenderTextureFormat::ARGBHalf:
             return {GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT};
+        case RenderTextureFormat::Depth:
+            return {GL_DEPTH24_STENCIL8, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8};
         case RenderTextureFormat::ARGB32:
         case RenderTextureFormat::Default:
             break;
@@ -36,7 +38,7 @@ Storage StorageOf(RenderTextureFormat format) {
 
 bool Known(RenderTextureFormat format) {
     const auto v = static_cast<std::int32_t>(format);
-    return v >= 0 && v <= static_cast<std::int32_t>(RenderTextureFormat::ARGBHalf);
+    return v >= 0 && v <= static_cast<std::int32_t>(RenderTextureFormat::Depth);
 }
 }  // namespace
 
@@ -47,6 +49,7 @@ RenderTexture::RenderTexture(std::int32_t width, std::int32_t height, std::int32
         throw ArgumentError("a render texture of " + std::to_string(width) + " x " + std::to_string(height));
     if (!Known(format))
         throw ArgumentError("no render texture format " + std::to_string(static_cast<std::int32_t>(format)));
+    if (format == RenderTextureFormat::Depth) set_filterMode(FilterMode::Point);  // depth does not blend
     _width = width;
     _height = height;
 }
@@ -62,6 +65,13 @@ bool RenderTexture::Create() {
     ApplySampling(_texture);
     glGenFramebuffers(1, &_framebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, _framebuffer);
+    if (_format == RenderTextureFormat::Depth) {
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, _texture, 0);
+        const GLenum none = GL_NONE;
+        glDrawBuffers(1, &none);
+        glReadBuffer(GL_NONE);
+        return true;
+    }
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _texture, 0);
     if (_depthBits > 0) {
         glGenRenderbuffers(1, &_depthBuffer);
@@ -85,7 +95,7 @@ void RenderTexture::DiscardContents() {
 
 bool RenderTexture::SupportsFormat(RenderTextureFormat format) {
     if (!Known(format) || !Gpu::Instance().Ready()) return false;
-    static std::optional<bool> answers[static_cast<std::size_t>(RenderTextureFormat::ARGBHalf) + 1];
+    static std::optional<bool> answers[static_cast<std::size_t>(RenderTextureFormat::Depth) + 1];
     auto& answer = answers[static_cast<std::size_t>(format)];
     if (!answer) {
         const Storage storage = StorageOf(format);
@@ -95,7 +105,9 @@ bool RenderTexture::SupportsFormat(RenderTextureFormat format) {
         glTexImage2D(GL_TEXTURE_2D, 0, storage.internal, 4, 4, 0, storage.format, storage.type, nullptr);
         glGenFramebuffers(1, &framebuffer);
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+        const bool depth = format == RenderTextureFormat::Depth;
+        glFramebufferTexture2D(GL_FRAMEBUFFER, depth ? GL_DEPTH_STENCIL_ATTACHMENT : GL_COLOR_ATTACHMENT0,
+                               GL_TEXTURE_2D, texture, 0);
         answer = glGetError() == GL_NO_ERROR && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
         glDeleteFramebuffers(1, &framebuffer);
         glDeleteTextures(1, &texture);

@@ -17,6 +17,8 @@ enum class RenderTextureFormat : std::int32_t {
     RGB565 = 3,
     ARGB4444 = 4,
     ARGBHalf = 5,
+    /// Depth (and stencil) alone, which shaders read in the red channel, 0 near to 1 far.
+    Depth = 6,
 };
 
 class RenderTexture : public Texture {

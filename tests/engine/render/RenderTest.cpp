@@ -556,3 +556,39 @@ void main() { fragColor = vec4(2.0, 0.0, 0.01, 1.0); }
     )",
             "=test");
 }
+
+TEST_F(Render, ACameraLeavesItsDepthForShadersWhenAsked) {
+    Shader::Add("Test/ShowDepth", R"(
+#ifdef VERTEX
+in vec3 a_position;
+in vec2 a_uv;
+uniform mat4 u_mvp;
+out vec2 v_uv;
+void main() { v_uv = a_uv; gl_Position = u_mvp * vec4(a_position, 1.0); }
+#endif
+#ifdef FRAGMENT
+in vec2 v_uv;
+uniform sampler2D _CameraDepthTexture;
+out vec4 fragColor;
+void main() { fragColor = vec4(texture(_CameraDepthTexture, v_uv).r, 0.0, 0.0, 1.0); }
+#endif
+)");
+    Camera* camera = MakeCamera(Color::black());
+    camera->farClipPlane = 20;
+    MakeQuad({0, 0, 0}, 5, Color::white());  // halfway into the view's depth, in the middle
+    auto* show = Object::New<Material>(Shader::Find("Test/ShowDepth"));
+    auto* shown = Object::New<RenderTexture>(64, 64, 0);
+    const auto depthAt = [&](int x, int y) {
+        Graphics::Blit(nullptr, shown, show);
+        RenderTexture::set_active(shown);
+        auto* probe = Object::New<Texture2D>(1, 1);
+        probe->ReadPixels(Rect(static_cast<float>(x), static_cast<float>(y), 1, 1), 0, 0);
+        const int red = probe->rawData()[0];
+        Object::DestroyImmediate(probe);
+        return red;
+    };
+    camera->depthTextureMode = DepthTextureMode::Depth;
+    DrawFrame();
+    EXPECT_NEAR(depthAt(32, 32), 255 * (10 - 0.3) / (20 - 0.3), 3) << "the quad's depth";
+    EXPECT_EQ(depthAt(2, 2), 255) << "nothing drawn: far";
+}
