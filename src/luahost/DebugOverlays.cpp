@@ -2,12 +2,13 @@
 
 #include <charconv>
 
+#include "base/VLogger.h"
+#include "engine/assets/Assets.h"
 #include "engine/device/DeviceInfo.h"
 #include "engine/device/Screen.h"
 #include "engine/foundation/Format.h"
 #include "engine/reflect/ClassBuilder.h"
 #include "engine/scene/Clock.h"
-#include "engine/scene/Console.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
 
@@ -17,6 +18,14 @@ using Tessel::Clock;
 using Tessel::Color;
 using Tessel::Gui;
 using Tessel::Rect;
+
+namespace {
+void UnloadUnused() {
+    (void)Tessel::Assets::UnloadUnusedAssets();
+}
+}  // namespace
+
+Tessel::Delegate<void()> FPS::unloadUnusedAssets{&UnloadUnused};
 
 void FPS::Awake() {
     instance = this;
@@ -126,8 +135,7 @@ void GoPro::OnDestroy() {
     std::string path;
     for (const Tessel::Transform* t = transform(); t; t = t->parent())
         path = t->sceneObject()->name() + (path.empty() ? "" : "/" + path);
-    Tessel::Console::Instance().Log(Tessel::LogKind::Error,
-                                    "是谁杀了我 " + path + "\n" + " 记住我的遗言: " + _desc.value_or(""));
+    Vesk::VeskEngine::Base::VLogger::Error("是谁杀了我 " + path + "\n" + " 记住我的遗言: " + _desc.value_or(""));
 }
 
 namespace Vesk::VeskEngine::Utils {

@@ -29,8 +29,10 @@ public:
     std::uint32_t ShowSystemStateLevel() const { return mShowSystemStateLevel; }
     void set_ShowSystemStateLevel(std::uint32_t level) { mShowSystemStateLevel = level; }
 
-    /// What the clean-up buttons ask for; the layers that own those memories set them.
-    static inline Tessel::Delegate<void()> collectGarbage, collectLuaGarbage, unloadUnusedAssets;
+    /// What the clean-up buttons ask for; the layers that own those memories set them. Unloading
+    /// defaults to the engine's sweep of assets that nothing references.
+    static inline Tessel::Delegate<void()> collectGarbage, collectLuaGarbage;
+    static Tessel::Delegate<void()> unloadUnusedAssets;
 
     /// The colour of the memory line for `usedMemSize`.
     Tessel::Color MemoryColor() const;

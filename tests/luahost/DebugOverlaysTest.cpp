@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "base/VLogger.h"
+#include "engine/assets/Assets.h"
 #include "engine/canvas/RegisterCanvasTypes.h"
 #include "engine/device/DevicePump.h"
 #include "engine/device/Display.h"
@@ -96,10 +98,15 @@ TEST_F(Overlay, ColoursTheMemoryLineByUse) {
 TEST_F(Overlay, ACleanUpRunsOnceAndItsButtonRestsForASecond) {
     SceneObject::Create("Debug")->AddComponent<FPS>();
     int unloads = 0;
-    FPS::unloadUnusedAssets = Delegate<void()>::FromLambda([&] { ++unloads; });
-    for (int i = 0; i < 35; ++i) Frame();  // more than a second since waking
-    EXPECT_TRUE(Drawn(25, 20));            // the "FPS" toggle
-    EXPECT_FALSE(Drawn(375, 70));          // no panel yet, so no "Unload"
+    const auto sweep = FPS::unloadUnusedAssets;  // by default the engine's own
+    FPS::unloadUnusedAssets = Delegate<void()>::FromLambda([&] {
+        ++unloads;
+        sweep();
+    });
+    Assets::Track(Object::New<Texture2D>(1, 1), nullptr);  // loaded, and held by nothing
+    for (int i = 0; i < 35; ++i) Frame();                  // more than a second since waking
+    EXPECT_TRUE(Drawn(25, 20));                            // the "FPS" toggle
+    EXPECT_FALSE(Drawn(375, 70));                          // no panel yet, so no "Unload"
     Tap(25, 20);
     ASSERT_TRUE(FPS::instance->isShowOutLog);
     EXPECT_TRUE(Drawn(375, 70));
@@ -107,9 +114,12 @@ TEST_F(Overlay, ACleanUpRunsOnceAndItsButtonRestsForASecond) {
         RenderPipeline::Instance().CaptureScreenshot(out);
         Frame();
     }
+    ASSERT_EQ(Assets::LoadedCount(), 1u);
     Tap(375, 70);
     Frame();
     EXPECT_EQ(unloads, 1);
+    Frame();  // the sweep ends in the frame after it was asked for
+    EXPECT_EQ(Assets::LoadedCount(), 0u);
     EXPECT_FALSE(Drawn(375, 70));  // resting
     for (int i = 0; i < 32; ++i) Frame();
     EXPECT_TRUE(Drawn(375, 70));
@@ -117,11 +127,13 @@ TEST_F(Overlay, ACleanUpRunsOnceAndItsButtonRestsForASecond) {
 }
 
 TEST_F(Overlay, GoProNamesTheDestroyedObjectAndItsNotes) {
+    using Vesk::Plugins::Base::LogLevel;
+    using Vesk::VeskEngine::Base::VLogger;
     std::vector<std::string> errors;
-    Console::Instance().AddListener(
-        Console::Listener::FromLambda([&](const std::string& m, const std::string&, LogKind k) {
-            if (k == LogKind::Error) errors.push_back(m);
-        }));
+    const auto listener = VLogger::LogMsgCallback::FromLambda([&](const std::string& m, LogLevel level) {
+        if (level == LogLevel::ERROR) errors.push_back(m);
+    });
+    VLogger::RegisterLogMsgCallBack(listener);
     auto* body = SceneObject::Create("body");
     auto* arm = SceneObject::Create("arm");
     arm->transform()->SetParent(body->transform());
@@ -138,6 +150,7 @@ TEST_F(Overlay, GoProNamesTheDestroyedObjectAndItsNotes) {
             "=test");
     arm->AddComponent<GoPro>();  // never activated: silent
     Object::DestroyImmediate(arm);
+    VLogger::UnRegisterLogMsgCallBack(listener);
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0], "是谁杀了我 body/arm/hand\n 记住我的遗言: x\ny\n");
+    EXPECT_NE(errors[0].find("是谁杀了我 body/arm/hand\n 记住我的遗言: x\ny\n"), std::string::npos) << errors[0];
 }

@@ -180,6 +180,26 @@ std::vector<Canvas*> Canvas::allCanvases() {
     return out;
 }
 
+namespace {
+bool DrawnBy(const Canvas* c, const Camera& camera) {
+    return c->eventCamera() == &camera && (camera.cullingMask & (1u << c->sceneObject()->layer()));
+}
+bool DrawnOver(const Canvas* c) {
+    return c->rootCanvas()->renderMode != RenderMode::WorldSpace && !c->eventCamera();
+}
+}  // namespace
+
+std::vector<Canvas*> Canvas::drawOrder() {
+    const auto canvases = allCanvases();
+    std::vector<Canvas*> out;
+    for (const Camera* camera : Camera::allCameras())
+        for (Canvas* c : canvases)
+            if (DrawnBy(c, *camera)) out.push_back(c);
+    for (Canvas* c : canvases)
+        if (DrawnOver(c)) out.push_back(c);
+    return out;
+}
+
 void Canvas::LayoutAll() {
     for (Canvas* c : Enabled()) {
         if (!Object::IsAlive(c) || !c->isActiveAndEnabled() || !c->isRootCanvas()) continue;
@@ -229,13 +249,13 @@ void Canvas::Install() {
     RenderPipeline::Instance().AddScreenPass(Delegate<void()>::FromLambda([] {
         const Matrix4x4 projection = ScreenProjection();
         for (Canvas* c : allCanvases())
-            if (c->rootCanvas()->renderMode != RenderMode::WorldSpace && !c->eventCamera()) c->Draw(projection);
+            if (DrawnOver(c)) c->Draw(projection);
         GuiComponent::RunAll();
     }));
     RenderPipeline::Instance().AddCameraPass(Delegate<void(Camera&)>::FromLambda([](Camera& camera) {
         const Matrix4x4 viewProjection = camera.projectionMatrix() * camera.worldToCameraMatrix();
         for (Canvas* c : allCanvases()) {
-            if (c->eventCamera() != &camera || !(camera.cullingMask & (1u << c->sceneObject()->layer()))) continue;
+            if (!DrawnBy(c, camera)) continue;
             // A camera canvas stands among the scene: what the camera drew nearer hides it.
             const bool inScene = c->rootCanvas()->renderMode == RenderMode::ScreenSpaceCamera;
             if (inScene) Gpu::Instance().SetDepthTest(true);

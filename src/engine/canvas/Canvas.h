@@ -74,6 +74,9 @@ public:
 
     /// Enabled canvases in drawing order: by sorting layer, then order, then creation.
     static std::vector<Canvas*> allCanvases();
+    /// The canvases as a frame draws them, back first: those of each camera in camera order,
+    /// then the overlays over all of them. What is drawn later lies on top and takes hits first.
+    static std::vector<Canvas*> drawOrder();
     /// Sizes root canvases to the screen; the frame loop's canvas stage calls it.
     static void LayoutAll();
     /// Hooks layout and drawing into the frame; once per process.

@@ -41,11 +41,18 @@ void EventSystem::OnDisable() {
 
 std::vector<RaycastResult> EventSystem::RaycastAll(Vector2 screenPoint) const {
     std::vector<RaycastResult> results;
-    for (GraphicRaycaster* r : Object::FindObjectsOfType<GraphicRaycaster>())
-        if (r->isActiveAndEnabled()) r->Raycast(screenPoint, results);
+    const auto drawn = Canvas::drawOrder();
+    for (GraphicRaycaster* r : Object::FindObjectsOfType<GraphicRaycaster>()) {
+        if (!r->isActiveAndEnabled()) continue;
+        const std::size_t first = results.size();
+        r->Raycast(screenPoint, results);
+        const auto at = std::find(drawn.begin(), drawn.end(), r->sceneObject()->GetComponent<Canvas>());
+        const auto rank = at == drawn.end() ? -1 : static_cast<std::int32_t>(at - drawn.begin());
+        for (std::size_t i = first; i < results.size(); ++i) results[i].drawRank = rank;
+    }
+    // Front first, as drawn: a later canvas lies over an earlier one whatever their sorting.
     std::stable_sort(results.begin(), results.end(), [](const RaycastResult& a, const RaycastResult& b) {
-        if (a.sortingLayer != b.sortingLayer) return a.sortingLayer > b.sortingLayer;
-        if (a.sortingOrder != b.sortingOrder) return a.sortingOrder > b.sortingOrder;
+        if (a.drawRank != b.drawRank) return a.drawRank > b.drawRank;
         return a.depth > b.depth;
     });
     return results;

@@ -65,6 +65,9 @@ struct RaycastResult {
     Ref<SceneObject> sceneObject;
     Graphic* graphic = nullptr;
     std::int32_t sortingLayer = 0, sortingOrder = 0, depth = 0;
+    /// The place of the hit's canvas in the frame's drawing order (higher is on top); -1 when
+    /// the canvas is not drawn on the screen.
+    std::int32_t drawRank = -1;
 };
 
 /// Finds the graphics of its canvas under a screen point (ray-cast targets only, each filter

@@ -65,19 +65,7 @@ Canvas* Graphic::canvas() const {
 
 bool Graphic::ContainsScreenPoint(Vector2 screenPoint, Camera* eventCamera) const {
     const RectTransform* rt = rectTransform();
-    if (!rt) return false;
-    Vector3 world{screenPoint.x, screenPoint.y, rt->position().z};
-    if (eventCamera) {
-        const Ray ray = eventCamera->ScreenPointToRay({screenPoint.x, screenPoint.y, 0});
-        const Vector3 normal = rt->forward();
-        const float facing = Vector3::Dot(ray.direction, normal);
-        if (std::abs(facing) < 1e-6f) return false;  // seen edge on
-        const float distance = Vector3::Dot(rt->position() - ray.origin, normal) / facing;
-        if (distance < 0) return false;  // behind the camera
-        world = ray.GetPoint(distance);
-    }
-    const Vector3 local = rt->InverseTransformPoint(world);
-    return rt->rect().Contains({local.x, local.y});
+    return rt && rt->ContainsScreenPoint(screenPoint, eventCamera);
 }
 
 bool Graphic::Raycast(Vector2 screenPoint, Camera* eventCamera) {

@@ -61,8 +61,9 @@ void InlineSprites::OnPopulateMesh(std::vector<Vertex>& vertices, std::vector<st
         const Sprite* sprite = sprites[static_cast<std::size_t>(s.spriteIndex)].Get();
         if (!sprite) continue;
         const Rect uv = sprite->uv();
-        AddQuad(vertices, indices, {s.box.xMin(), s.box.yMin()}, {s.box.xMax(), s.box.yMax()}, color(),
-                {uv.xMin(), uv.yMin()}, {uv.xMax(), uv.yMax()});
+        const float ppu = text->pixelsPerUnit();  // the layout is in pixels
+        AddQuad(vertices, indices, {s.box.xMin() / ppu, s.box.yMin() / ppu}, {s.box.xMax() / ppu, s.box.yMax() / ppu},
+                color(), {uv.xMin(), uv.yMin()}, {uv.xMax(), uv.yMax()});
     }
 }
 

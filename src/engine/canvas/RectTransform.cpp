@@ -1,6 +1,9 @@
 #include "engine/canvas/RectTransform.h"
 
+#include <cmath>
+
 #include "engine/reflect/ClassBuilder.h"
+#include "engine/render/Camera.h"
 
 namespace Tessel {
 
@@ -100,6 +103,26 @@ void RectTransform::OnTransformChanged() {
     _anchoredPosition = {p.x - ref.x, p.y - ref.y};
 }
 
+std::optional<Vector2> RectTransform::ScreenPointToLocalPoint(Vector2 screenPoint, const Camera* camera) const {
+    Vector3 world{screenPoint.x, screenPoint.y, position().z};
+    if (camera) {
+        const Ray ray = camera->ScreenPointToRay({screenPoint.x, screenPoint.y, 0});
+        const Vector3 normal = forward();
+        const float facing = Vector3::Dot(ray.direction, normal);
+        if (std::abs(facing) < 1e-6f) return std::nullopt;  // seen edge on
+        const float distance = Vector3::Dot(position() - ray.origin, normal) / facing;
+        if (distance < 0) return std::nullopt;  // behind the camera
+        world = ray.GetPoint(distance);
+    }
+    const Vector3 local = InverseTransformPoint(world);
+    return Vector2{local.x, local.y};
+}
+
+bool RectTransform::ContainsScreenPoint(Vector2 screenPoint, const Camera* camera) const {
+    const auto local = ScreenPointToLocalPoint(screenPoint, camera);
+    return local && rect().Contains(*local);
+}
+
 void DescribeRectTransform(TypeRegistry& types) {
     DescribeComponent<RectTransform>(types, "Tessel.RectTransform")
         .Base<Transform>()
@@ -111,6 +134,8 @@ void DescribeRectTransform(TypeRegistry& types) {
         .Property<&RectTransform::rect>("rect")
         .Method<&RectTransform::SetSizeWithCurrentAnchors>("SetSizeWithCurrentAnchors")
         .Method<&RectTransform::GetWorldCorners>("GetWorldCorners")
+        .Method<&RectTransform::ScreenPointToLocalPoint>("ScreenPointToLocalPoint")
+        .Method<&RectTransform::ContainsScreenPoint>("ContainsScreenPoint")
         .Field<&RectTransform::_anchorMin>("_anchorMin", Publish::No)
         .Field<&RectTransform::_anchorMax>("_anchorMax", Publish::No)
         .Field<&RectTransform::_pivot>("_pivot", Publish::No)

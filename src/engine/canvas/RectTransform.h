@@ -1,12 +1,16 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 #include "engine/foundation/Maths.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/scene/Transform.h"
 
 namespace Tessel {
+
+class Camera;
 
 /// The transform of an interface element: a rectangle placed by anchors in its parent's rectangle
 /// (0..1 each way), a pivot in its own (0..1), a size beyond what the anchors span, and the pivot's
@@ -30,6 +34,13 @@ public:
     void SetSizeWithCurrentAnchors(std::int32_t axis, float size);
     /// Four corners in world space, from the lower left round.
     std::vector<Vector3> GetWorldCorners() const;
+
+    /// The point of the rectangle's plane under a screen point, in local space: along the
+    /// camera's ray, or straight on when there is no camera (an overlay, whose space is the
+    /// screen's pixels). Empty when the plane is seen edge on or lies behind the camera.
+    std::optional<Vector2> ScreenPointToLocalPoint(Vector2 screenPoint, const Camera* camera) const;
+    /// Whether the rectangle covers the screen point, seen as ScreenPointToLocalPoint sees it.
+    bool ContainsScreenPoint(Vector2 screenPoint, const Camera* camera) const;
 
     /// Counts every change of placement or size of this element or one above it.
     std::uint64_t version() const { return _version; }

@@ -181,7 +181,8 @@ void DescribeText(TypeRegistry& types) {
         .Field<&TextGenerationSettings::lineSpacing>("lineSpacing")
         .Field<&TextGenerationSettings::spriteTags>("spriteTags")
         .Field<&TextGenerationSettings::generationExtents>("generationExtents")
-        .Field<&TextGenerationSettings::pivot>("pivot");
+        .Field<&TextGenerationSettings::pivot>("pivot")
+        .Field<&TextGenerationSettings::scaleFactor>("scaleFactor");
     types.Class<UILineInfo>("Tessel.UILineInfo")
         .Field<&UILineInfo::startCharIdx>("startCharIdx")
         .Field<&UILineInfo::height>("height")
@@ -218,6 +219,10 @@ void DescribeText(TypeRegistry& types) {
         .Property<&Text::verticalOverflow, &Text::set_verticalOverflow>("verticalOverflow")
         .Property<&Text::lineSpacing, &Text::set_lineSpacing>("lineSpacing")
         .Property<&Text::preferredWidth>("preferredWidth")
+        .Property<&Text::pixelsPerUnit>("pixelsPerUnit")
+        .Property<&Text::bestFit, &Text::set_bestFit>("bestFit")
+        .Property<&Text::bestFitMinSize, &Text::set_bestFitMinSize>("bestFitMinSize")
+        .Property<&Text::bestFitMaxSize, &Text::set_bestFitMaxSize>("bestFitMaxSize")
         .Property<&Text::preferredHeight>("preferredHeight")
         .Property<[](Text& t) { return t.cachedTextGenerator(); }>("cachedTextGenerator")
         .Method<[](Text& t, Vector2 extents) { return t.GetGenerationSettings(extents); }>("GetGenerationSettings");

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "engine/canvas/Canvas.h"
 #include "engine/canvas/Font.h"
 #include "engine/render/Texture.h"
 
@@ -59,7 +60,10 @@ std::optional<Color> ParseColor(std::string value) {
 std::vector<Item> Analyse(const std::u32string& chars, const TextGenerationSettings& s) {
     std::vector<Item> items(chars.size());
     std::vector<Color> colors{s.color};
-    std::vector<std::int32_t> sizes{s.fontSize};
+    const auto scaled = [&](std::int32_t size) {
+        return std::max(1, static_cast<std::int32_t>(std::lround(static_cast<float>(size) * s.scaleFactor)));
+    };
+    std::vector<std::int32_t> sizes{scaled(s.fontSize)};
     bool italic = s.fontStyle == FontStyle::Italic || s.fontStyle == FontStyle::BoldAndItalic;
     int italics = 0;
     for (std::size_t i = 0; i < chars.size(); ++i) {
@@ -79,7 +83,7 @@ std::vector<Item> Analyse(const std::u32string& chars, const TextGenerationSetti
                     int n = 0;
                     auto [end, ec] = std::from_chars(tag.data() + 5, tag.data() + tag.size(), n);
                     if (ec == std::errc() && end == tag.data() + tag.size() && n > 0)
-                        sizes.push_back(std::min(n, 256));
+                        sizes.push_back(scaled(std::min(n, 256)));
                     else
                         known = false;
                 } else if (s.spriteTags && tag.starts_with("sprite=")) {
@@ -137,7 +141,7 @@ bool TextGenerator::Populate(const std::string& text, const TextGenerationSettin
     if (!s.font) return false;
     const std::u32string chars = DecodeUtf8(text);
     const std::vector<Item> items = Analyse(chars, s);
-    const float width = s.generationExtents.x, height = s.generationExtents.y;
+    const float width = s.generationExtents.x * s.scaleFactor, height = s.generationExtents.y * s.scaleFactor;
     const bool wrap = s.horizontalOverflow == HorizontalWrapMode::Wrap;
 
     // Lines as ranges of items.
@@ -296,6 +300,9 @@ TESSEL_TEXT_SETTER(set_supportRichText, _richText, bool)
 TESSEL_TEXT_SETTER(set_horizontalOverflow, _horizontalOverflow, HorizontalWrapMode)
 TESSEL_TEXT_SETTER(set_verticalOverflow, _verticalOverflow, VerticalWrapMode)
 TESSEL_TEXT_SETTER(set_lineSpacing, _lineSpacing, float)
+TESSEL_TEXT_SETTER(set_bestFit, _bestFit, bool)
+TESSEL_TEXT_SETTER(set_bestFitMinSize, _bestFitMinSize, std::int32_t)
+TESSEL_TEXT_SETTER(set_bestFitMaxSize, _bestFitMaxSize, std::int32_t)
 #undef TESSEL_TEXT_SETTER
 
 TextGenerationSettings Text::GetGenerationSettings(Vector2 extents) const {
@@ -310,17 +317,44 @@ TextGenerationSettings Text::GetGenerationSettings(Vector2 extents) const {
     s.font = font();
     s.color = color();
     s.generationExtents = extents;
+    s.scaleFactor = pixelsPerUnit();
     if (const RectTransform* rt = rectTransform()) s.pivot = rt->pivot();
+    if (_bestFit && extents.x > 0 && extents.y > 0) {
+        // The largest size that fits: measures grow with the size, so halve the range.
+        std::int32_t low = std::max(1, std::min(_bestFitMinSize, _bestFitMaxSize));
+        std::int32_t high = std::max(low, _bestFitMaxSize);
+        const bool wrap = s.horizontalOverflow == HorizontalWrapMode::Wrap;
+        const auto fits = [&](std::int32_t size) {
+            TextGenerationSettings t = s;
+            t.fontSize = size;
+            TextGenerator measure;
+            if (measure.GetPreferredHeight(_text, t) > extents.y * s.scaleFactor) return false;
+            return wrap || measure.GetPreferredWidth(_text, t) <= extents.x * s.scaleFactor;
+        };
+        while (low < high) {
+            const std::int32_t mid = low + (high - low + 1) / 2;
+            if (fits(mid))
+                low = mid;
+            else
+                high = mid - 1;
+        }
+        s.fontSize = low;
+    }
     return s;
 }
 
+float Text::pixelsPerUnit() const {
+    const Canvas* canvas = sceneObject()->GetComponentInParent<Canvas>();
+    return canvas ? canvas->rootCanvas()->scaleFactor() : 1.0f;
+}
+
 float Text::preferredWidth() {
-    return TextGenerator().GetPreferredWidth(_text, GetGenerationSettings({0, 0}));
+    return TextGenerator().GetPreferredWidth(_text, GetGenerationSettings({0, 0})) / pixelsPerUnit();
 }
 
 float Text::preferredHeight() {
     const Vector2 size = rectTransform() ? rectTransform()->rect().size() : Vector2();
-    return TextGenerator().GetPreferredHeight(_text, GetGenerationSettings(size));
+    return TextGenerator().GetPreferredHeight(_text, GetGenerationSettings(size)) / pixelsPerUnit();
 }
 
 Texture* Text::mainTexture() const {
@@ -330,14 +364,26 @@ Texture* Text::mainTexture() const {
 }
 
 bool Text::MeshStale() const {
-    return font()->atlasVersion() != _atlasVersion;
+    return font()->atlasVersion() != _atlasVersion || pixelsPerUnit() != _laidOutPixelsPerUnit;
 }
+
+namespace {
+std::vector<Vertex> InUnits(std::vector<Vertex> vertices, float pixelsPerUnit) {
+    if (pixelsPerUnit != 1)
+        for (Vertex& v : vertices) {
+            v.position.x /= pixelsPerUnit;
+            v.position.y /= pixelsPerUnit;
+        }
+    return vertices;
+}
+}  // namespace
 
 void Text::OnPopulateMesh(std::vector<Vertex>& vertices, std::vector<std::uint32_t>& indices) {
     const Vector2 size = rectTransform() ? rectTransform()->rect().size() : Vector2();
     _atlasVersion = font()->atlasVersion();
+    _laidOutPixelsPerUnit = pixelsPerUnit();
     _generator.Populate(_text, GetGenerationSettings(size));
-    vertices = _generator.verts();
+    vertices = InUnits(_generator.verts(), pixelsPerUnit());
     for (std::uint32_t q = 0; q + 3 < vertices.size(); q += 4)
         if (vertices[q].position.x != vertices[q + 2].position.x)
             indices.insert(indices.end(), {q, q + 1, q + 2, q + 2, q + 3, q});
@@ -345,7 +391,7 @@ void Text::OnPopulateMesh(std::vector<Vertex>& vertices, std::vector<std::uint32
     if (font()->atlasVersion() != _atlasVersion) {
         _atlasVersion = font()->atlasVersion();
         _generator.Populate(_text, GetGenerationSettings(size));
-        vertices = _generator.verts();
+        vertices = InUnits(_generator.verts(), pixelsPerUnit());
     }
 }
 

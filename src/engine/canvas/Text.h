@@ -41,6 +41,9 @@ struct TextGenerationSettings {
     bool spriteTags = false;
     /// The rectangle laid out in, and the point of it at the origin (0..1 each way).
     Vector2 generationExtents, pivot{0.5f, 0.5f};
+    /// Pixels to one unit of the text's space. Sizes (markup too) and extents are in the text's
+    /// units; the layout is made in pixels, and every position and measure it gives is in pixels.
+    float scaleFactor = 1;
 };
 
 struct UILineInfo {
@@ -112,9 +115,21 @@ public:
     float lineSpacing() const { return _lineSpacing; }
     void set_lineSpacing(float spacing);
 
-    /// Width on one line (no wrapping), and height when wrapped at the current width.
+    /// Width on one line (no wrapping), and height when wrapped at the current width, in the
+    /// text's units.
     float preferredWidth();
     float preferredHeight();
+    /// Screen pixels to one unit of the text's space: its canvas's scale factor (1 outside a
+    /// canvas). The layout is made at that resolution and its positions are in pixels.
+    float pixelsPerUnit() const;
+    /// With best fit on, the text is laid out at the largest size from bestFitMinSize to
+    /// bestFitMaxSize at which it fits its rectangle (the smallest when none fits).
+    bool bestFit() const { return _bestFit; }
+    void set_bestFit(bool on);
+    std::int32_t bestFitMinSize() const { return _bestFitMinSize; }
+    void set_bestFitMinSize(std::int32_t size);
+    std::int32_t bestFitMaxSize() const { return _bestFitMaxSize; }
+    void set_bestFitMaxSize(std::int32_t size);
     /// The generator of the last layout drawn.
     TextGenerator& cachedTextGenerator() { return _generator; }
     virtual TextGenerationSettings GetGenerationSettings(Vector2 extents) const;
@@ -136,8 +151,11 @@ private:
     HorizontalWrapMode _horizontalOverflow = HorizontalWrapMode::Wrap;
     VerticalWrapMode _verticalOverflow = VerticalWrapMode::Truncate;
     float _lineSpacing = 1;
+    bool _bestFit = false;
+    std::int32_t _bestFitMinSize = 10, _bestFitMaxSize = 40;
     TextGenerator _generator;
     std::uint32_t _atlasVersion = 0;
+    float _laidOutPixelsPerUnit = 0;  // a change of the canvas's scale lays the text out again
 };
 
 }  // namespace Tessel

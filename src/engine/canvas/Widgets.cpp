@@ -404,16 +404,18 @@ void InputField::Show() {
     TextGenerator g;
     const Vector2 extents = t->rectTransform() ? t->rectTransform()->rect().size() : Vector2();
     g.Populate(t->text(), t->GetGenerationSettings(extents));
+    const float ppu = t->pixelsPerUnit();  // the layout is in pixels
     auto at = [&](std::int32_t index) {
         const auto& chars = g.characters();
         if (chars.empty())
             return Vector2(t->rectTransform() ? t->rectTransform()->rect().x : 0.0f,
-                           g.lines().empty() ? 0 : g.lines()[0].topY);
-        if (index < static_cast<std::int32_t>(chars.size())) return chars[static_cast<std::size_t>(index)].cursorPos;
+                           g.lines().empty() ? 0 : g.lines()[0].topY / ppu);
+        if (index < static_cast<std::int32_t>(chars.size()))
+            return chars[static_cast<std::size_t>(index)].cursorPos / ppu;
         const UICharInfo& last = chars.back();
-        return Vector2(last.cursorPos.x + last.charWidth, last.cursorPos.y);
+        return Vector2(last.cursorPos.x + last.charWidth, last.cursorPos.y) / ppu;
     };
-    const float lineHeight = g.lines().empty() ? static_cast<float>(t->fontSize()) : g.lines()[0].height;
+    const float lineHeight = g.lines().empty() ? static_cast<float>(t->fontSize()) : g.lines()[0].height / ppu;
     const Vector2 from = at(std::min(_anchor, _caret)), to = at(std::max(_anchor, _caret));
     const Vector3 world = t->transform()->TransformPoint({from.x, from.y, 0});
     auto* rt = caret->rectTransform();

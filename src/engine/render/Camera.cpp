@@ -26,7 +26,8 @@ std::vector<Camera*>& Enabled() {
 }
 
 std::vector<std::string>& Layers() {
-    static std::vector<std::string> layers{"Default"};
+    // The game's own layers: loading screens and other top-most interface draw on "TopLayer".
+    static std::vector<std::string> layers{"Default", "TopLayer"};
     return layers;
 }
 
@@ -122,8 +123,10 @@ void Camera::Render() {
     RenderTexture* drawTo = final;
     if (effects) {
         const Rect r = pixelRect();
-        drawTo = RenderTexture::GetTemporary(std::max(1, static_cast<int>(r.width)),
-                                             std::max(1, static_cast<int>(r.height)), 24);
+        const bool hdr = allowHDR && RenderTexture::SupportsFormat(RenderTextureFormat::DefaultHDR);
+        drawTo =
+            RenderTexture::GetTemporary(std::max(1, static_cast<int>(r.width)), std::max(1, static_cast<int>(r.height)),
+                                        24, hdr ? RenderTextureFormat::DefaultHDR : RenderTextureFormat::Default);
     }
     gpu.SetTarget(drawTo);
     if (!effects) gpu.SetViewport(pixelRect());
@@ -144,9 +147,9 @@ void Camera::Render() {
     for (Renderer* r : Object::FindObjectsOfType<Renderer>()) {
         if (!r->isActiveAndEnabled() || !r->sharedMaterial()) continue;
         if (!(cullingMask & (1u << r->sceneObject()->layer()))) continue;
-        const bool inView = !Culled(r->bounds(), viewProjection);
-        r->NoteVisible(inView);
-        if (inView) visible.push_back(r);
+        if (Culled(r->bounds(), viewProjection)) continue;
+        r->NoteSeen();
+        visible.push_back(r);
     }
     const Vector3 eye = transform()->position();
     std::stable_sort(visible.begin(), visible.end(), [&](Renderer* a, Renderer* b) {
@@ -172,12 +175,46 @@ void Camera::Render() {
     }
     glDepthMask(GL_TRUE);
     glDisable(GL_DEPTH_TEST);
+    if (depthTextureMode == DepthTextureMode::Depth)
+        RenderDepth(visible, viewProjection, drawTo,
+                    effects ? Rect(0, 0, static_cast<float>(drawTo->width()), static_cast<float>(drawTo->height()))
+                            : pixelRect());
     RenderPipeline::Instance().RunCameraPasses(*this);
 
     if (effects) {
         onRenderImage(drawTo, final);
         RenderTexture::ReleaseTemporary(drawTo);
     }
+}
+
+void Camera::RenderDepth(const std::vector<Renderer*>& visible, const Matrix4x4& viewProjection, RenderTexture* drawnTo,
+                         Rect region) {
+    Gpu& gpu = Gpu::Instance();
+    const auto w = static_cast<std::int32_t>(region.width), h = static_cast<std::int32_t>(region.height);
+    if (w <= 0 || h <= 0 || !RenderTexture::SupportsFormat(RenderTextureFormat::Depth)) return;
+    if (!_depthTexture || _depthTexture->width() != w || _depthTexture->height() != h) {
+        if (_depthTexture) Object::DestroyImmediate(_depthTexture.Get());
+        _depthTexture = Object::New<RenderTexture>(w, h, 0, RenderTextureFormat::Depth);
+    }
+    // The opaque things once more, into depth alone.
+    gpu.SetTarget(_depthTexture.Get());
+    gpu.Clear(false, true, backgroundColor);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    for (Renderer* r : visible)
+        if (r->sharedMaterial()->renderQueue() <= 2500) r->Draw(*this, viewProjection);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDisable(GL_DEPTH_TEST);
+    gpu.SetTarget(drawnTo);
+    gpu.SetViewport(region);
+    Shader::SetGlobalTexture("_CameraDepthTexture", _depthTexture.Get());
+}
+
+bool Graphics::supportsImageEffects() {
+    // Effects draw the camera's picture into a texture first.
+    return RenderTexture::SupportsFormat(RenderTextureFormat::ARGB32);
 }
 
 Camera* Camera::main() {
@@ -226,7 +263,7 @@ std::vector<std::string> SortingLayer::layers() {
     return Layers();
 }
 
-void Graphics::Blit(Texture* source, RenderTexture* destination, Material* material) {
+void Graphics::Blit(Texture* source, RenderTexture* destination, Material* material, std::int32_t pass) {
     Gpu& gpu = Gpu::Instance();
     if (!gpu.Ready()) return;
     static Ref<Material> plain;
@@ -240,7 +277,7 @@ void Graphics::Blit(Texture* source, RenderTexture* destination, Material* mater
                            {{1, 1, 0}, Color::white(), {1, 1}},
                            {{-1, 1, 0}, Color::white(), {0, 1}}};
     const std::uint32_t indices[] = {0, 1, 2, 0, 2, 3};
-    gpu.Draw(quad, indices, *material, source, Matrix4x4::identity());
+    gpu.Draw(quad, indices, *material, source, Matrix4x4::identity(), std::nullopt, Matrix4x4::identity(), pass);
 }
 
 }  // namespace Tessel

@@ -11,8 +11,12 @@
 namespace Tessel {
 
 class RenderTexture;
+class Renderer;
 
 enum class CameraClearFlags : std::int32_t { Skybox = 1, SolidColor = 2, Depth = 3, Nothing = 4 };
+
+/// What a camera leaves for shaders besides its picture.
+enum class DepthTextureMode : std::int32_t { None = 0, Depth = 1 };
 
 struct Ray {
     Vector3 origin, direction;
@@ -35,6 +39,12 @@ public:
     Color backgroundColor{0.19f, 0.30f, 0.47f, 1};
     /// The part of the target drawn into, in 0..1.
     Rect rect{0, 0, 1, 1};
+    /// With image effects, the picture they receive keeps values above 1 (half floats) where the
+    /// device can draw into such textures.
+    bool allowHDR = false;
+    /// With Depth, once its scene is drawn the camera leaves its depth in a texture that
+    /// shaders read as the global "_CameraDepthTexture": its opaque things drawn again, into depth alone.
+    DepthTextureMode depthTextureMode = DepthTextureMode::None;
 
     RenderTexture* targetTexture() const;
     void set_targetTexture(RenderTexture* texture);
@@ -70,10 +80,14 @@ public:
     void OnDisable() override;
 
 private:
-    Ref<RenderTexture> _target;
+    void RenderDepth(const std::vector<Renderer*>& visible, const Matrix4x4& viewProjection, RenderTexture* drawnTo,
+                     Rect region);
+
+    Ref<RenderTexture> _target, _depthTexture;
 };
 
-/// Named sorting layers drawn in list order; "Default" is always there, as ID 0.
+/// Named sorting layers drawn in list order: "Default" (ID 0), then the game's "TopLayer" above
+/// it; more may be added.
 struct SortingLayer {
     static std::int32_t NameToID(const std::string& name);
     static std::string IDToName(std::int32_t id);

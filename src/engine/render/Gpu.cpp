@@ -1,6 +1,7 @@
 #include "engine/render/Gpu.h"
 
 #include <GLES3/gl3.h>
+#include <algorithm>
 
 #include "engine/device/Display.h"
 #include "engine/render/Material.h"
@@ -118,9 +119,11 @@ void Gpu::SetDepthTest(bool on) {
 
 void Gpu::Draw(std::span<const Vertex> vertices, std::span<const std::uint32_t> indices, Material& material,
                Texture* mainTexture, const Matrix4x4& mvp, const std::optional<Rect>& scissor,
-               const Matrix4x4& objectToWorld) {
+               const Matrix4x4& objectToWorld, std::int32_t onlyPass) {
     if (vertices.empty() || indices.empty() || !Ready()) return;
-    for (std::int32_t pass = 0; pass < material.passCount(); ++pass) {
+    const std::int32_t first = onlyPass < 0 ? 0 : onlyPass;
+    const std::int32_t end = onlyPass < 0 ? material.passCount() : std::min(onlyPass + 1, material.passCount());
+    for (std::int32_t pass = first; pass < end; ++pass) {
         if (!material.Apply(pass, mainTexture, mvp, objectToWorld)) return;
         if (scissor) {
             glEnable(GL_SCISSOR_TEST);

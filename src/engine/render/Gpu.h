@@ -43,9 +43,11 @@ public:
 
     /// Draws triangles with a material (its texture `_MainTex` replaced by `mainTexture` when one is
     /// given) and a model-view-projection matrix, clipped to `scissor` (target pixels) when set.
+    /// Every pass of the material in turn, or only `onlyPass` when it is not negative (nothing when
+    /// the material has no such pass).
     void Draw(std::span<const Vertex> vertices, std::span<const std::uint32_t> indices, Material& material,
               Texture* mainTexture, const Matrix4x4& mvp, const std::optional<Rect>& scissor = std::nullopt,
-              const Matrix4x4& objectToWorld = Matrix4x4::identity());
+              const Matrix4x4& objectToWorld = Matrix4x4::identity(), std::int32_t onlyPass = -1);
     /// Lines between pairs of vertices.
     void DrawLines(std::span<const Vertex> vertices, Material& material, const Matrix4x4& mvp);
 

@@ -29,6 +29,17 @@ void DescribeTextures(TypeRegistry& types) {
         .Value("RGB565", TextureFormat::RGB565)
         .Value("RGBA4444", TextureFormat::RGBA4444)
         .Value("RGBAHalf", TextureFormat::RGBAHalf);
+    types.Enum<RenderTextureFormat>("Tessel.RenderTextureFormat")
+        .Value("ARGB32", RenderTextureFormat::ARGB32)
+        .Value("Default", RenderTextureFormat::Default)
+        .Value("DefaultHDR", RenderTextureFormat::DefaultHDR)
+        .Value("RGB565", RenderTextureFormat::RGB565)
+        .Value("ARGB4444", RenderTextureFormat::ARGB4444)
+        .Value("ARGBHalf", RenderTextureFormat::ARGBHalf)
+        .Value("Depth", RenderTextureFormat::Depth);
+    types.Enum<DepthTextureMode>("Tessel.DepthTextureMode")
+        .Value("None", DepthTextureMode::None)
+        .Value("Depth", DepthTextureMode::Depth);
     types.Enum<FilterMode>("Tessel.FilterMode")
         .Value("Point", FilterMode::Point)
         .Value("Bilinear", FilterMode::Bilinear)
@@ -65,17 +76,27 @@ void DescribeTextures(TypeRegistry& types) {
     types.Class<RenderTexture>("Tessel.RenderTexture")
         .Base<Texture>()
         .Factory<[](std::int32_t w, std::int32_t h, std::int32_t d) { return Object::New<RenderTexture>(w, h, d); }>()
+        .Factory<[](std::int32_t w, std::int32_t h, std::int32_t d, RenderTextureFormat f) {
+            return Object::New<RenderTexture>(w, h, d, f);
+        }>()
         .Property<&RenderTexture::depth>("depth")
+        .Property<&RenderTexture::format>("format")
+        .Method<&RenderTexture::DiscardContents>("DiscardContents")
+        .Function<&RenderTexture::SupportsFormat>("SupportsFormat")
         .Method<&RenderTexture::Create>("Create")
         .Method<&RenderTexture::IsCreated>("IsCreated")
         .Method<&RenderTexture::Release>("Release")
-        .Function<&RenderTexture::GetTemporary>("GetTemporary")
         .Function<[](std::int32_t w, std::int32_t h) { return RenderTexture::GetTemporary(w, h); }>("GetTemporary")
+        .Function<[](std::int32_t w, std::int32_t h, std::int32_t d) { return RenderTexture::GetTemporary(w, h, d); }>(
+            "GetTemporary")
+        .Function<&RenderTexture::GetTemporary>("GetTemporary")
         .Function<&RenderTexture::ReleaseTemporary>("ReleaseTemporary")
         .StaticProperty<&RenderTexture::active, &RenderTexture::set_active>("active");
     types.Class<Graphics>("Tessel.Graphics")
         .Function<[](Texture* s, RenderTexture* d) { Graphics::Blit(s, d); }>("Blit")
-        .Function<&Graphics::Blit>("Blit");
+        .Function<[](Texture* s, RenderTexture* d, Material* m) { Graphics::Blit(s, d, m); }>("Blit")
+        .Function<&Graphics::Blit>("Blit")
+        .StaticProperty<&Graphics::supportsImageEffects>("supportsImageEffects");
 }
 
 void DescribeShading(TypeRegistry& types) {
@@ -161,6 +182,8 @@ void DescribeCameras(TypeRegistry& types) {
         .Field<&Camera::farClipPlane>("farClipPlane")
         .Field<&Camera::depth>("depth")
         .Field<&Camera::cullingMask>("cullingMask")
+        .Field<&Camera::allowHDR>("allowHDR")
+        .Field<&Camera::depthTextureMode>("depthTextureMode")
         .Field<&Camera::clearFlags>("clearFlags")
         .Field<&Camera::backgroundColor>("backgroundColor")
         .Field<&Camera::rect>("rect")

@@ -9,6 +9,7 @@
 #include "engine/render/Gpu.h"
 #include "engine/render/ImageCodec.h"
 #include "engine/render/RenderTexture.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/Console.h"
 #include "engine/scene/FrameLoop.h"
 
@@ -40,6 +41,7 @@ void RenderPipeline::RenderFrame() {
     gpu.SetTarget(nullptr);
     gpu.Clear(true, true, Color::black());
     for (Camera* camera : Camera::allCameras()) camera->Render();
+    Renderer::SettleVisibility();
     gpu.SetTarget(nullptr);
     _screenPasses();
     _lastDrawCalls = gpu.drawCalls();

@@ -1,6 +1,8 @@
 #include "engine/render/Renderer.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "engine/render/Camera.h"
 #include "engine/render/Gpu.h"
@@ -52,6 +54,37 @@ void Renderer::set_sortingLayerID(std::int32_t id) {
 
 Bounds Renderer::bounds() const {
     return {transform()->position(), {}};
+}
+
+namespace {
+std::vector<Ref<Renderer>>& SeenThisFrame() {
+    static std::vector<Ref<Renderer>> seen;
+    return seen;
+}
+std::vector<Ref<Renderer>>& Shown() {
+    static std::vector<Ref<Renderer>> shown;
+    return shown;
+}
+}  // namespace
+
+void Renderer::NoteSeen() {
+    if (_seen) return;
+    _seen = true;
+    SeenThisFrame().emplace_back(this);
+}
+
+void Renderer::SettleVisibility() {
+    const auto seen = std::exchange(SeenThisFrame(), {});
+    const auto shown = std::exchange(Shown(), {});
+    // Messages may destroy renderers or draw again: both lists are taken first.
+    for (const Ref<Renderer>& r : shown)
+        if (r && !r->_seen) r->NoteVisible(false);
+    for (const Ref<Renderer>& r : seen) {
+        if (!r) continue;
+        r->_seen = false;
+        Shown().push_back(r);
+        r->NoteVisible(true);
+    }
 }
 
 void Renderer::NoteVisible(bool visible) {

@@ -16,9 +16,10 @@ class Material;
 class TypeRegistry;
 
 /// Something a camera draws: a material, a sorting layer and order for transparent things, the
-/// light-map index and scale-offset, and world bounds for culling. An object whose renderer comes
-/// into or goes out of every camera's view receives "OnBecameVisible" or "OnBecameInvisible".
-/// Main thread only.
+/// light-map index and scale-offset, and world bounds for culling. Visibility is one state for all
+/// cameras, settled once a frame has been drawn: an object whose renderer some camera drew while
+/// none had drawn it receives "OnBecameVisible"; once no camera draws it (out of view, masked out,
+/// disabled, without a material) it receives "OnBecameInvisible". Main thread only.
 class Renderer : public Component {
 public:
     friend void DescribeRenderers(TypeRegistry& types);
@@ -42,12 +43,17 @@ public:
     /// Draws with the camera's matrices; called by cameras for renderers in their view.
     virtual void Draw(const Camera& camera, const Matrix4x4& viewProjection) = 0;
 
-    // For cameras.
-    void NoteVisible(bool visible);
+    // For cameras: the renderer is in a camera's view in the frame being drawn.
+    void NoteSeen();
+    // For the pipeline, once every camera of a frame has drawn: tells each renderer whose state
+    // changed.
+    static void SettleVisibility();
 
 private:
+    void NoteVisible(bool visible);
+
     Ref<Material> _material;
-    bool _ownMaterial = false, _visible = false;
+    bool _ownMaterial = false, _visible = false, _seen = false;
     std::string _sortingLayerName = "Default";
 };
 

@@ -326,3 +326,86 @@ TEST_F(CanvasFixture, AScreenCopiesWholeWithItsOwnListeners) {
     EXPECT_EQ(copyClicks, 1);
     EXPECT_EQ(originalClicks, 0);
 }
+
+TEST_F(CanvasFixture, WhatIsDrawnOnTopTakesTheHit) {
+    // Two canvases with an image each over the same spot: the one that shows must take the click.
+    Make<Image>("Filler", {10, 10}, {4, 4}, Color::white());  // puts the red one deeper in its canvas
+    auto* red = Make<Image>("Red", {100, 50}, {40, 40}, Color::red())->sceneObject()->AddComponent<Counter>();
+    auto* second = SceneObject::Create("Second");
+    auto* other = second->AddComponent<Canvas>();
+    second->AddComponent<GraphicRaycaster>();
+    auto* green = Make<Image>("Green", {100, 50}, {40, 40}, Color::green(), other->transform())
+                      ->sceneObject()
+                      ->AddComponent<Counter>();
+    const auto shownAndHit = [&] {
+        DrawFrame();
+        red->log.clear();
+        green->log.clear();
+        Press(InputEvent::Kind::PointerDown, 100, 50);
+        Press(InputEvent::Kind::PointerUp, 100, 50);
+        const Rgba p = Probe(100, 50);
+        const std::string shown = p == Rgba{255, 0, 0, 255} ? "red" : p == Rgba{0, 255, 0, 255} ? "green" : "?";
+        const std::string hit = red->log == "down up click " ? "red" : green->log == "down up click " ? "green" : "?";
+        return shown + "/" + hit;
+    };
+
+    EXPECT_EQ(shownAndHit(), "green/green") << "equal sorting: the canvas drawn later lies on top";
+    canvas->sortingOrder = 5;
+    EXPECT_EQ(shownAndHit(), "red/red");
+    other->sortingLayerName = "TopLayer";
+    EXPECT_EQ(SortingLayer::GetLayerValueFromName("TopLayer"), 1);
+    EXPECT_EQ(shownAndHit(), "green/green") << "the top layer lies over any order on the default one";
+    other->sortingLayerName = "Default";
+    EXPECT_EQ(shownAndHit(), "red/red");
+
+    // A camera canvas lies under every overlay, whatever its order.
+    auto* eye = SceneObject::Create("Main Camera");
+    eye->transform()->set_position({0, 0, -10});
+    auto* camera = eye->AddComponent<Camera>();
+    camera->backgroundColor = Color::black();
+    canvas->renderMode = RenderMode::ScreenSpaceCamera;
+    canvas->set_worldCamera(camera);
+    canvas->planeDistance = 10;
+    EXPECT_EQ(shownAndHit(), "green/green");
+    other->set_enabled(false);
+    EXPECT_EQ(shownAndHit(), "red/red");
+}
+
+TEST_F(CanvasFixture, ScreenPointsFallInRectanglesAndMapToTheirLocalPoints) {
+    auto* box = Make<Image>("Box", {100, 50}, {40, 40}, Color::white());
+    auto* eye = SceneObject::Create("Main Camera");
+    eye->transform()->set_position({0, 0, -10});
+    auto* camera = eye->AddComponent<Camera>();
+    auto* away = SceneObject::Create("Away");
+    away->transform()->set_position({0, 0, -10});
+    away->transform()->set_eulerAngles({0, 180, 0});
+    auto* backwards = away->AddComponent<Camera>();
+    backwards->set_enabled(false);
+    ScriptMachine lua;
+    lua.Globals().Set("box", box->rectTransform());
+    lua.Globals().Set("canvas", canvas);
+    lua.Globals().Set("camera", camera);
+    lua.Globals().Set("backwards", backwards);
+    FrameLoop::Instance().RunFrame();
+    lua.Run(R"(
+        function check(eye)
+            local p = box:ScreenPointToLocalPoint(Tessel.Vector2(110, 60), eye)
+            assert(math.abs(p.x - 10) < 1e-3 and math.abs(p.y - 10) < 1e-3, tostring(p))
+            assert(box:ContainsScreenPoint(Tessel.Vector2(110, 60), eye))
+            assert(box:ContainsScreenPoint(Tessel.Vector2(81, 31), eye))
+            assert(not box:ContainsScreenPoint(Tessel.Vector2(125, 50), eye))
+        end
+        check(nil)  -- an overlay: the screen's own pixels
+        canvas.renderMode = Tessel.RenderMode.ScreenSpaceCamera
+        canvas.worldCamera = camera
+        canvas.planeDistance = 10
+    )",
+            "=test");
+    FrameLoop::Instance().RunFrame();  // placed in front of the camera
+    lua.Run(R"(
+        check(camera)
+        assert(box:ScreenPointToLocalPoint(Tessel.Vector2(110, 60), backwards) == nil)  -- behind it
+        assert(not box:ContainsScreenPoint(Tessel.Vector2(110, 60), backwards))
+    )",
+            "=test");
+}

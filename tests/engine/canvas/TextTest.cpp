@@ -170,3 +170,44 @@ TEST_F(CanvasFixture, MeshTextsShowSpritesForTheirTags) {
               (Rgba{0, 255, 0, 255}));
     EXPECT_EQ(copy->GetComponentsInChildren<InlineSprites>().size(), 1u);
 }
+
+TEST_F(CanvasFixture, TextsLayOutInPixelsAndMeasureInTheirUnits) {
+    auto* t = Make<Text>("Label", {100, 50}, {150, 30}, Color::white());
+    t->set_text("hello world");
+    t->set_horizontalOverflow(HorizontalWrapMode::Overflow);
+    DrawFrame();
+    EXPECT_EQ(t->pixelsPerUnit(), 1.0f);
+    const float plainWidth = t->preferredWidth();
+    const float plainInk = t->cachedTextGenerator().rectExtents().width;
+
+    canvas->set_scaleFactor(2);  // twice the pixels to each unit: laid out at twice the size
+    DrawFrame();
+    EXPECT_EQ(t->pixelsPerUnit(), 2.0f);
+    EXPECT_NEAR(t->preferredWidth(), plainWidth, plainWidth * 0.05f) << "measured in units";
+    const auto settings = t->GetGenerationSettings(t->rectTransform()->rect().size());
+    EXPECT_NEAR(TextGenerator().GetPreferredWidth(t->text(), settings), 2 * t->preferredWidth(), 1e-3f);
+    EXPECT_NEAR(t->cachedTextGenerator().rectExtents().width, 2 * plainInk, plainInk * 0.1f) << "laid out in pixels";
+
+    // Best fit: the largest size from the range whose lines fit the rectangle's height.
+    canvas->set_scaleFactor(1);
+    t->set_horizontalOverflow(HorizontalWrapMode::Wrap);
+    ScriptMachine lua;
+    lua.Globals().Set("label", t);
+    lua.Run("label.bestFit = true; label.bestFitMinSize = 8; label.bestFitMaxSize = 60", "=test");
+    const auto sizeFor = [&](Vector2 box) { return t->GetGenerationSettings(box).fontSize; };
+    const auto heightAt = [&](std::int32_t size, Vector2 box) {
+        auto s = t->GetGenerationSettings(box);
+        s.fontSize = size;
+        return TextGenerator().GetPreferredHeight(t->text(), s);
+    };
+    for (const Vector2 box : {Vector2(150, 30), Vector2(60, 80), Vector2(400, 200)}) {
+        const std::int32_t size = sizeFor(box);
+        EXPECT_LE(heightAt(size, box), box.y) << box.x << "x" << box.y;
+        if (size < 60) {
+            EXPECT_GT(heightAt(size + 1, box), box.y) << box.x << "x" << box.y;
+        }
+    }
+    EXPECT_EQ(sizeFor({150, 2}), 8) << "nothing fits: the smallest";
+    t->set_bestFit(false);
+    EXPECT_EQ(sizeFor({150, 30}), 14);
+}

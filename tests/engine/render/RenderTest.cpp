@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <functional>
+
 #include "engine/device/Display.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Gpu.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/ImageCodec.h"
 #include "engine/render/Material.h"
@@ -373,4 +376,219 @@ TEST_F(Render, SkinnedMeshesFollowTheirBonesAndTrailsFade) {
     trail->emitting = false;
     for (int i = 0; i < 31; ++i) FrameLoop::Instance().RunFrame();  // more than a second
     EXPECT_EQ(trail->positionCount(), 0);
+}
+
+TEST_F(Render, VisibilityIsOneStateForAllCameras) {
+    DescribeComponent<VisibilityWatcher>(TypeRegistry::Instance(), "Test.VisibilityWatcher")
+        .Base<Component>()
+        .Method<&VisibilityWatcher::OnBecameVisible>("OnBecameVisible")
+        .Method<&VisibilityWatcher::OnBecameInvisible>("OnBecameInvisible");
+    Camera* left = MakeCamera(Color::black());
+    Camera* right = MakeCamera(Color::black());
+    right->transform()->set_position({100, 0, -10});
+    right->depth = 1;
+    MeshRenderer* quad = MakeQuad({0, 0, 0}, 2, Color::white());
+    auto* watcher = quad->sceneObject()->AddComponent<VisibilityWatcher>();
+    Material* material = quad->sharedMaterial();
+
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        std::vector<bool> messages;  // received in the frame drawn after the change
+    } steps[] = {
+        {"seen by the left camera", [] {}, {true}},
+        {"from one camera's view into the other's",
+         [&] {
+             quad->transform()->set_position({100, 0, 0});
+         },
+         {}},
+        {"in both views",
+         [&] {
+             left->transform()->set_position({100, 0, -10});
+         },
+         {}},
+        {"masked out of one", [&] { right->cullingMask = 0; }, {}},
+        {"masked out of both", [&] { left->cullingMask = 0; }, {false}},
+        {"back in view", [&] { left->cullingMask = ~0u; }, {true}},
+        {"disabled", [&] { quad->set_enabled(false); }, {false}},
+        {"enabled", [&] { quad->set_enabled(true); }, {true}},
+        {"without a material", [&] { quad->set_sharedMaterial(nullptr); }, {false}},
+        {"given it back", [&] { quad->set_sharedMaterial(material); }, {true}},
+        {"out of every view",
+         [&] {
+             quad->transform()->set_position({50, 50, 0});
+         },
+         {false}},
+        {"still out", [] {}, {}},
+    };
+    bool visible = false;
+    for (const auto& step : steps) {
+        watcher->seen.clear();
+        step.change();
+        DrawFrame();
+        EXPECT_EQ(watcher->seen, step.messages) << step.what;
+        if (!step.messages.empty()) visible = step.messages.back();
+        EXPECT_EQ(quad->isVisible(), visible) << step.what;
+    }
+}
+
+TEST_F(Render, ABlitRunsOnePassOrAll) {
+    // Pass 0 paints red; pass 1 lays half green over whatever is there.
+    Shader::Add("Test/TwoPasses", R"(
+#ifdef VERTEX
+in vec3 a_position;
+uniform mat4 u_mvp;
+void main() { gl_Position = u_mvp * vec4(a_position, 1.0); }
+#endif
+#ifdef FRAGMENT
+out vec4 fragColor;
+void main() { fragColor = vec4(1.0, 0.0, 0.0, 1.0); }
+#endif
+//-- pass
+#ifdef VERTEX
+in vec3 a_position;
+uniform mat4 u_mvp;
+void main() { gl_Position = u_mvp * vec4(a_position, 1.0); }
+#endif
+#ifdef FRAGMENT
+out vec4 fragColor;
+void main() { fragColor = vec4(0.0, 1.0, 0.0, 0.5); }
+#endif
+)");
+    auto* material = Object::New<Material>(Shader::Find("Test/TwoPasses"));
+    auto* target = Object::New<RenderTexture>(4, 4);
+    ScriptMachine lua;
+    lua.Globals().Set("material", material);
+    lua.Globals().Set("target", target);
+    const struct {
+        const char* blit;
+        Rgba expected;
+    } cases[] = {
+        {"Tessel.Graphics.Blit(nil, target, material)", {128, 128, 0, 255}},  // red, then half green
+        {"Tessel.Graphics.Blit(nil, target, material, -1)", {128, 128, 0, 255}},
+        {"Tessel.Graphics.Blit(nil, target, material, 0)", {255, 0, 0, 255}},
+        {"Tessel.Graphics.Blit(nil, target, material, 1)", {0, 128, 0, 255}},  // over the cleared black
+        {"Tessel.Graphics.Blit(nil, target, material, 2)", {0, 0, 0, 255}},    // no such pass: nothing
+    };
+    for (const auto& c : cases) {
+        RenderTexture::set_active(target);
+        Gpu::Instance().Clear(true, true, Color::black());
+        lua.Run(c.blit, "=test");
+        RenderTexture::set_active(target);
+        auto* probe = Object::New<Texture2D>(1, 1);
+        probe->ReadPixels(Rect(1, 1, 1, 1), 0, 0);
+        const auto p = probe->rawData();
+        const Rgba got{p[0], p[1], p[2], p[3]};
+        Object::DestroyImmediate(probe);
+        EXPECT_NEAR(got[0], c.expected[0], 1) << c.blit;
+        EXPECT_NEAR(got[1], c.expected[1], 1) << c.blit;
+        EXPECT_EQ(got[2], c.expected[2]) << c.blit;
+    }
+}
+
+TEST_F(Render, RenderTextureFormatsKeepWhatTheirBitsHold) {
+    // Red 2 and blue 0.01 drawn into each format, then read back through a quarter-strength copy.
+    Shader::Add("Test/Bright", R"(
+#ifdef VERTEX
+in vec3 a_position;
+uniform mat4 u_mvp;
+void main() { gl_Position = u_mvp * vec4(a_position, 1.0); }
+#endif
+#ifdef FRAGMENT
+out vec4 fragColor;
+void main() { fragColor = vec4(2.0, 0.0, 0.01, 1.0); }
+#endif
+)");
+    auto* bright = Object::New<Material>(Shader::Find("Test/Bright"));
+    auto* quarter = Object::New<Material>(Shader::Find("Unlit/Texture"));
+    quarter->set_color(Color(0.25f, 1, 1, 1));
+    auto* plain = Object::New<RenderTexture>(4, 4, 0, RenderTextureFormat::ARGB32);
+    const struct {
+        RenderTextureFormat format;
+        int red;         // 2 × 0.25 where the format keeps values above 1, else 1 × 0.25
+        bool keepsBlue;  // 0.01 is below the step of 5 or 4 bits
+    } cases[] = {
+        {RenderTextureFormat::ARGB32, 64, true},      {RenderTextureFormat::Default, 64, true},
+        {RenderTextureFormat::RGB565, 64, false},     {RenderTextureFormat::ARGB4444, 64, false},
+        {RenderTextureFormat::DefaultHDR, 128, true},
+    };
+    for (const auto& c : cases) {
+        const auto name = std::to_string(static_cast<int>(c.format));
+        ASSERT_TRUE(RenderTexture::SupportsFormat(c.format)) << name;
+        auto* texture = RenderTexture::GetTemporary(4, 4, 0, c.format);
+        EXPECT_EQ(texture->format(), c.format);
+        Graphics::Blit(nullptr, texture, bright);
+        texture->DiscardContents();  // unwanted now: drawn over whole again below
+        Graphics::Blit(nullptr, texture, bright);
+        Graphics::Blit(texture, plain, quarter);
+        RenderTexture::set_active(plain);
+        auto* probe = Object::New<Texture2D>(1, 1);
+        probe->ReadPixels(Rect(1, 1, 1, 1), 0, 0);
+        const auto p = probe->rawData();
+        EXPECT_NEAR(p[0], c.red, 2) << name;
+        EXPECT_EQ(p[2] > 0, c.keepsBlue) << name;
+        Object::DestroyImmediate(probe);
+        RenderTexture::ReleaseTemporary(texture);
+    }
+    EXPECT_FALSE(RenderTexture::SupportsFormat(static_cast<RenderTextureFormat>(99)));
+    EXPECT_THROW(Object::New<RenderTexture>(4, 4, 0, static_cast<RenderTextureFormat>(99)), ArgumentError);
+
+    // A camera that allows it hands its effects a picture that keeps values above 1.
+    Camera* camera = MakeCamera(Color::black());
+    camera->allowHDR = true;
+    std::vector<RenderTextureFormat> given;
+    camera->onRenderImage.Add(Camera::ImageEffect::FromLambda([&](RenderTexture* source, RenderTexture* destination) {
+        given.push_back(source->format());
+        Graphics::Blit(source, destination);
+    }));
+    DrawFrame();
+    camera->allowHDR = false;
+    DrawFrame();
+    EXPECT_EQ(given, (std::vector<RenderTextureFormat>{RenderTextureFormat::DefaultHDR, RenderTextureFormat::Default}));
+
+    ScriptMachine lua;
+    lua.Run(R"(
+        local t = Tessel.RenderTexture(4, 4, 0, Tessel.RenderTextureFormat.RGB565)
+        assert(t.format == Tessel.RenderTextureFormat.RGB565)
+        assert(Tessel.RenderTexture.SupportsFormat(Tessel.RenderTextureFormat.DefaultHDR))
+        assert(Tessel.Graphics.supportsImageEffects)
+        t:DiscardContents()
+    )",
+            "=test");
+}
+
+TEST_F(Render, ACameraLeavesItsDepthForShadersWhenAsked) {
+    Shader::Add("Test/ShowDepth", R"(
+#ifdef VERTEX
+in vec3 a_position;
+in vec2 a_uv;
+uniform mat4 u_mvp;
+out vec2 v_uv;
+void main() { v_uv = a_uv; gl_Position = u_mvp * vec4(a_position, 1.0); }
+#endif
+#ifdef FRAGMENT
+in vec2 v_uv;
+uniform sampler2D _CameraDepthTexture;
+out vec4 fragColor;
+void main() { fragColor = vec4(texture(_CameraDepthTexture, v_uv).r, 0.0, 0.0, 1.0); }
+#endif
+)");
+    Camera* camera = MakeCamera(Color::black());
+    camera->farClipPlane = 20;
+    MakeQuad({0, 0, 0}, 5, Color::white());  // halfway into the view's depth, in the middle
+    auto* show = Object::New<Material>(Shader::Find("Test/ShowDepth"));
+    auto* shown = Object::New<RenderTexture>(64, 64, 0);
+    const auto depthAt = [&](int x, int y) {
+        Graphics::Blit(nullptr, shown, show);
+        RenderTexture::set_active(shown);
+        auto* probe = Object::New<Texture2D>(1, 1);
+        probe->ReadPixels(Rect(static_cast<float>(x), static_cast<float>(y), 1, 1), 0, 0);
+        const int red = probe->rawData()[0];
+        Object::DestroyImmediate(probe);
+        return red;
+    };
+    camera->depthTextureMode = DepthTextureMode::Depth;
+    DrawFrame();
+    EXPECT_NEAR(depthAt(32, 32), 255 * (10 - 0.3) / (20 - 0.3), 3) << "the quad's depth";
+    EXPECT_EQ(depthAt(2, 2), 255) << "nothing drawn: far";
 }
