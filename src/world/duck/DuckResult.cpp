@@ -191,7 +191,8 @@ void SmallDuck::Del() {
 
 void DescribeDuckResult(Tessel::TypeRegistry& types) {
     types.Class<ILen>("Vesk.VeskEngine.Game.ILen").Method<&ILen::GetLen>("GetLen");
-    types.Class<ILoad>("Vesk.VeskEngine.Game.ILoad").Method<&ILoad::OK>("OK").Method<&ILoad::Crash>("Crash");
+    // Reached through the clients that implement it; nothing in the registry derives from it.
+    types.Class<ILoad>("Vesk.VeskEngine.Game.ILoad");
     using R = DuckResult;
     types.Class<R>("Vesk.VeskEngine.Game.DuckResult")
         .Method<&R::SetInfo>("SetInfo")

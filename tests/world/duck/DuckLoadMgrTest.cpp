@@ -239,9 +239,10 @@ TEST_F(Pooled, DemandDecaysAndAnUnusedRecordIsReleasedByADestroyingVisit) {
     EXPECT_EQ(Define::cacheCount, 3);
     EXPECT_EQ(record->needCount(), 3);
 
-    // Parked copies go one per destroying visit as the demand halves: 3 -> 1 -> 0.
+    // A shard sizes every 30 of its visits (its timer is lowered by one frame a visit); parked copies
+    // above the demand go one per destroying visit as the demand halves: 3 -> 1 -> 0.
     std::vector<int> parked;
-    for (int visit = 0; visit < 40 && record->done(); ++visit) {
+    for (int visit = 0; visit < 150 && record->done(); ++visit) {
         Frames(5);
         parked.push_back(Define::cacheCount);
     }

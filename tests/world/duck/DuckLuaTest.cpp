@@ -22,7 +22,7 @@ TEST_F(DuckLua, ScriptsLoadThroughASimpleClientAndTuneTheLoader) {
         D.loadDis = 4
         D.Rc_Len = 9  -- rows beyond the arrays are ignored
         id = Vesk.VeskEngine.Utils.StrForNH.AddStr("MMO/Model/Box")
-        far = Tessel.SceneObject.Create("far")
+        far = Tessel.SceneObject("far")
         far.transform.position = Tessel.Vector3(6, 0, 0)
         got = {}
         client = G.DuckLoadMgr.Instance:SimpleLoad(far.transform, function(ob) got[#got + 1] = ob or false end, 1)

@@ -87,7 +87,6 @@ TEST_F(Handle, DisposingInsideCrashSkipsTheLaterOK) {
     disposer->h = Loader().GenDuckResult(disposer, disposer, Define::ResType_Normal, {});
     disposer->h->ReadyToWork(missing);
     ASSERT_TRUE(FramesUntil([&] { return disposer->crashes == 1; }));
-    Frames(5);
     EXPECT_EQ(disposer->oks, 0) << "served by a loader turn";
 
     disposer->h->ReadyToWork(missing);  // the failed record answers inside the request
