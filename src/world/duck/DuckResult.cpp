@@ -190,8 +190,8 @@ void SmallDuck::Del() {
 }
 
 void DescribeDuckResult(Tessel::TypeRegistry& types) {
-    types.Class<ILen>("Vesk.VeskEngine.Game.ILen").Method<&ILen::GetLen>("GetLen");
-    // Reached through the clients that implement it; nothing in the registry derives from it.
+    // The clients that implement these publish their own members.
+    types.Class<ILen>("Vesk.VeskEngine.Game.ILen");
     types.Class<ILoad>("Vesk.VeskEngine.Game.ILoad");
     using R = DuckResult;
     types.Class<R>("Vesk.VeskEngine.Game.DuckResult")
