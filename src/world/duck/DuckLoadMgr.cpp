@@ -51,7 +51,7 @@ void DuckItem::StartLoad() {
 
 float DuckItem::GetLen(Transform* origin) const {
     auto handle = _dr.lock();
-    if (!handle) return -1;  // nobody to serve
+    if (!handle || !handle->hasClient()) return -1;  // nobody to serve
     return DuckDefine::loadDis - handle->GetLen(origin);
 }
 

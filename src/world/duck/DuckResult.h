@@ -41,7 +41,9 @@ public:
     void Dispose();
     /// Forgets the client, gives everything back and returns the handle to the loader's free list.
     void Del();
+    /// The client's distance; raises once the client has gone.
     float GetLen(Tessel::Transform* origin);
+    bool hasClient() const { return !_iLen.expired(); }
 
     const Tessel::LuaRef& param() const { return _param; }
     void set_param(Tessel::LuaRef p) { _param = std::move(p); }

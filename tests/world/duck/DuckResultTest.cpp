@@ -104,3 +104,15 @@ TEST_F(Handle, DelReturnsItToTheFreeListForTheNextClient) {
     auto fresh = Loader().GenDuckResult(other, other, Define::ResType_UI, {});
     EXPECT_NE(fresh, handle) << "listed once";
 }
+
+TEST_F(Handle, AClientThatHasGoneIsNeverServedAndBlocksNobody) {
+    const int box = Model("MMO/Model/Box");
+    auto gone = std::make_shared<RecordingClient>();
+    auto orphan = Loader().GenDuckResult(gone, gone, Define::ResType_Normal, {});
+    orphan->ReadyToWork(box);
+    handle->ReadyToWork(box);
+    gone.reset();  // dropped without Del
+    ASSERT_TRUE(FramesUntil([&] { return client->oks == 1; }));
+    EXPECT_EQ(orphan->ob(), nullptr);
+    EXPECT_THROW(orphan->GetLen(nullptr), std::exception);
+}
