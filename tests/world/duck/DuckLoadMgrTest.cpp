@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "DuckFixture.h"
 #include "engine/assets/Template.h"
 #include "engine/render/Material.h"
@@ -12,6 +14,12 @@ using Tessel::SceneObject;
 using VeskTest::Received;
 
 namespace {
+
+/// 0 to n - 1, the same sequence every run.
+int Pick(int n) {
+    static std::mt19937 engine(7);
+    return std::uniform_int_distribution<int>(0, n - 1)(engine);
+}
 
 struct Pooled : VeskTest::DuckFixture {
     /// Frames until every one has received something.
@@ -362,4 +370,78 @@ TEST_F(Pooled, ClearCacheAndDestroyGiveEverythingBack) {
     auto c = Client(1, fresh);
     c->ReadyToWork(box);
     EXPECT_TRUE(Served({fresh}));
+}
+
+TEST_F(Pooled, KeepsItsCountsWhateverTheCallbacksDo) {
+    std::vector<int> ids;
+    for (int i = 0; i < 6; ++i) ids.push_back(Model("MMO/Model/R" + std::to_string(i)));
+    ids.push_back(Bundle("MMO/Mat/Skin", {{"Skin.material.json", R"({"shader": "UI/Default"})"}}));
+    ids.push_back(Vesk::VeskEngine::Utils::StrForNH::AddStr("MMO/Model/Missing"));
+    Define::cacheMaxLimit = 5;
+    struct Wild : VeskTest::RecordingClient {
+        std::shared_ptr<DuckResult> h;
+        std::vector<std::shared_ptr<Wild>>* all = nullptr;
+        const std::vector<int>* ids = nullptr;
+        void Act() {
+            auto& other = (*all)[static_cast<std::size_t>(Pick(static_cast<int>(all->size())))];
+            switch (Pick(5)) {
+                case 0:
+                    other->h->Dispose();
+                    break;
+                case 1:
+                    other->h->ReadyToWork((*ids)[static_cast<std::size_t>(Pick(8))]);
+                    break;
+                case 2:
+                    other->h->ReadyToWork(0);
+                    break;
+                case 3:
+                    h->Combine();
+                    break;
+                default:
+                    break;
+            }
+        }
+        void OK() override {
+            VeskTest::RecordingClient::OK();
+            Act();
+        }
+        void Crash(const std::string& log) override {
+            VeskTest::RecordingClient::Crash(log);
+            Act();
+        }
+    };
+    std::vector<std::shared_ptr<Wild>> all;
+    for (int i = 0; i < 12; ++i) {
+        auto w = std::make_shared<Wild>();
+        w->distance = static_cast<float>(Pick(30));
+        w->h = Loader().GenDuckResult(w, w, i % 4 == 3 ? Define::ResType_NoCache : Define::ResType_Normal, {});
+        w->all = &all;
+        w->ids = &ids;
+        all.push_back(w);
+    }
+    for (int frame = 0; frame < 600; ++frame) {
+        auto& w = all[static_cast<std::size_t>(Pick(12))];
+        w->Act();
+        Frame();
+        int parked = 0, loading = 0;
+        for (int id : ids)
+            if (auto record = Loader().FindRes(id)) {
+                parked += static_cast<int>(record->cacheCount());
+                loading += record->isLoad() ? 1 : 0;
+            }
+        ASSERT_EQ(Define::cacheCount, parked) << "frame " << frame;
+        ASSERT_EQ(Define::loadCount, loading) << "frame " << frame;
+        ASSERT_LE(Define::loadCount, 2);
+        ASSERT_LE(Define::cacheCount, Define::cacheMaxLimit);
+    }
+    int oks = 0, crashes = 0;
+    for (const auto& w : all) {
+        oks += w->oks;
+        crashes += w->crashes;
+    }
+    EXPECT_GT(oks, 100) << "the walk served requests";
+    EXPECT_GT(crashes, 0) << "and failed some";
+    for (auto& w : all) w->h->Del();
+    Loader().ClearCache();
+    EXPECT_EQ(Define::cacheCount, 0);
 }
