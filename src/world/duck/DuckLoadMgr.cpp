@@ -128,7 +128,9 @@ void DuckRes::_StartLoad() {
 
 void DuckRes::GiveBack(const std::shared_ptr<Base::ResItem>& item) const {
     if (!item) return;
-    if (_needCache)
+    // An uncached item is ours alone, unless another request for the path shared its load: then
+    // only our reference goes back, so that the other holder keeps a live item.
+    if (_needCache || item->refCount() > 1)
         item->ReleaseRef();
     else
         item->Destroy();
