@@ -46,7 +46,7 @@ bool IsSkillEffect(const std::string& path, const Tessel::Template& go) {
 // Items --------------------------------------------------------------------------------------------------
 
 void DuckItem::StartLoad() {
-    if (_res) _res->StartLoad(shared_from_this());
+    if (auto res = _res.lock()) res->StartLoad(shared_from_this());
 }
 
 float DuckItem::GetLen(Transform* origin) const {
@@ -62,10 +62,9 @@ void DuckItem::OK(Object* ob) {
 }
 
 void DuckItem::Dispose() {
-    if (!_res) return;  // already given back
+    if (_res.expired() && _dr.expired() && !_ob) return;  // already given back
     auto self = shared_from_this();
-    auto res = std::move(_res);
-    res->Dispose(self);
+    if (auto res = std::exchange(_res, {}).lock()) res->Dispose(self);
     _dr.reset();
     _ob = nullptr;
     _done = false;

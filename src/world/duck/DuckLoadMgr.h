@@ -47,14 +47,15 @@ public:
 
     bool done() const { return _done; }
     Tessel::Object* ob() const { return _ob.Get(); }
-    const std::shared_ptr<DuckRes>& res() const { return _res; }
+    /// Null once given back, or once the loader that made it is destroyed.
+    std::shared_ptr<DuckRes> res() const { return _res.lock(); }
 
 private:
     friend class DuckLoadMgr;
     friend class DuckLoadDict;
     friend class DuckRes;
 
-    std::shared_ptr<DuckRes> _res;
+    std::weak_ptr<DuckRes> _res;  // the shard owns the record
     std::weak_ptr<DuckResult> _dr;
     bool _done = false;
     Tessel::Ref<Tessel::Object> _ob;
