@@ -53,6 +53,12 @@ constexpr const char* kMakers = R"lua(
         ["MMO.Game.PathFinder.PathFinder"] = function() return MMO.Game.PathFinder.PathFinder.Instance end,
         ["Vesk.Plugins.UI.CommonBG"] = function() return Vesk.Plugins.UI.CommonBG.Instance end,
         ["Vesk.VeskEngine.Game.EasyDuck"] = function() return Vesk.VeskEngine.Game.EasyDuck.Instance end,
+        ["Vesk.VeskEngine.Game.DuckLoadMgr"] = function()
+            Vesk.VeskEngine.Game.DuckLoadMgr.Init()
+            return Vesk.VeskEngine.Game.DuckLoadMgr.Instance
+        end,
+        ["Vesk.VeskEngine.Game.DuckResult"] = function() return makers["Vesk.VeskEngine.Game.DuckLoadMgr"]():GenDuckResult(nil, nil, 1, nil) end,
+        ["Vesk.VeskEngine.Game.SmallDuck"] = function() return makers["Vesk.VeskEngine.Game.DuckLoadMgr"]():SimpleLoad(nil, nil, 1) end,
         ["Vesk.VeskEngine.Game.DuckStick"] = function()
             return Vesk.VeskEngine.Game.DuckStick.AddDuckStick(0, Tessel.SceneObject("hook"), nil, nil, nil)
         end,
