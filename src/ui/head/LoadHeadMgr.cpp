@@ -203,7 +203,9 @@ std::string LoadHeadMgr::GetHeadCacheDir() {
         }
         usable = usable && FileUtils::IsDirExists(up.empty() ? "/" : up);
     }
-    LOCAL_IMAGE_DIR = usable ? answer : Plugins::PlatformPaths::PersistentDataPath() + "/TesselImage/";
+    const std::string persistent = Plugins::PlatformPaths::PersistentDataPath();
+    // With no persistent root set (a tool, a test), the folder is relative rather than at the top.
+    LOCAL_IMAGE_DIR = usable ? answer : (persistent.empty() ? std::string() : persistent + "/") + "TesselImage/";
     return *LOCAL_IMAGE_DIR;
 }
 
