@@ -3,12 +3,20 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/canvas/RegisterCanvasTypes.h"
+#include "engine/device/RegisterDeviceTypes.h"
+#include "engine/reflect/TypeRegistry.h"
+#include "engine/render/RegisterRenderTypes.h"
 #include "engine/render/Texture.h"
+#include "engine/scene/RegisterSceneTypes.h"
+#include "engine/script/ScriptMachine.h"
 #include "ui/HeadFixture.h"
+#include "ui/RegisterUiTypes.h"
 #include "ui/head/LoadHeadMgr.h"
 #include "ui/head/ResFileHelper.h"
 #include "ui/head/ResNetFileHelper.h"
 
+using namespace Tessel;
 using namespace VeskTest;
 using namespace Vesk::VeskEngine::UI;
 namespace fs = std::filesystem;
@@ -136,4 +144,35 @@ TEST_F(Heads, TheTextureCacheShrinksOneIdleHeadPerRelease) {
     auto k3 = mgr.GetHeadTexture("k3", none);
     EXPECT_NE(k3, items[3]);
     EXPECT_FALSE(items[3]->HasLoaded());
+}
+
+TEST_F(Heads, ScriptsAskForAHeadAndGiveItBack) {
+    auto& types = TypeRegistry::Instance();
+    RegisterSceneTypes(types);
+    RegisterDeviceTypes(types);
+    RegisterRenderTypes(types);
+    RegisterCanvasTypes(types);
+    RegisterUiTypes(types);
+    Serve(kId + ".png", Png(3, 5, 0, 0, 255));
+    ScriptMachine lua;
+    lua.Run(R"(
+        local M = Vesk.VeskEngine.UI.LoadHeadMgr
+        url = M.UPLOAD_IMAGE_URL_HEAD .. ")" +
+                kId + R"(.png"
+        assert(M.GetLocalPath(url) == ")" +
+                kId + R"(_origin.png")
+        onHead = function(item) got = item end
+        item = M.Instance:GetHeadTexture(url, onHead)
+        assert(not item:HasLoaded() and item.key == url and item.refCount == 1)
+    )",
+            "=ask");
+    ASSERT_TRUE(Until([] { return LoadHeadMgr::netHelper->GetAllTaskNum() == 0; }));
+    lua.Run(R"(
+        assert(got == item and item:HasLoaded())
+        assert(item:GetGo().width == 3 and item:GetGo().height == 5)
+        Vesk.VeskEngine.UI.LoadHeadMgr.Instance:ReleaseHeadTexture(item, onHead)
+        assert(item.refCount == 0)
+    )",
+            "=release");
+    EXPECT_FALSE(Logged("Assert"));
 }
