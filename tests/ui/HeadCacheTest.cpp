@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/TimeHelper.h"
 #include "engine/foundation/Binary.h"
 #include "ui/HeadFixture.h"
 #include "ui/head/ResFileHelper.h"
@@ -199,4 +200,25 @@ TEST_F(FetchPool, AWithdrawnNameIsNotFetchedAndARunningOneIsDropped) {
     EXPECT_EQ(got, (std::vector<std::string>{"b=B"}));
     EXPECT_EQ(server.RequestCount("/heads/a"), 1);
     EXPECT_EQ(server.RequestCount("/heads/x"), 0);
+}
+
+TEST_F(DiskCache, SavesAChangedIndexOnlyAfterThirtySecondsOfRealTime) {
+    ResFileHelper cache(cacheDir(), 8, "info", "info.dat");
+    cache.AddFileContent("a", Tessel::AsBytes(std::string("1")));
+    auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            Tessel::FrameLoop::Instance().RunFrame();
+            Vesk::VeskEngine::Base::TimeHelper::Update();
+            cache.Update();
+        }
+    };
+    frames(30 * 29);
+    EXPECT_FALSE(fs::exists(Index()));
+    frames(30 * 2);
+    EXPECT_EQ(ReadIndex(), (List{"a"}));
+    // The mark is cleared: a touch alone does not save again.
+    fs::remove(Index());
+    cache.UpdateFileInfo("a");
+    frames(30 * 31);
+    EXPECT_FALSE(fs::exists(Index()));
 }
