@@ -176,3 +176,20 @@ TEST_F(Heads, ScriptsAskForAHeadAndGiveItBack) {
             "=release");
     EXPECT_FALSE(Logged("Assert"));
 }
+
+TEST_F(Heads, AnEvictedHeadIsNeverLoaded) {
+    Serve(kId + ".png", Png(2, 2, 0, 255, 0));
+    auto& mgr = *LoadHeadMgr::Instance();
+    auto item = mgr.GetHeadTexture(Head(kId + ".png"), Note("1"));
+    item->refCount = 0;  // a holder that gave its count back but still listens
+    mgr.ClearCache();
+    EXPECT_EQ(mgr.cacheCount(), 0u);
+    EXPECT_EQ(LoadHeadMgr::netHelper->GetAllTaskNum(), 0);
+    for (int i = 0; i < 10; ++i) {
+        LoadHeadMgr::Update();
+        FrameLoop::Instance().RunFrame();
+    }
+    EXPECT_FALSE(item->HasLoaded());
+    EXPECT_TRUE(got.empty());
+    EXPECT_EQ(server.RequestCount("/heads/pv~" + kId + ".png"), 0);
+}

@@ -110,6 +110,7 @@ void LoadHeadTextureItem::DoListenerOrCallback(HeadTextureCallback callback) {
         return;
     }
     _callBackList.push_back(std::move(callback));
+    if (_disposed) return;
     // A fetch withdrawn by the last holder starts again for the next one.
     if (!_fetchQueued) QueueFetch();
 }
@@ -130,6 +131,13 @@ void LoadHeadTextureItem::RemoveCallback(const HeadTextureCallback& callback) {
 }
 
 void LoadHeadTextureItem::Dispose() {
+    // An evicted item is never loaded again: a fetch still under way goes nowhere.
+    if (_fetchQueued && _url && LoadHeadMgr::netHelper)
+        LoadHeadMgr::netHelper->CancelGetFileContent(
+            *_url, OnResNetFileLoaded(shared_from_this(), &LoadHeadTextureItem::NetOnLoaded));
+    _fetchQueued = false;
+    _disposed = true;
+    _callBackList.clear();
     _loaded = false;
     if (_go) Tessel::Object::DestroyImmediate(_go.Get());
     _go = nullptr;
@@ -165,6 +173,7 @@ void LoadHeadTextureItem::LoadCallBack() {
 
 void LoadHeadTextureItem::NetOnLoaded(const std::optional<Tessel::Bytes>& bytes) {
     _fetchQueued = false;
+    if (_disposed) return;
     if (bytes) {
         // Bytes that do not decode are not kept: the next run asks the server again.
         const std::string localName = LoadHeadMgr::GetLocalPath(_key);

@@ -69,6 +69,7 @@ private:
     std::string _key;
     std::optional<std::string> _url;
     bool _fetchQueued = false;
+    bool _disposed = false;
 };
 
 /// Head images by URL, for the interface: a small cache of decoded textures over the disk cache
