@@ -92,6 +92,16 @@ constexpr const char* kMakers = R"lua(
         ["Tessel.UILineInfo"] = function() return probeLine end,
         ["Tessel.UICharInfo"] = function() return probeChar end,
         ["Tessel.UIVertex"] = function() return probeVertex end,
+        ["Vesk.VeskEngine.UI.LoadHeadMgr"] = function() return Vesk.VeskEngine.UI.LoadHeadMgr.Instance end,
+        ["Vesk.VeskEngine.UI.LoadHeadTextureItem"] = function()
+            return Vesk.VeskEngine.UI.LoadHeadMgr.Instance:GetHeadTexture("probe", nil)
+        end,
+        ["Vesk.VeskEngine.UI.ResFileHelper"] = function()
+            Vesk.VeskEngine.UI.LoadHeadMgr.InitResFile() return Vesk.VeskEngine.UI.LoadHeadMgr.fileHelper
+        end,
+        ["Vesk.VeskEngine.UI.ResNetFileHelper"] = function()
+            Vesk.VeskEngine.UI.LoadHeadMgr.InitResFile() return Vesk.VeskEngine.UI.LoadHeadMgr.netHelper
+        end,
         ["Vesk.VeskEngine.Base.SNBuffer"] = function() return Vesk.VeskEngine.Base.SNBuffer.Create() end,
         ["Vesk.VeskEngine.Game.LuaFileManager"] = function() return Vesk.VeskEngine.Game.LuaFileManager.Instance end,
         ["Vesk.VeskEngine.Game.PBFileManager"] = function() return Vesk.VeskEngine.Game.PBFileManager.Instance end,

@@ -1,0 +1,336 @@
+#include "ui/head/LoadHeadMgr.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "base/VLogger.h"
+#include "engine/canvas/Graphic.h"
+#include "engine/foundation/Settings.h"
+#include "engine/render/Material.h"
+#include "engine/render/Shader.h"
+#include "engine/render/Texture.h"
+#include "platform/BVHelper.h"
+#include "platform/BaseNativeProxy.h"
+#include "platform/FileUtils.h"
+#include "platform/PlatformPaths.h"
+#include "resources/ResItem.h"
+#include "resources/ResManager.h"
+#include "ui/head/ResFileHelper.h"
+#include "ui/head/ResNetFileHelper.h"
+
+namespace Vesk::VeskEngine::UI {
+
+using Base::VLogger;
+using Tessel::FormatArg;
+
+std::string LoadHeadMgr::UPLOAD_IMAGE_URL_HEAD;
+
+namespace {
+
+const std::string& UrlHead() {
+    if (LoadHeadMgr::UPLOAD_IMAGE_URL_HEAD.empty())
+        LoadHeadMgr::UPLOAD_IMAGE_URL_HEAD = Tessel::Settings::Instance().GetString("headImageUrl");
+    return LoadHeadMgr::UPLOAD_IMAGE_URL_HEAD;
+}
+
+/// The URL's image id, when it is a head-image URL long enough to hold one.
+std::optional<std::size_t> IdStart(const std::string& url) {
+    const std::string& head = UrlHead();
+    const auto idLen = static_cast<std::size_t>(std::max(0, LoadHeadMgr::UPLOAD_IMAGE_URL_UNI_LEN));
+    if (url.find(head) == std::string::npos || url.size() < head.size() + idLen) return std::nullopt;
+    return head.size();
+}
+
+// The head shows only where the mask texture's alpha lets it.
+const char* const MASK_SHADER_SOURCE = R"(
+#ifdef VERTEX
+in vec3 a_position;
+in vec4 a_color;
+in vec2 a_uv;
+uniform mat4 u_mvp;
+out vec4 v_color;
+out vec2 v_uv;
+void main() {
+    v_color = a_color;
+    v_uv = a_uv;
+    gl_Position = u_mvp * vec4(a_position, 1.0);
+}
+#endif
+#ifdef FRAGMENT
+in vec4 v_color;
+in vec2 v_uv;
+uniform sampler2D _MainTex;
+uniform sampler2D _ETCTex;
+uniform vec4 _Color;
+out vec4 fragColor;
+void main() {
+    fragColor = texture(_MainTex, v_uv) * v_color * _Color;
+    fragColor.a *= texture(_ETCTex, v_uv).a;
+}
+#endif
+)";
+
+}  // namespace
+
+// ---- LoadHeadTextureItem
+
+std::shared_ptr<LoadHeadTextureItem> LoadHeadTextureItem::Create(const std::string& fileName,
+                                                                 HeadTextureCallback successCallback) {
+    std::shared_ptr<LoadHeadTextureItem> item(new LoadHeadTextureItem(fileName));
+    item->_callBackList.push_back(std::move(successCallback));
+    const std::string localName = LoadHeadMgr::GetLocalPath(fileName);
+    std::optional<Tessel::Bytes> bytes;
+    if (!localName.empty() && LoadHeadMgr::fileHelper) bytes = LoadHeadMgr::fileHelper->GetFileContent(localName);
+    if (bytes) {
+        item->LoadImgData(*bytes);
+        item->_loaded = true;
+        item->LoadCallBack();
+        return item;
+    }
+    item->_url = LoadHeadMgr::FetchName(fileName);
+    item->QueueFetch();
+    return item;
+}
+
+LoadHeadTextureItem::~LoadHeadTextureItem() {
+    if (_go) Tessel::Object::DestroyImmediate(_go.Get());
+}
+
+void LoadHeadTextureItem::QueueFetch() {
+    if (!LoadHeadMgr::netHelper || !_url) return;
+    LoadHeadMgr::netHelper->GetFileContent(*_url,
+                                           OnResNetFileLoaded(shared_from_this(), &LoadHeadTextureItem::NetOnLoaded));
+    _fetchQueued = true;
+}
+
+void LoadHeadTextureItem::DoListenerOrCallback(HeadTextureCallback callback) {
+    ++refCount;
+    if (_loaded) {
+        if (callback) callback(shared_from_this());
+        return;
+    }
+    _callBackList.push_back(std::move(callback));
+    if (_disposed) return;
+    // A fetch withdrawn by the last holder starts again for the next one.
+    if (!_fetchQueued) QueueFetch();
+}
+
+void LoadHeadTextureItem::RemoveCallback(const HeadTextureCallback& callback) {
+    if (_loaded) {
+        VLogger::Assert(_callBackList.empty(), "LoadHeadTextureItem a loaded item has listeners");
+        return;
+    }
+    auto it = std::find(_callBackList.begin(), _callBackList.end(), callback);
+    VLogger::Assert(it != _callBackList.end(), "LoadHeadTextureItem the listener is not there");
+    if (it != _callBackList.end()) _callBackList.erase(it);
+    if (!_callBackList.empty() || !_url || !_fetchQueued) return;
+    if (LoadHeadMgr::netHelper)
+        LoadHeadMgr::netHelper->CancelGetFileContent(
+            *_url, OnResNetFileLoaded(shared_from_this(), &LoadHeadTextureItem::NetOnLoaded));
+    _fetchQueued = false;
+}
+
+void LoadHeadTextureItem::Dispose() {
+    // An evicted item is never loaded again: a fetch still under way goes nowhere.
+    if (_fetchQueued && _url && LoadHeadMgr::netHelper)
+        LoadHeadMgr::netHelper->CancelGetFileContent(
+            *_url, OnResNetFileLoaded(shared_from_this(), &LoadHeadTextureItem::NetOnLoaded));
+    _fetchQueued = false;
+    _disposed = true;
+    _callBackList.clear();
+    _loaded = false;
+    if (_go) Tessel::Object::DestroyImmediate(_go.Get());
+    _go = nullptr;
+}
+
+bool LoadHeadTextureItem::LoadImgData(Tessel::ByteSpan bytes) {
+    auto* texture = Tessel::Object::New<Tessel::Texture2D>(2, 2);
+    if (!texture->LoadImage(bytes)) {
+        Tessel::Object::DestroyImmediate(texture);
+        const FormatArg args[] = {_key};
+        VLogger::Error("{0} tex LoadImage failed", args);
+        return false;
+    }
+    if (_go) Tessel::Object::DestroyImmediate(_go.Get());
+    _go = texture;
+    return true;
+}
+
+void LoadHeadTextureItem::LoadCallBack() {
+    auto self = shared_from_this();
+    auto listeners = std::move(_callBackList);
+    _callBackList.clear();
+    for (const auto& listener : listeners) {
+        if (!listener) continue;
+        try {
+            listener(self);
+        } catch (const std::exception& e) {
+            const FormatArg args[] = {_key, e.what()};
+            VLogger::Error("{0} head callback error ({1})", args);
+        }
+    }
+}
+
+void LoadHeadTextureItem::NetOnLoaded(const std::optional<Tessel::Bytes>& bytes) {
+    _fetchQueued = false;
+    if (_disposed) return;
+    if (bytes) {
+        // Bytes that do not decode are not kept: the next run asks the server again.
+        const std::string localName = LoadHeadMgr::GetLocalPath(_key);
+        if (LoadImgData(*bytes) && !localName.empty() && LoadHeadMgr::fileHelper)
+            LoadHeadMgr::fileHelper->AddFileContent(localName, *bytes);
+    } else {
+        const FormatArg args[] = {_key};
+        VLogger::Error("Net Load {0} content is null", args);
+        if (_go) Tessel::Object::DestroyImmediate(_go.Get());
+        _go = nullptr;
+    }
+    _loaded = true;
+    LoadCallBack();
+}
+
+// ---- LoadHeadMgr
+
+const std::shared_ptr<LoadHeadMgr>& LoadHeadMgr::Instance() {
+    static const auto instance = std::make_shared<LoadHeadMgr>();
+    return instance;
+}
+
+std::string LoadHeadMgr::GetHeadCacheDir() {
+    using Plugins::Utils::FileUtils;
+    std::string answer = Plugins::Utils::BaseNativeProxy::CommonCallNative("TouxiangManager.getSaveImgDir", "");
+    // The device's folder is used only when the folder two levels up is there.
+    bool usable = !answer.empty();
+    if (usable) {
+        std::string up = answer;
+        for (int i = 0; i < 2 && usable; ++i) {
+            const auto slash = up.find_last_of('/');
+            if (slash == std::string::npos)
+                usable = false;
+            else
+                up.erase(slash);
+        }
+        usable = usable && FileUtils::IsDirExists(up.empty() ? "/" : up);
+    }
+    const std::string persistent = Plugins::PlatformPaths::PersistentDataPath();
+    // With no persistent root set (a tool, a test), the folder is relative rather than at the top.
+    LOCAL_IMAGE_DIR = usable ? answer : (persistent.empty() ? std::string() : persistent + "/") + "TesselImage/";
+    return *LOCAL_IMAGE_DIR;
+}
+
+void LoadHeadMgr::InitResFile() {
+    GetHeadCacheDir();
+    fileHelper = std::make_shared<ResFileHelper>(*LOCAL_IMAGE_DIR, MAX_SAVE_FILE_COUNT, "info", "info.dat");
+    netHelper = std::make_shared<ResNetFileHelper>(UrlHead(), 3);
+}
+
+std::string LoadHeadMgr::GetLocalPath(const std::string& fileName) {
+    const auto start = IdStart(fileName);
+    if (!start) return {};
+    std::string id = fileName.substr(*start, static_cast<std::size_t>(UPLOAD_IMAGE_URL_UNI_LEN));
+    std::erase(id, '/');
+    const bool small = fileName.find(UPLOAD_IMAGE_SMALL_TAG) != std::string::npos;
+    const bool jpg = fileName.find(UPLOAD_IMAGE_EXFILENAME_JPG) != std::string::npos;
+    return id + (small ? "" : IMAGE_ORIGIN_END) + (jpg ? UPLOAD_IMAGE_EXFILENAME_JPG : UPLOAD_IMAGE_EXFILENAME_PNG);
+}
+
+std::string LoadHeadMgr::FetchName(const std::string& key) {
+    const auto start = IdStart(key);
+    return start ? key.substr(*start) : UPLOAD_IMAGE_EXFILENAME_JPG;
+}
+
+void LoadHeadMgr::Update() {
+    if (netHelper) netHelper->Update();
+    if (fileHelper) fileHelper->Update();
+}
+
+std::shared_ptr<LoadHeadTextureItem> LoadHeadMgr::GetHeadTexture(const std::string& fileName,
+                                                                 HeadTextureCallback successCallback) {
+    if (auto found = _cache.find(fileName); found != _cache.end()) {
+        auto item = found->second;
+        const FormatArg args[] = {fileName, item->refCount};
+        VLogger::Info("exist:{0} {1}", args);
+        const std::string localName = GetLocalPath(fileName);
+        if (!localName.empty() && fileHelper) fileHelper->UpdateFileInfo(localName);
+        item->DoListenerOrCallback(std::move(successCallback));
+        return item;
+    }
+    auto item = LoadHeadTextureItem::Create(fileName, std::move(successCallback));
+    _cache.insert_or_assign(fileName, item);
+    return item;
+}
+
+void LoadHeadMgr::ReleaseHeadTexture(const std::shared_ptr<LoadHeadTextureItem>& item,
+                                     const HeadTextureCallback& successCallback) {
+    VLogger::Assert(item != nullptr, "ReleaseHeadTexture item is null");
+    if (!item) return;
+    --item->refCount;
+    VLogger::Assert(item->refCount >= 0, "ReleaseHeadTexture refCount below 0");
+    item->RemoveCallback(successCallback);
+    ReleaseCache(false);
+}
+
+void LoadHeadMgr::ReleaseCache(bool force) {
+    if (!force && _cache.size() <= MAX_CACHE_TEXTURE_NUM) return;
+    for (auto& [key, item] : _cache) {
+        if (item->refCount > 0) continue;
+        auto evicted = item;
+        const std::string evictedKey = key;
+        _cache.erase(evictedKey);
+        evicted->Dispose();
+        return;
+    }
+}
+
+void LoadHeadMgr::ClearCache() {
+    ReleaseCache(true);
+}
+
+void LoadHeadMgr::ClearLocalCache() {
+    if (fileHelper) fileHelper->Clean();
+}
+
+void LoadHeadMgr::InitMaskMat() {
+    if (_maskMat) return;
+    auto* shader = Tessel::Shader::Find(MASK_SHADER);
+    if (!shader) shader = Tessel::Shader::Add(MASK_SHADER, MASK_SHADER_SOURCE, 3000);
+    _maskMat = Tessel::Object::New<Tessel::Material>(shader);
+    _maskMat->SetTexture("_ETCTex", Tessel::Texture2D::whiteTexture());
+    VLogger::Assert(!_texPath, "InitMaskMat the mask texture is loaded already");
+    _texPath = Plugins::Common::BVHelper::GetBVMapPath(MASK_TEXTURE);
+    Base::ResManager::Instance().LoadRes(*_texPath, Base::LoadFinished(&LoadHeadMgr::OnMaskLoaded));
+}
+
+void LoadHeadMgr::OnMaskLoaded(const Base::LoadResult& result) {
+    if (!_texPath) {
+        // Released while it loaded.
+        if (result.item) result.item->ReleaseRef();
+        return;
+    }
+    _texItem = result.item;
+    MaskTexLoadSuccessed(result.item ? dynamic_cast<Tessel::Texture*>(result.item->res()) : nullptr);
+}
+
+void LoadHeadMgr::MaskTexLoadSuccessed(Tessel::Texture* tex) {
+    VLogger::Assert(static_cast<bool>(_maskMat), "MaskTexLoadSuccessed the mask material is gone");
+    if (_maskMat && tex) _maskMat->SetTexture("_ETCTex", tex);
+}
+
+void LoadHeadMgr::ReleaseMaskMat() {
+    if (_texPath) {
+        if (_texItem)
+            _texItem->ReleaseRef();
+        else
+            Base::ResManager::Instance().CancelLoadRes(*_texPath, Base::LoadFinished(&LoadHeadMgr::OnMaskLoaded));
+    }
+    _texItem.reset();
+    _texPath.reset();
+    if (_maskMat) Tessel::Object::DestroyImmediate(_maskMat.Get());
+    _maskMat = nullptr;
+}
+
+void LoadHeadMgr::SetMaskMat(Tessel::RawImage* rawImage) {
+    if (rawImage) rawImage->set_material(_maskMat.Get());
+}
+
+}  // namespace Vesk::VeskEngine::UI
