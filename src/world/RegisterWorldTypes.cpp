@@ -1,10 +1,13 @@
 #include "world/RegisterWorldTypes.h"
 
 #include "world/camera/GameCameraManager.h"
+#include "world/device/DeviceInfo.h"
+#include "world/device/NativeProxy.h"
 #include "world/extend/RegisterExtendTypes.h"
 #include "world/input/DuckStick.h"
 #include "world/input/EasyDuck.h"
 #include "world/pathfinding/PathFinder.h"
+#include "world/shader/ShaderManager.h"
 
 namespace Vesk::VeskEngine::Game {
 
@@ -14,6 +17,9 @@ void RegisterWorldTypes(Tessel::TypeRegistry& types) {
     DescribeEasyDuck(types);
     DescribeDuckStick(types);
     Vesk::Plugins::Extend::RegisterExtendTypes(types);
+    DescribeShaderManager(types);
+    DescribeDeviceInfo(types);
+    DescribeNativeProxy(types);
 }
 
 }  // namespace Vesk::VeskEngine::Game
