@@ -6,6 +6,8 @@
 #include "world/extend/RegisterExtendTypes.h"
 #include "world/input/DuckStick.h"
 #include "world/input/EasyDuck.h"
+#include "world/load/LoadGoItem.h"
+#include "world/load/LoadUWRDataItem.h"
 #include "world/pathfinding/PathFinder.h"
 #include "world/shader/ShaderManager.h"
 
@@ -17,6 +19,8 @@ void RegisterWorldTypes(Tessel::TypeRegistry& types) {
     DescribeEasyDuck(types);
     DescribeDuckStick(types);
     Vesk::Plugins::Extend::RegisterExtendTypes(types);
+    DescribeLoadGoItem(types);
+    DescribeLoadUWRDataItem(types);
     DescribeShaderManager(types);
     DescribeDeviceInfo(types);
     DescribeNativeProxy(types);
