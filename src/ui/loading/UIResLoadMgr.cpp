@@ -25,6 +25,10 @@ const std::shared_ptr<UIResLoadMgr>& UIResLoadMgr::Instance() {
     return instance;
 }
 
+void UIResLoadMgr::set_font(Tessel::Font* font) {
+    _font = font;
+}
+
 Tessel::RoutineHandle UIResLoadMgr::PrepareFont(const std::string& fontPath) {
     return ResManager::Instance().SimLoadAB(fontPath,
                                             Base::SimLoadFinished(shared_from_this(), &UIResLoadMgr::OnFontLoaded));

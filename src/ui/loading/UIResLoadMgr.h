@@ -27,7 +27,7 @@ public:
     static const std::shared_ptr<UIResLoadMgr>& Instance();
 
     Tessel::Font* font() const { return _font.Get(); }
-    void set_font(Tessel::Font* font) { _font = font; }
+    void set_font(Tessel::Font* font);
     Tessel::SceneObject* loadViewGO() const { return _loadViewGO.Get(); }
 
     Tessel::RoutineHandle PrepareFont(const std::string& fontPath);
