@@ -443,7 +443,12 @@ void DescribeUGUITools(Tessel::TypeRegistry& types) {
         .Function<&T::FindComponentsInChild>("FindComponentsInChild")
         .Function<&T::IsChild>("IsChild")
         .Function<&T::GetActive>("GetActive")
-        .Function<&T::IsNil>("IsNil")
+        .Function<[](Tessel::Lua::VarArgs args) {
+            // Takes a destroyed object without raising: that is what it is asked about.
+            if (args.count == 0 || lua_isnil(args.L, args.first)) return true;
+            const Tessel::ObjectShell* shell = Tessel::Lua::ShellOf(Tessel::Lua::HandleAt(args.L, args.first));
+            return shell && !shell->object;
+        }>("IsNil")
         .Function<[](const std::string& n) -> std::string {
             const auto* c = T::GetTypeFromAssembly(n);
             return c ? c->fullName() : std::string();
