@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "engine/device/Activity.h"
-#include "engine/device/Screen.h"
 #include "base/RegisterBaseTypes.h"
 #include "engine/canvas/RegisterCanvasTypes.h"
+#include "engine/device/Activity.h"
 #include "engine/device/RegisterDeviceTypes.h"
+#include "engine/device/Screen.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/render/RegisterRenderTypes.h"
 #include "engine/scene/RegisterSceneTypes.h"
@@ -27,7 +27,8 @@ struct FakeActivity : Tessel::ActivityHost {
     std::vector<std::string> calls;
     Tessel::Variant Call(const std::string& method, std::span<const Tessel::Variant> args) override {
         std::string line = method;
-        for (const auto& a : args) line += " " + (a.type() == Tessel::Variant::Type::String ? a.AsString() : a.Describe());
+        for (const auto& a : args)
+            line += " " + (a.type() == Tessel::Variant::Type::String ? a.AsString() : a.Describe());
         calls.push_back(line);
         if (method == "callByJson") {
             auto it = answers.find(args[0].AsString());
@@ -115,7 +116,8 @@ TEST_F(Device, TheScreenIsFixedToTheLandscapeSideItIsHeldOn) {
 TEST_F(Device, ScriptsReadDeviceFactsAndTheBatteryFallsBack) {
     Tessel::ScriptMachine lua;
     DeviceInfo::Init();
-    EXPECT_EQ(DeviceInfo::screen, std::to_string(Tessel::Screen::width()) + "*" + std::to_string(Tessel::Screen::height()));
+    EXPECT_EQ(DeviceInfo::screen,
+              std::to_string(Tessel::Screen::width()) + "*" + std::to_string(Tessel::Screen::height()));
     EXPECT_NE(DeviceInfo::processInfo.find("(COUNT:"), std::string::npos);
     lua.Run(R"(
         local D = Vesk.VeskEngine.Game.DeviceInfo
@@ -139,8 +141,10 @@ TEST_F(Device, TheBridgeCallsIntoLuaAndTakesTheLayersNotices) {
     ASSERT_TRUE(proxy);
     EXPECT_EQ(activity->calls.back(), "setDefaultCallbackGameObj UMain");
 
-    lua.Run("got = {} NativeInterface = { HandleNativeCall = function(s) got[#got + 1] = s if s == 'bad' then error('no') end end }",
-            "setup");
+    lua.Run(
+        "got = {} NativeInterface = { HandleNativeCall = function(s) got[#got + 1] = s if s == 'bad' then error('no') "
+        "end end }",
+        "setup");
     NativeProxy::PrepareLuaCall(lua.Globals());
     main->SendMessage("HandleNativeCall", std::string(R"({"a":1})"));
     proxy->HandleNativeCall("bad");
