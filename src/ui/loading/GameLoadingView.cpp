@@ -324,7 +324,8 @@ void GameLoadingView::SetViewGO(Tessel::SceneObject* viewGO, Tessel::SceneObject
     _viewGO = viewGO;
     _viewBGGO = viewBGGO;
     _progSlider = UGUITools::GetChildComponent<Tessel::Slider>(viewGO, "SldLoading");
-    if (!_progSlider) throw Tessel::ArgumentError("a loading view needs its bar \"SldLoading\"");
+    // A view without its bar still shows its texts; the bar's updates are skipped.
+    if (!_progSlider) VLogger::Error(Tessel::Format("loading view {0} has no bar SldLoading", {viewGO->name()}));
     _progInfoText = UGUITools::GetChildComponent<Tessel::Text>(viewGO, "SldLoading/Text");
     _noticeText = UGUITools::GetChildComponent<Tessel::Text>(viewGO, "NoticePanel/Text");
     _versionText = UGUITools::GetChildComponent<Tessel::Text>(viewGO, "TextVersion");
@@ -335,7 +336,7 @@ void GameLoadingView::SetViewGO(Tessel::SceneObject* viewGO, Tessel::SceneObject
         depth->SetLayerAndOrder("TopLayer", order, true);
     };
     addCanvas(viewGO, 0);
-    addCanvas(_progSlider->sceneObject(), 1);
+    if (auto* slider = _progSlider.Get()) addCanvas(slider->sceneObject(), 1);
 }
 
 void GameLoadingView::UpdateViewGO() {
