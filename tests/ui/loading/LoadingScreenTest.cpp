@@ -257,3 +257,18 @@ TEST_F(Loading, AThrowingCallbackStillBindsAndASecondViewReplacesTheFirst) {
     View().SetNotice("still cached");
     EXPECT_EQ(View().noticeContent(), "still cached");
 }
+
+TEST_F(Loading, AViewWithoutItsBarIsLoggedAndStillShowsItsTexts) {
+    auto* view = Tessel::SceneObject::Create("Bare");
+    auto* notice = Tessel::SceneObject::Create("NoticePanel");
+    notice->transform()->SetParent(view->transform());
+    auto* text = Tessel::SceneObject::Create("Text");
+    text->transform()->SetParent(notice->transform());
+    auto* label = text->AddComponent<Tessel::Text>();
+    View().SetNotice("公告");
+    View().SetViewGO(view, nullptr);
+    EXPECT_TRUE(Logged("loading view Bare has no bar SldLoading"));
+    EXPECT_EQ(label->text(), "公告");
+    View().SetProgress(0.5f, std::string("x"));  // nothing to fill, nothing raised
+    EXPECT_EQ(View().progressContent(), "x 50%");
+}
