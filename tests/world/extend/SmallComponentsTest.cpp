@@ -9,6 +9,7 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Shader.h"
+#include "platform/RegisterPlatformTypes.h"
 #include "world/RegisterWorldTypes.h"
 #include "world/extend/AnimationEventCallBack.h"
 #include "world/extend/EffectDelay.h"
@@ -29,6 +30,7 @@ struct SmallComponents : VeskTest::CanvasFixture {
     void SetUp() override {
         CanvasFixture::SetUp();
         RegisterAnimationTypes(TypeRegistry::Instance());
+        Vesk::Plugins::RegisterPlatformTypes(TypeRegistry::Instance());
         Vesk::VeskEngine::Game::RegisterWorldTypes(TypeRegistry::Instance());
     }
     static void Frames(int n) {
