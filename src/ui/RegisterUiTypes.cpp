@@ -7,6 +7,10 @@ void DescribeUGoodsButton(Tessel::TypeRegistry& types);
 void DescribeUEventListener(Tessel::TypeRegistry& types);
 void DescribeCanvasDepth(Tessel::TypeRegistry& types);
 void DescribeLoadHeadMgr(Tessel::TypeRegistry& types);
+void DescribeUGUITools(Tessel::TypeRegistry& types);
+void DescribeGameLoadingView(Tessel::TypeRegistry& types);
+void DescribeUIResLoadMgr(Tessel::TypeRegistry& types);
+void DescribeUSpriteMgr(Tessel::TypeRegistry& types);
 
 void RegisterUiTypes(Tessel::TypeRegistry& types) {
     DescribeUButton(types);
@@ -14,6 +18,10 @@ void RegisterUiTypes(Tessel::TypeRegistry& types) {
     DescribeUEventListener(types);
     DescribeCanvasDepth(types);
     DescribeLoadHeadMgr(types);
+    DescribeUGUITools(types);
+    DescribeGameLoadingView(types);
+    DescribeUIResLoadMgr(types);
+    DescribeUSpriteMgr(types);
 }
 
 }  // namespace Vesk::VeskEngine::UI

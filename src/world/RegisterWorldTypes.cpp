@@ -1,11 +1,16 @@
 #include "world/RegisterWorldTypes.h"
 
 #include "world/camera/GameCameraManager.h"
+#include "world/device/DeviceInfo.h"
+#include "world/device/NativeProxy.h"
 #include "world/duck/RegisterDuckTypes.h"
 #include "world/extend/RegisterExtendTypes.h"
 #include "world/input/DuckStick.h"
 #include "world/input/EasyDuck.h"
+#include "world/load/LoadGoItem.h"
+#include "world/load/LoadUWRDataItem.h"
 #include "world/pathfinding/PathFinder.h"
+#include "world/shader/ShaderManager.h"
 
 namespace Vesk::VeskEngine::Game {
 
@@ -16,6 +21,11 @@ void RegisterWorldTypes(Tessel::TypeRegistry& types) {
     DescribeEasyDuck(types);
     DescribeDuckStick(types);
     Vesk::Plugins::Extend::RegisterExtendTypes(types);
+    DescribeLoadGoItem(types);
+    DescribeLoadUWRDataItem(types);
+    DescribeShaderManager(types);
+    DescribeDeviceInfo(types);
+    DescribeNativeProxy(types);
 }
 
 }  // namespace Vesk::VeskEngine::Game

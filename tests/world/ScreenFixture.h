@@ -19,6 +19,7 @@
 #include "engine/scene/FrameLoop.h"
 #include "engine/scene/RegisterSceneTypes.h"
 #include "engine/script/ScriptMachine.h"
+#include "platform/RegisterPlatformTypes.h"
 #include "world/RegisterWorldTypes.h"
 
 namespace VeskTest {
@@ -39,6 +40,7 @@ struct ScreenFixture : ::testing::Test {
         Tessel::RegisterDeviceTypes(types);
         Tessel::RegisterRenderTypes(types);
         Tessel::RegisterCanvasTypes(types);
+        Vesk::Plugins::RegisterPlatformTypes(types);
         Vesk::VeskEngine::Base::RegisterBaseTypes(types);
         Vesk::VeskEngine::Game::RegisterWorldTypes(types);
         Tessel::InstallDevice();

@@ -13,6 +13,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Shader.h"
 #include "engine/script/ScriptMachine.h"
+#include "platform/RegisterPlatformTypes.h"
 #include "world/RegisterWorldTypes.h"
 #include "world/extend/AnimationEventCallBack.h"
 #include "world/extend/EffectDelay.h"
@@ -35,6 +36,7 @@ struct SmallComponents : VeskTest::CanvasFixture {
         RegisterAnimationTypes(TypeRegistry::Instance());
         RegisterPhysicsTypes(TypeRegistry::Instance());
         RegisterNavigationTypes(TypeRegistry::Instance());
+        Vesk::Plugins::RegisterPlatformTypes(TypeRegistry::Instance());
         Vesk::VeskEngine::Base::RegisterBaseTypes(TypeRegistry::Instance());
         Vesk::VeskEngine::Game::RegisterWorldTypes(TypeRegistry::Instance());
     }
