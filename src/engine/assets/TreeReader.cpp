@@ -100,8 +100,9 @@ SceneObject* TreeReader::BuildNode(const Variant& node, Transform* parent, Scene
             }
         }
     }
+    // A rectangle transform among the components has replaced the first transform by now.
     if (const Variant* children = node.Find("children"))
-        for (const Variant& child : children->AsArray()) BuildNode(child, t, scene, depth + 1);
+        for (const Variant& child : children->AsArray()) BuildNode(child, object->transform(), scene, depth + 1);
     return object;
 }
 
