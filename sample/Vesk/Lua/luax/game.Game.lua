@@ -30,6 +30,7 @@ end
 function Game.stop()
     Game.log("DestroyGame")
     Game.started = false
+    if Game.ui then Game.ui.hide() end
 end
 
 return Game
