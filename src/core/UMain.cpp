@@ -76,8 +76,12 @@ void UMain::AwakeProc() {
 void UMain::StartProc() {
     ResManagerConfig::SetUrlPrefix((DriverConfig::urlList ? DriverConfig::urlList->updateUrl : std::string()) +
                                    std::string(ResManagerConfig::pathSlash));
-    // The device information and the game-side bridge (which takes the application layer's
-    // callbacks, among them the package-download state) are set up here once they exist.
+    // The device information goes here once it exists. The application layer's answers (the
+    // update's dialogs among them) come to this object from now on: the launcher's object, which
+    // took them so far, is gone. The game-side bridge, with the package-download state, takes
+    // this place once it exists.
+    VLogger::Info("NativeProxy Init");
+    Vesk::Plugins::Utils::BaseNativeProxy::Init(sceneObject());
     VLogger::Info("DevBaseConfig Set&Config");
     StartRoutine(HandleGameStart());
 }

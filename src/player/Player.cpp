@@ -12,11 +12,13 @@
 
 #include "engine/assets/Bundle.h"
 #include "engine/assets/BundleCache.h"
+#include "engine/assets/BundleData.h"
 #include "engine/device/Activity.h"
 #include "engine/device/DevicePump.h"
 #include "engine/device/Display.h"
 #include "engine/device/InputScript.h"
 #include "engine/foundation/Error.h"
+#include "engine/foundation/SafeFile.h"
 #include "engine/foundation/Settings.h"
 #include "engine/render/Gpu.h"
 #include "engine/render/RenderPipeline.h"
@@ -82,6 +84,22 @@ CLI::Validator WindowSize() {
 /// The scenes the application is built with, "Driver" (where the game boots) and "UGameStart"
 /// among them: one bundle at the top of the package, loaded for the whole run.
 constexpr const char* BuiltInScenesFile = "BuiltInScenes.ab";
+
+/// Loads the built-in scenes for the run; raises Tessel::Error in one line when the package has none.
+void OpenBuiltInScenes(const std::string& package) {
+    const std::string path = package + "/" + BuiltInScenesFile;
+    const std::string lead = package + " is no application package: " + BuiltInScenesFile;
+    std::optional<Tessel::Bytes> bytes = Tessel::ReadWholeFile(path);
+    if (!bytes) throw Tessel::Error(lead + " is missing");
+    std::shared_ptr<const Tessel::BundleData> data;
+    try {
+        data = Tessel::BundleData::Read(std::move(*bytes), path);
+    } catch (const std::exception& e) {
+        throw Tessel::Error(lead + " is unreadable (" + e.what() + ")");
+    }
+    if (data->scenes().empty()) throw Tessel::Error(lead + " holds no scene");
+    Tessel::Bundle::Open(std::move(data));
+}
 
 /// Opens the window, or the off-screen context, now: false when no driver gives one.
 bool OpenGraphics() {
@@ -166,11 +184,7 @@ int RunPlayer(const PlayerOptions& options) {
         VeskEngine::Base::ResDownloadHelper::timeOutLimit = std::numeric_limits<float>::max();
     }
     if (options.package) {
-        const std::string scenes = *options.package + "/" + BuiltInScenesFile;
-        Tessel::Bundle* bundle = Tessel::Bundle::LoadFromFile(scenes);
-        if (!bundle || bundle->GetAllScenePaths().empty())
-            throw Tessel::Error(*options.package + " is no application package: " + BuiltInScenesFile +
-                                " is missing, unreadable or holds no scene");
+        OpenBuiltInScenes(*options.package);
         Tessel::SceneManager::Instance().LoadScene("Driver");
     }
     std::optional<Player::ScriptRunner> script;

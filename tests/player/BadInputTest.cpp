@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/modules/LuaModule.h"
 #include "engine/animation/Animation.h"
 #include "engine/animation/AnimationClip.h"
 #include "engine/animation/AnimatorController.h"
@@ -52,6 +53,8 @@ constexpr const char* kMakers = R"lua(
         ["Tessel.AnimationClip"] = function() return probeClip end,
         ["MMO.Game.PathFinder.PathFinder"] = function() return MMO.Game.PathFinder.PathFinder.Instance end,
         ["Vesk.Plugins.UI.CommonBG"] = function() return Vesk.Plugins.UI.CommonBG.Instance end,
+        ["DriverLoadView"] = function() return DriverLoadView.Instance end,
+        ["MMO.LuaModuleHelper"] = function() return probeLuaHelper end,
         ["Vesk.VeskEngine.Game.EasyDuck"] = function() return Vesk.VeskEngine.Game.EasyDuck.Instance end,
         ["Vesk.VeskEngine.Game.DuckStick"] = function()
             return Vesk.VeskEngine.Game.DuckStick.AddDuckStick(0, Tessel.SceneObject("hook"), nil, nil, nil)
@@ -361,6 +364,9 @@ TEST(BadInput, EveryPublishedMemberRaisesAnErrorThatNamesItOrWorks) {
     AnimationClip* clip = AnimationClip::FromJson(
         R"({"name": "idle", "length": 1, "curves": [{"path": "", "property": "localPosition.y", "keys": [[0, 1], [1, 1]]}]})");
     lua.Globals().Set("probeClip", clip);
+    // The scripts' helper serves a machine of its own here, as it serves the game's.
+    auto helperMachine = std::make_shared<ScriptMachine>(types);
+    lua.Globals().Set("probeLuaHelper", std::make_shared<MMO::LuaModuleHelper>(helperMachine));
     AnimationClip* const clips[] = {clip};
     lua.Globals().Set(
         "probeController",
