@@ -3,6 +3,7 @@
 #include <lauxlib.h>
 #include <lua.h>
 
+#include <cmath>
 #include <exception>
 
 #include "base/CoroutineHelper.h"
@@ -78,6 +79,7 @@ Tessel::Routine LuaModule::StepInitCoroutine(std::weak_ptr<LuaModule> weak, std:
             Tessel::LuaFunction stepInitD = GlobalFunction(*self->_luaEnv, "StepInit");
             if (!stepInitD) throw Tessel::LuaError("the global function StepInit does not exist");
             stepInitProcess = stepInitD.Call<float>(i);
+            if (std::isnan(stepInitProcess)) stepInitProcess = 0;  // no progress, and none to show
         } catch (const std::exception& e) {
             LogError("{0}", e.what());
             failed = true;
