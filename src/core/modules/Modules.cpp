@@ -25,13 +25,17 @@ void BaseModule::Update() {
 
 void BaseModule::Destroy() {
     if (_resizeCallback) ScreenResizeHelper::RemoveCallback(_resizeCallback);
+    _resizeCallback = nullptr;
 }
 
 void BaseModule::SetCanvasScale(Tessel::CanvasScaler* canvasScaler) {
     _canvasScaler = canvasScaler;
     if (!canvasScaler) return;
     UpdateCanvasScale();
-    _resizeCallback = Tessel::Delegate<void()>(shared_from_this(), &BaseModule::UpdateCanvasScale);
+    // The callback holds the module weakly: the module holds the callback.
+    _resizeCallback = Tessel::Delegate<void()>::FromLambda([weak = weak_from_this()] {
+        if (auto self = weak.lock()) self->UpdateCanvasScale();
+    });
     ScreenResizeHelper::AddCallback(_resizeCallback);
 }
 
