@@ -10,23 +10,30 @@
 
 #include <CLI/CLI.hpp>
 
+#include "engine/assets/Bundle.h"
 #include "engine/assets/BundleCache.h"
+#include "engine/assets/BundleData.h"
 #include "engine/device/Activity.h"
 #include "engine/device/DeviceInfo.h"
 #include "engine/device/DevicePump.h"
 #include "engine/device/Display.h"
 #include "engine/device/InputScript.h"
 #include "engine/foundation/Error.h"
+#include "engine/foundation/SafeFile.h"
 #include "engine/foundation/Settings.h"
 #include "engine/navigation/NavMesh.h"
 #include "engine/render/Gpu.h"
 #include "engine/render/RenderPipeline.h"
 #include "engine/scene/Clock.h"
 #include "engine/scene/FrameLoop.h"
+#include "engine/scene/Scene.h"
 #include "platform/ApmSystem.h"
 #include "platform/PlatformPaths.h"
+#include "platform/SimpleDownloader.h"
 #include "player/RegisterAllTypes.h"
+#include "player/ScriptRunner.h"
 #include "player/activity/DesktopActivity.h"
+#include "resources/ResDownloadHelper.h"
 
 namespace Vesk {
 
@@ -77,6 +84,26 @@ CLI::Validator WindowSize() {
         "WxH");
 }
 
+/// The scenes the application is built with, "Driver" (where the game boots) and "UGameStart"
+/// among them: one bundle at the top of the package, loaded for the whole run.
+constexpr const char* BuiltInScenesFile = "BuiltInScenes.ab";
+
+/// Loads the built-in scenes for the run; raises Tessel::Error in one line when the package has none.
+void OpenBuiltInScenes(const std::string& package) {
+    const std::string path = package + "/" + BuiltInScenesFile;
+    const std::string lead = package + " is no application package: " + BuiltInScenesFile;
+    std::optional<Tessel::Bytes> bytes = Tessel::ReadWholeFile(path);
+    if (!bytes) throw Tessel::Error(lead + " is missing");
+    std::shared_ptr<const Tessel::BundleData> data;
+    try {
+        data = Tessel::BundleData::Read(std::move(*bytes), path);
+    } catch (const std::exception& e) {
+        throw Tessel::Error(lead + " is unreadable (" + e.what() + ")");
+    }
+    if (data->scenes().empty()) throw Tessel::Error(lead + " holds no scene");
+    Tessel::Bundle::Open(std::move(data));
+}
+
 /// Opens the window, or the off-screen context, now: false when no driver gives one.
 bool OpenGraphics() {
     return Tessel::Gpu::Instance().Ready();
@@ -113,6 +140,11 @@ std::variant<PlayerOptions, PlayerExit> ParsePlayerOptions(int argc, const char*
     app.add_option("--screenshot", screenshot, "Saves the last frame as a PNG file");
     app.add_option("--input", input, "Timed touches, keys, messages, resizes, pause, focus and low memory")
         ->check(CLI::ExistingFile);
+    std::string script;
+    app.add_option("--script", script,
+                   "Runs a Lua file as a coroutine in the game's environment once StartGame has returned; "
+                   "quits when it ends")
+        ->check(CLI::ExistingFile);
     app.add_flag("--headless", options.headless, "Run without a window");
     app.add_flag("--fixed-step", options.fixedStep, "Every frame lasts exactly 1/30 s and nothing sleeps");
     app.add_option("--frames", options.frames, "Quit after N frames")->check(WholeCount());
@@ -129,6 +161,7 @@ std::variant<PlayerOptions, PlayerExit> ParsePlayerOptions(int argc, const char*
     if (!confirm.empty()) options.confirm = confirm;
     if (!screenshot.empty()) options.screenshot = screenshot;
     if (!input.empty()) options.input = input;
+    if (!script.empty()) options.script = script;
     if (!size.empty()) std::sscanf(size.c_str(), "%d%*c%d", &options.width, &options.height);
     return options;
 }
@@ -163,11 +196,24 @@ int RunPlayer(const PlayerOptions& options) {
         Tessel::InputScript::Install(std::move(*input));
     }
     Tessel::Clock::Instance().SetFixedStep(options.fixedStep);
+    if (options.fixedStep) {
+        // On the fixed step a frame's "real" second passes in no time at all, so a download's stall
+        // cannot be measured: the loopback answer always comes, however many frames it takes.
+        Plugins::Utils::SimpleDownloader::timeOutLimit = std::numeric_limits<float>::max();
+        VeskEngine::Base::ResDownloadHelper::timeOutLimit = std::numeric_limits<float>::max();
+    }
+    if (options.package) {
+        OpenBuiltInScenes(*options.package);
+        Tessel::SceneManager::Instance().LoadScene("Driver");
+    }
+    std::optional<Player::ScriptRunner> script;
+    if (options.script) script.emplace(*options.script);
 
     std::signal(SIGINT, OnStopSignal);
     std::signal(SIGTERM, OnStopSignal);
     auto& loop = Tessel::FrameLoop::Instance();
     loop.AddHook(Tessel::Stage::Input, Tessel::Delegate<void()>::FromLambda([] { QuitOnSignal(); }));
+    if (script) loop.AddHook(Tessel::Stage::Input, Tessel::Delegate<void()>::FromLambda([&script] { script->Step(); }));
     int status = loop.Run(options.frames);
     if (options.screenshot) {
         // The state the last frame left, drawn once more: a window has shown it already.

@@ -15,6 +15,7 @@ struct PlayerOptions {
     std::optional<std::string> confirm;       // "retry" or "exit": answers dialogs where nobody can
     std::optional<std::string> screenshot;    // a PNG file of the last frame
     std::optional<std::string> input;         // timed input, as InputScript reads it
+    std::optional<std::string> script;        // a Lua file to run once the game has started
     std::int32_t width = 1280, height = 720;  // the window's, or the off-screen picture's
     bool headless = false;                    // no window even where there is a display
     bool fixedStep = false;
@@ -31,11 +32,12 @@ struct PlayerExit {
 /// Reads the command line; an option that is unknown, misspelt or out of range is a PlayerExit.
 std::variant<PlayerOptions, PlayerExit> ParsePlayerOptions(int argc, const char* const* argv);
 
-/// Lays the settings over the defaults, describes every class, opens the window (unless headless)
-/// and runs the frame loop until the frames are done or something quits; then saves the
-/// screenshot. Returns the exit status: 1 when a picture is wanted and no graphics driver gives
-/// one (the display has said so in one line). Raises Tessel::Error when the settings or the input
-/// file cannot be read. SIGINT and SIGTERM end the loop after the current frame.
+/// Lays the settings over the defaults, describes every class, opens the window (unless headless),
+/// boots the game from the package's launcher scene when a package is given, and runs the frame
+/// loop until the frames are done or something quits; then saves the screenshot. Returns the exit status: 1 when a
+/// picture is wanted and no graphics driver gives one (the display has said so in one line). Raises Tessel::Error when
+/// the settings or the input file cannot be read, or the package holds no built-in scenes. SIGINT and SIGTERM end the
+/// loop after the current frame.
 int RunPlayer(const PlayerOptions& options);
 
 /// The whole program: parses, runs, and turns each failure into one line on standard error.

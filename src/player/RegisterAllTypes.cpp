@@ -1,6 +1,7 @@
 #include "player/RegisterAllTypes.h"
 
 #include "base/RegisterBaseTypes.h"
+#include "core/RegisterCoreTypes.h"
 #include "engine/animation/RegisterAnimationTypes.h"
 #include "engine/assets/RegisterAssetsTypes.h"
 #include "engine/audio/RegisterAudioTypes.h"
@@ -43,6 +44,7 @@ void RegisterAllTypes(Tessel::TypeRegistry& types) {
     VeskEngine::Utils::RegisterLuahostTypes(types);
     VeskEngine::Game::RegisterWorldTypes(types);
     VeskEngine::UI::RegisterUiTypes(types);
+    MMO::RegisterCoreTypes(types);
 }
 
 }  // namespace Vesk

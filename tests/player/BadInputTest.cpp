@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/modules/LuaModule.h"
 #include "engine/animation/Animation.h"
 #include "engine/animation/AnimationClip.h"
 #include "engine/animation/AnimatorController.h"
@@ -62,6 +63,8 @@ constexpr const char* kMakers = R"lua(
             return Vesk.VeskEngine.Game.LoadTextureItem("probe", nil, nil, nil)
         end,
         ["Vesk.VeskEngine.Game.LoadUWRDataItem"] = function() return Vesk.VeskEngine.Game.LoadUWRDataItem("probe", 1, nil) end,
+        ["DriverLoadView"] = function() return DriverLoadView.Instance end,
+        ["MMO.LuaModuleHelper"] = function() return probeLuaHelper end,
         ["Vesk.VeskEngine.Game.EasyDuck"] = function() return Vesk.VeskEngine.Game.EasyDuck.Instance end,
         ["Vesk.VeskEngine.Game.DuckLoadMgr"] = function()
             Vesk.VeskEngine.Game.DuckLoadMgr.Init()
@@ -387,6 +390,9 @@ TEST(BadInput, EveryPublishedMemberRaisesAnErrorThatNamesItOrWorks) {
     AnimationClip* clip = AnimationClip::FromJson(
         R"({"name": "idle", "length": 1, "curves": [{"path": "", "property": "localPosition.y", "keys": [[0, 1], [1, 1]]}]})");
     lua.Globals().Set("probeClip", clip);
+    // The scripts' helper serves a machine of its own here, as it serves the game's.
+    auto helperMachine = std::make_shared<ScriptMachine>(types);
+    lua.Globals().Set("probeLuaHelper", std::make_shared<MMO::LuaModuleHelper>(helperMachine));
     AnimationClip* const clips[] = {clip};
     lua.Globals().Set(
         "probeController",

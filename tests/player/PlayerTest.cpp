@@ -76,7 +76,7 @@ TEST(Player, AnswersBadUsageWithOneLine) {
         {"--size", "320x200x1"},
         {"--size", "20000x200"},
         {"--input", "/nonexistent/input.txt"},
-        {"--script", "tour.lua"},
+        {"--script", "/nonexistent/tour.lua"},
         {"--frames", "-1"},
         {"--frames", "many"},
         {"--frames", "99999999999"},

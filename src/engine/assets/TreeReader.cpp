@@ -101,9 +101,8 @@ SceneObject* TreeReader::BuildNode(const Variant& node, Transform* parent, Scene
         }
     }
     // A component such as an interface rectangle may have replaced the plain transform.
-    t = object->transform();
     if (const Variant* children = node.Find("children"))
-        for (const Variant& child : children->AsArray()) BuildNode(child, t, scene, depth + 1);
+        for (const Variant& child : children->AsArray()) BuildNode(child, object->transform(), scene, depth + 1);
     return object;
 }
 

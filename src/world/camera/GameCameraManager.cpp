@@ -18,6 +18,7 @@ void GameCameraManager::AwakeProc() {
     SceneObject::DontDestroyOnLoad(sceneObject());
     SceneObject* root = SceneObject::Create("_GameCameraTargets_");
     SceneObject::DontDestroyOnLoad(root);
+    _targetsRoot = root;
     cameraTarget = std::make_shared<CameraTarget>("CameraTarget", root->transform());
     cameraCaster = std::make_shared<CameraTarget>("CameraCaster", root->transform());
     cameraGlobalCenter = std::make_shared<CameraTarget>("CameraGlobalCenter", root->transform());
@@ -38,6 +39,11 @@ void GameCameraManager::AwakeProc() {
     sa.reset();
     cameraCaster->delayTime = 0.5f;
     cameraCaster->pow = 1;
+}
+
+void GameCameraManager::OnDestroy() {
+    // The follow points outlive scene loads, not the manager: a new game camera makes its own.
+    if (_targetsRoot) Object::Destroy(_targetsRoot.Get());
 }
 
 void GameCameraManager::RequireAwake() const {

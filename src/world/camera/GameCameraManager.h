@@ -63,6 +63,7 @@ public:
     static inline Tessel::Vector3 HShake{0.1f, 0, 0};
 
     void AwakeProc();
+    void OnDestroy() override;
     /// One frame: follow points, a requested mode, the in-hold-out move, the timed action, the
     /// field of view, the placement and the shake.
     void GCMUpdate();
@@ -192,6 +193,7 @@ private:
     void ShakeActionUpdate();
 
     bool _awake = false;
+    Tessel::Ref<Tessel::SceneObject> _targetsRoot;  // "_GameCameraTargets_", which goes with the manager
     static inline Tessel::Ref<GameCameraManager> _instance;
 };
 

@@ -1,0 +1,36 @@
+-- The game's state between frames, and its one line of output a second.
+
+local VLogger = Vesk.VeskEngine.Base.VLogger
+local PBFileManager = Vesk.VeskEngine.Game.PBFileManager
+
+local Game = { frames = 0, started = false }
+
+function Game.log(text)
+    print("[game] " .. text)
+end
+
+function Game.readProtocols()
+    local login = PBFileManager.Instance:GetPBBytes("login")
+    return { login = login }
+end
+
+function Game.start()
+    Game.started = true
+    Game.log("StartGame " .. Vesk.VeskEngine.Game.GameDefine.GAME_VERSION)
+    if Game.ui then Game.ui.show("欢迎来到游戏") end
+end
+
+function Game.update(time, deltaTime)
+    Game.frames = Game.frames + 1
+    if Game.frames % 30 == 0 then
+        VLogger.Warning("运行中 " .. Game.frames)
+    end
+end
+
+function Game.stop()
+    Game.log("DestroyGame")
+    Game.started = false
+    if Game.ui then Game.ui.hide() end
+end
+
+return Game

@@ -1,0 +1,17 @@
+#include "core/RegisterCoreTypes.h"
+
+#include "core/AppBase.h"
+#include "core/UMain.h"
+#include "core/UMainData.h"
+#include "core/modules/LuaModule.h"
+
+namespace MMO {
+
+void RegisterCoreTypes(Tessel::TypeRegistry& types) {
+    Vesk::VeskEngine::Base::DescribeAppBase(types);
+    DescribeUMain(types);
+    DescribeUMainData(types);
+    DescribeLuaModule(types);
+}
+
+}  // namespace MMO

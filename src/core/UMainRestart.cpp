@@ -1,0 +1,82 @@
+// The teardown of the main object, and the two ways to start over.
+
+#include "base/CoroutineHelper.h"
+#include "base/VLogger.h"
+#include "core/UMain.h"
+#include "core/UMainData.h"
+#include "core/modules/LuaModule.h"
+#include "core/modules/Modules.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneObject.h"
+#include "luahost/LuaFileManager.h"
+#include "luahost/PBFileManager.h"
+#include "platform/CommonBG.h"
+#include "update/DLCUpdaterVIP.h"
+
+namespace MMO {
+
+using Tessel::Ref;
+using Tessel::Routine;
+using Vesk::Plugins::UI::CommonBG;
+using Vesk::VeskEngine::Base::CoroutineHelper;
+using Vesk::VeskEngine::Base::DLCUpdaterVIP;
+using Vesk::VeskEngine::Base::VLogger;
+using Vesk::VeskEngine::Game::LuaFileManager;
+using Vesk::VeskEngine::Game::PBFileManager;
+
+void UMain::Destroy() {
+    VLogger::Info("[UMain] Destroy begin");
+    AppBase::Destroy();
+    _baseModule.reset();
+    _luaModule.reset();
+    _cameraModule.reset();
+    _duckModule.reset();
+    VLogger::Info("[UMain] base Destroy Finished");
+    // The sprite atlases, the interface resources (loading view and font), the post effects and
+    // the shaders are released here, in that order, once those services exist.
+    DLCUpdaterVIP::set_simLogRespond(nullptr);
+    CommonBG::Instance()->DestroyBG(_canvasBG.Get());
+    _canvasBG = nullptr;
+    VLogger::Info("[UMain] _canvasBG Destroy Finished");
+    if (Tessel::SceneObject* keepme = UMainData::keepme()) Tessel::Object::DestroyImmediate(keepme);
+    UMainData::set_keepme(nullptr);
+    VLogger::Info("[UMain] UMainData.keepme Destroy Finished");
+}
+
+void UMain::RestartLua() {
+    CoroutineHelper::Instance().StartCoroutine(RestartLuaRoutine(Ref<UMain>(this)));
+}
+
+void UMain::RestartDriver() {
+    CoroutineHelper::Instance().StartCoroutine(RestartDriverRoutine(Ref<UMain>(this)));
+}
+
+Routine UMain::RestartLuaRoutine(Ref<UMain> self) {
+    if (!self || !self->_luaModule) co_return;
+    std::weak_ptr<LuaModule> weak = self->_luaModule;
+    co_await Tessel::NextFrame();
+    if (auto lua = weak.lock()) lua->Destroy();
+    co_await Tessel::NextFrame();
+    // The loading screen is shown here, and takes the start-up's progress unweighted as the
+    // task GameInit, once it exists.
+    PBFileManager::Instance()->Init(Tessel::Delegate<void()>::FromLambda([weak] {
+        LuaFileManager::Instance()->Init(Tessel::Delegate<void()>::FromLambda([weak] {
+            auto lua = weak.lock();
+            if (!lua) return;
+            lua->Init(LuaModule::OnInitFinished::FromLambda([weak] {
+                          if (auto started = weak.lock()) started->StartGame();
+                      }),
+                      nullptr);
+        }));
+    }));
+}
+
+Routine UMain::RestartDriverRoutine(Ref<UMain> self) {
+    for (int frame = 0; frame < 3; ++frame) co_await Tessel::NextFrame();
+    // The loading screen is shown here once it exists.
+    if (self) Tessel::Object::DestroyImmediate(self->sceneObject());
+    for (int frame = 0; frame < 3; ++frame) co_await Tessel::NextFrame();
+    Tessel::SceneManager::Instance().LoadScene("Driver");
+}
+
+}  // namespace MMO

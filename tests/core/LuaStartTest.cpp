@@ -1,0 +1,142 @@
+// The loading chain and the scripts' start-up, per-frame calls and restarts, on the player.
+
+#include <cmath>
+
+#include "ServedSample.h"
+#include "base/EventDispatcher.h"
+#include "core/UMain.h"
+#include "core/modules/LuaModule.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/FrameLoop.h"
+#include "engine/scene/SceneObject.h"
+#include "player/Player.h"
+#include "ui/GameLoadingTaskType.h"
+
+using Vesk::VeskEngine::UI::GameLoadingEvent;
+using Vesk::VeskEngine::UI::GameLoadingTaskType;
+using VeskTest::ServedSample;
+
+namespace {
+
+constexpr const char* LuaStart = "Vesk/Lua/luax/x.LuaStart.lua";
+
+}  // namespace
+
+TEST_F(ServedSample, ReportsTheLoadingProgressInTheChainsOrder) {
+    Pack();
+    std::vector<std::pair<int, float>> events;
+    Vesk::VeskEngine::Utils::EventDispatcher::AddEventListener(
+        GameLoadingEvent::TaskProgUpdated,
+        Tessel::Delegate<void(GameLoadingTaskType, float)>::FromLambda(
+            [&](GameLoadingTaskType task, float fraction) { events.emplace_back(static_cast<int>(task), fraction); }));
+    scratch.Write("script.lua", "coroutine.yield()");
+    Vesk::PlayerOptions options;
+    options.package = scratch / "out/package";
+    options.data = scratch / "data";
+    options.script = scratch / "script.lua";
+    options.headless = options.fixedStep = true;
+    ASSERT_EQ(Vesk::RunPlayer(options), 0);
+    // The sample's StepInit reports a third and two thirds before it is done; the atlases'
+    // own steps come once there is an atlas manager to report them.
+    const std::vector<std::pair<int, float>> expected = {
+        {2, 0},    {2, 1}, {3, 0}, {3, 1},    {4, 0},    {4, 1},    {5, 0},     {5, 0.6f},
+        {5, 0.7f}, {5, 1}, {6, 0}, {6, 0.3f}, {6, 0.6f}, {6, 0.9f}, {6, 0.98f}, {6, 0.99f},
+    };
+    ASSERT_EQ(events.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(events[i].first, expected[i].first) << i;
+        EXPECT_NEAR(events[i].second, expected[i].second, 1e-6) << i;
+        EXPECT_FALSE(std::isnan(events[i].second)) << i;
+    }
+}
+
+TEST_F(ServedSample, AFailingStartUpChunkEndsTheChainWithoutScripts) {
+    Edit(LuaStart, "local Game = require \"game.Game\"", "error(\"the start-up is broken\")");
+    Pack();
+    const auto played = Play();
+    EXPECT_EQ(played.status, 1);  // the file cannot run: no scripts started
+    EXPECT_NE(played.err.find("did not start"), std::string::npos) << played.err;
+    const std::string log = Log();
+    EXPECT_NE(log.find("the start-up is broken"), std::string::npos) << log;
+    EXPECT_NE(log.find("Lua Init failed"), std::string::npos);
+    EXPECT_NE(log.find("StartGame failed"), std::string::npos);
+}
+
+TEST_F(ServedSample, AStepInitThatNeverEndsFailsAfterAHundredSteps) {
+    Edit(LuaStart, "    return step / #steps", "    print(\"[step] \" .. step)\n    return 0.1");
+    Pack();
+    const auto played = Play();
+    EXPECT_EQ(played.status, 1);
+    EXPECT_EQ(Count(played.out, "[step] "), 100) << played.out;
+    EXPECT_NE(played.out.find("[step] 100\n"), std::string::npos);
+    EXPECT_NE(Log().find("StepInitCoroutine failed"), std::string::npos);
+    EXPECT_EQ(Count(played.out, "[game] DestroyGame"), 1);  // the failed environment's teardown
+}
+
+TEST_F(ServedSample, AnErrorInAPerFrameCallLeavesTheNextFrameRunning) {
+    Edit(LuaStart, "    Game.update(time, deltaTime)",
+         "    Updates = (Updates or 0) + 1\n    if Updates == 3 then error(\"update three broke\") end\n"
+         "    Game.update(time, deltaTime)");
+    Pack();
+    const auto played = Play(R"(
+        local first = Updates or 0
+        for _ = 1, 5 do coroutine.yield() end
+        assert(Updates >= first + 5, "the updates stopped at " .. tostring(Updates))
+    )");
+    EXPECT_EQ(played.status, 0) << played.out << played.err;
+    EXPECT_NE(played.err.find("update three broke"), std::string::npos) << played.err;
+}
+
+TEST_F(ServedSample, QuitTearsTheGameDownOnce) {
+    Pack();
+    const auto played = Play("coroutine.yield()");
+    ASSERT_EQ(played.status, 0) << played.err;
+    EXPECT_EQ(Count(played.out, "[game] DestroyGame"), 1) << played.out;
+    EXPECT_EQ(Count(played.out, "[game] StartGame"), 1);
+}
+
+TEST_F(ServedSample, RepeatedRestartsWithWorkPendingKeepNothingBehind) {
+    // Each start leaves a slow download with a script callback behind, so that every restart
+    // tears an environment down under work that still refers to it.
+    server.SetFault("/slow.txt", {.kind = Vesk::Serve::Fault::Kind::Stall, .after = 0, .milliseconds = 200});
+    scratch.Write("out/server/slow.txt", "slow");
+    Edit(LuaStart, "    Game.start()",
+         "    Game.start()\n    Vesk.VeskEngine.Utils.HttpRequest.Instance:RequestByUrl(\"" + server.Url("/slow.txt") +
+             "\", function(text) Game.log(\"late answer\") end)");
+    Pack();
+
+    constexpr int Times = 20;
+    enum class Step { Lua, Driver } step = Step::Lua;
+    int restarts = 0, awaited = 1;
+    std::vector<std::size_t> live[2];
+    auto& loop = Tessel::FrameLoop::Instance();
+    loop.AddHook(Tessel::Stage::Input, Tessel::Delegate<void()>::FromLambda([&] {
+                     if (MMO::LuaModule::startGameReturns() < awaited) return;
+                     Tessel::Camera* camera = Tessel::Camera::main();
+                     MMO::UMain* main = camera ? camera->sceneObject()->GetComponent<MMO::UMain>() : nullptr;
+                     if (!main || !main->luaModule() || !main->luaModule()->IsPrepared()) return;
+                     live[step == Step::Lua ? 0 : 1].push_back(Tessel::Object::LiveCount());
+                     if (restarts == Times) {
+                         if (step == Step::Driver) return loop.Quit(0);
+                         step = Step::Driver;
+                         restarts = 0;
+                     }
+                     ++restarts;
+                     ++awaited;
+                     if (step == Step::Lua)
+                         main->RestartLua();
+                     else
+                         main->RestartDriver();
+                 }));
+    Vesk::PlayerOptions options;
+    options.package = scratch / "out/package";
+    options.data = scratch / "data";
+    options.headless = options.fixedStep = true;
+    ASSERT_EQ(Vesk::RunPlayer(options), 0);
+    EXPECT_EQ(MMO::LuaModule::startGameReturns(), 2 * Times + 1);
+    for (const auto& counts : live) {
+        ASSERT_GE(counts.size(), 3u);
+        // The first restart may make what the process keeps for good; after it nothing grows.
+        EXPECT_EQ(counts.back(), counts[1]) << "live objects grew from " << counts[1] << " to " << counts.back();
+    }
+}
