@@ -21,6 +21,7 @@
 #include "luahost/RegisterLuahostTypes.h"
 #include "luahost/StrForNH.h"
 #include "pack/BundleWriter.h"
+#include "platform/RegisterPlatformTypes.h"
 #include "platform/WebTest.h"
 #include "resources/ResManager.h"
 #include "world/RegisterWorldTypes.h"
@@ -68,6 +69,7 @@ struct DuckFixture : PlatformFrameTest {
         Tessel::RegisterDeviceTypes(types);
         Tessel::RegisterRenderTypes(types);
         Tessel::RegisterCanvasTypes(types);
+        Vesk::Plugins::RegisterPlatformTypes(types);
         Vesk::VeskEngine::Base::RegisterBaseTypes(types);
         Vesk::VeskEngine::Utils::RegisterLuahostTypes(types);
         Vesk::VeskEngine::Game::RegisterWorldTypes(types);
