@@ -165,7 +165,7 @@ TEST_F(FetchPool, MergesRequestsByNameAndReportsFailuresAsNone) {
 
 TEST_F(FetchPool, StartsOnePerFrameAndNoMoreThanItsLoaders) {
     for (const char* n : {"a", "b", "c", "d"}) Serve(n, n);
-    Vesk::Serve::Fault stall{.kind = Vesk::Serve::Fault::Kind::Stall, .after = -1, .milliseconds = 0};
+    Vesk::Serve::Fault stall{.kind = Vesk::Serve::Fault::Kind::Stall, .after = -1, .milliseconds = 1500};
     server.SetFault("/heads/a", stall);
     ResNetFileHelper pool(Url("/heads/"), 2);
     for (const char* n : {"a", "b", "c", "d"}) pool.GetFileContent(n, Note(n));
@@ -178,7 +178,11 @@ TEST_F(FetchPool, StartsOnePerFrameAndNoMoreThanItsLoaders) {
     }));
     EXPECT_EQ(got, (std::vector<std::string>{"b=b", "c=c", "d=d"}));
     EXPECT_EQ(pool.GetAllTaskNum(), 1);
-    server.Stop();
+    // The stalled answer comes in the end; the server is not stopped under it.
+    ASSERT_TRUE(RunFramesUntil([&] {
+        pool.Update();
+        return pool.GetAllTaskNum() == 0;
+    }));
 }
 
 TEST_F(FetchPool, AWithdrawnNameIsNotFetchedAndARunningOneIsDropped) {
