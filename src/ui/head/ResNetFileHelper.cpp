@@ -37,7 +37,7 @@ Tessel::Routine NetLoader::Load(std::string url, OnNetLoaded onLoaded) {
 }
 
 ResNetFileHelper::ResNetFileHelper(std::string netBaseUrl, std::int32_t maxLoadNum)
-    : _netBaseUrl(std::move(netBaseUrl)), _maxLoadNum(maxLoadNum), _self(std::make_shared<ResNetFileHelper*>(this)) {
+    : _netBaseUrl(std::move(netBaseUrl)), _self(std::make_shared<ResNetFileHelper*>(this)) {
     VLogger::Assert(!_netBaseUrl.empty(), "ResNetFileHelper netBaseUrl is null");
     VLogger::Assert(maxLoadNum > 0, "ResNetFileHelper maxLoadNum must be above 0");
     for (std::int32_t i = 0; i < maxLoadNum; ++i) _loaders.push_back(std::make_shared<NetLoader>());

@@ -47,7 +47,6 @@ private:
     void OnResFileLoaded(const std::string& resFileName, const std::optional<Tessel::Bytes>& content);
 
     std::string _netBaseUrl;
-    std::int32_t _maxLoadNum;
     std::vector<std::shared_ptr<NetLoader>> _loaders;
     std::vector<std::string> _waitLoads;
     std::map<std::string, std::vector<OnResNetFileLoaded>> _tasks;
