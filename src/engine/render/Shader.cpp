@@ -153,9 +153,8 @@ void Shader::SetGlobalTexture(const std::string& name, Texture* texture) {
     _globals[name] = Global{Global::Kind::Texture, {}, {}, texture};
 }
 
-void AddBuiltinShaders() {
-    if (Shader::Find("UI/Default")) return;
-    const std::string common = R"(
+std::string_view CanvasVertexStage() {
+    return R"(
 #ifdef VERTEX
 in vec3 a_position;
 in vec4 a_color;
@@ -169,6 +168,12 @@ void main() {
     gl_Position = u_mvp * vec4(a_position, 1.0);
 }
 #endif
+)";
+}
+
+void AddBuiltinShaders() {
+    if (Shader::Find("UI/Default")) return;
+    const std::string common = std::string(CanvasVertexStage()) + R"(
 #ifdef FRAGMENT
 in vec4 v_color;
 in vec2 v_uv;

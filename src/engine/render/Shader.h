@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/foundation/Maths.h"
@@ -76,6 +77,11 @@ private:
 /// "UI/Text" (alpha from the texture's red channel), "Unlit/Texture", "Unlit/Color" and
 /// "Hidden/Blit". With the keyword UI_ALPHA_CLIP each leaves out what is fully transparent, so
 /// that a mask takes its graphic's shape. Called by the render registration; again does nothing.
+/// The vertex stage that the interface's shaders share: position through `u_mvp`, colour and
+/// texture coordinates passed on as `v_color` and `v_uv`. A shader of another folder appends its
+/// own fragment stage.
+std::string_view CanvasVertexStage();
+
 void AddBuiltinShaders();
 
 }  // namespace Tessel

@@ -42,20 +42,7 @@ std::optional<std::size_t> IdStart(const std::string& url) {
 }
 
 // The head shows only where the mask texture's alpha lets it.
-const char* const MASK_SHADER_SOURCE = R"(
-#ifdef VERTEX
-in vec3 a_position;
-in vec4 a_color;
-in vec2 a_uv;
-uniform mat4 u_mvp;
-out vec4 v_color;
-out vec2 v_uv;
-void main() {
-    v_color = a_color;
-    v_uv = a_uv;
-    gl_Position = u_mvp * vec4(a_position, 1.0);
-}
-#endif
+const char* const MASK_FRAGMENT_STAGE = R"(
 #ifdef FRAGMENT
 in vec4 v_color;
 in vec2 v_uv;
@@ -293,7 +280,8 @@ void LoadHeadMgr::ClearLocalCache() {
 void LoadHeadMgr::InitMaskMat() {
     if (_maskMat) return;
     auto* shader = Tessel::Shader::Find(MASK_SHADER);
-    if (!shader) shader = Tessel::Shader::Add(MASK_SHADER, MASK_SHADER_SOURCE, 3000);
+    if (!shader)
+        shader = Tessel::Shader::Add(MASK_SHADER, std::string(Tessel::CanvasVertexStage()) + MASK_FRAGMENT_STAGE, 3000);
     _maskMat = Tessel::Object::New<Tessel::Material>(shader);
     _maskMat->SetTexture("_ETCTex", Tessel::Texture2D::whiteTexture());
     VLogger::Assert(!_texPath, "InitMaskMat the mask texture is loaded already");
