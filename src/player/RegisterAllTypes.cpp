@@ -12,6 +12,7 @@
 #include "engine/render/RegisterRenderTypes.h"
 #include "engine/scene/RegisterSceneTypes.h"
 #include "engine/web/RegisterWebTypes.h"
+#include "game/RegisterGameTypes.h"
 #include "launcher/RegisterLauncherTypes.h"
 #include "luahost/RegisterLuahostTypes.h"
 #include "net/RegisterNetTypes.h"
@@ -44,6 +45,7 @@ void RegisterAllTypes(Tessel::TypeRegistry& types) {
     VeskEngine::Utils::RegisterLuahostTypes(types);
     VeskEngine::Game::RegisterWorldTypes(types);
     VeskEngine::UI::RegisterUiTypes(types);
+    MMO::RegisterGameTypes(types);
     MMO::RegisterCoreTypes(types);
 }
 
