@@ -1,5 +1,6 @@
 #include "world/RegisterWorldTypes.h"
 
+#include "world/audio/AudioItem.h"
 #include "world/camera/GameCameraManager.h"
 #include "world/device/DeviceInfo.h"
 #include "world/device/NativeProxy.h"
@@ -24,6 +25,7 @@ void RegisterWorldTypes(Tessel::TypeRegistry& types) {
     DescribeLoadGoItem(types);
     DescribeLoadUWRDataItem(types);
     DescribeShaderManager(types);
+    DescribeAudioItem(types);
     DescribeDeviceInfo(types);
     DescribeNativeProxy(types);
 }
