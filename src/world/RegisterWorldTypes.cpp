@@ -5,6 +5,8 @@
 #include "world/device/DeviceInfo.h"
 #include "world/device/NativeProxy.h"
 #include "world/duck/RegisterDuckTypes.h"
+#include "world/effect/GLW6_DistortionAndBloom.h"
+#include "world/effect/PostFXUtils.h"
 #include "world/extend/RegisterExtendTypes.h"
 #include "world/input/DuckStick.h"
 #include "world/input/EasyDuck.h"
@@ -26,6 +28,8 @@ void RegisterWorldTypes(Tessel::TypeRegistry& types) {
     DescribeLoadUWRDataItem(types);
     DescribeShaderManager(types);
     DescribeAudioItem(types);
+    DescribePostFXUtils(types);
+    DescribeGLW6_DistortionAndBloom(types);
     DescribeDeviceInfo(types);
     DescribeNativeProxy(types);
 }
