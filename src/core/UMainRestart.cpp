@@ -12,6 +12,7 @@
 #include "luahost/PBFileManager.h"
 #include "platform/CommonBG.h"
 #include "update/DLCUpdaterVIP.h"
+#include "world/effect/PostFXUtils.h"
 
 namespace MMO {
 
@@ -34,6 +35,7 @@ void UMain::Destroy() {
     VLogger::Info("[UMain] base Destroy Finished");
     // The sprite atlases, the interface resources (loading view and font), the post effects and
     // the shaders are released here, in that order, once those services exist.
+    Vesk::VeskEngine::Game::PostFXUtils::DestroyInstance();
     DLCUpdaterVIP::set_simLogRespond(nullptr);
     CommonBG::Instance()->DestroyBG(_canvasBG.Get());
     _canvasBG = nullptr;
