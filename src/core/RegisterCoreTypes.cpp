@@ -1,8 +1,8 @@
 #include "core/RegisterCoreTypes.h"
 
+#include "base/UMainData.h"
 #include "core/AppBase.h"
 #include "core/UMain.h"
-#include "core/UMainData.h"
 #include "core/modules/LuaModule.h"
 
 namespace MMO {

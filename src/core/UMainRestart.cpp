@@ -1,9 +1,9 @@
 // The teardown of the main object, and the two ways to start over.
 
 #include "base/CoroutineHelper.h"
+#include "base/UMainData.h"
 #include "base/VLogger.h"
 #include "core/UMain.h"
-#include "core/UMainData.h"
 #include "core/modules/LuaModule.h"
 #include "core/modules/Modules.h"
 #include "engine/scene/Scene.h"
@@ -12,6 +12,7 @@
 #include "luahost/PBFileManager.h"
 #include "platform/CommonBG.h"
 #include "update/DLCUpdaterVIP.h"
+#include "world/effect/PostFXUtils.h"
 
 namespace MMO {
 
@@ -34,6 +35,7 @@ void UMain::Destroy() {
     VLogger::Info("[UMain] base Destroy Finished");
     // The sprite atlases, the interface resources (loading view and font), the post effects and
     // the shaders are released here, in that order, once those services exist.
+    Vesk::VeskEngine::Game::PostFXUtils::DestroyInstance();
     DLCUpdaterVIP::set_simLogRespond(nullptr);
     CommonBG::Instance()->DestroyBG(_canvasBG.Get());
     _canvasBG = nullptr;

@@ -1,9 +1,12 @@
 #include "world/RegisterWorldTypes.h"
 
+#include "world/audio/AudioItem.h"
 #include "world/camera/GameCameraManager.h"
 #include "world/device/DeviceInfo.h"
 #include "world/device/NativeProxy.h"
 #include "world/duck/RegisterDuckTypes.h"
+#include "world/effect/GLW6_DistortionAndBloom.h"
+#include "world/effect/PostFXUtils.h"
 #include "world/extend/RegisterExtendTypes.h"
 #include "world/input/DuckStick.h"
 #include "world/input/EasyDuck.h"
@@ -24,6 +27,9 @@ void RegisterWorldTypes(Tessel::TypeRegistry& types) {
     DescribeLoadGoItem(types);
     DescribeLoadUWRDataItem(types);
     DescribeShaderManager(types);
+    DescribeAudioItem(types);
+    DescribePostFXUtils(types);
+    DescribeGLW6_DistortionAndBloom(types);
     DescribeDeviceInfo(types);
     DescribeNativeProxy(types);
 }

@@ -58,6 +58,7 @@ constexpr const char* kMakers = R"lua(
         ["Vesk.VeskEngine.UI.UIResLoadMgr"] = function() return Vesk.VeskEngine.UI.UIResLoadMgr.Instance end,
         ["Vesk.VeskEngine.UI.USpriteMgr"] = function() return Vesk.VeskEngine.UI.USpriteMgr.Instance end,
         ["Vesk.VeskEngine.Game.LoadGoItem"] = function() return Vesk.VeskEngine.Game.LoadGoItem("probe", nil, nil, nil) end,
+        ["Vesk.VeskEngine.Game.AudioItem"] = function() return Vesk.VeskEngine.Game.AudioItem(1) end,
         ["Vesk.VeskEngine.Game.LoadUIItem"] = function() return Vesk.VeskEngine.Game.LoadUIItem("probe", nil, nil, nil) end,
         ["Vesk.VeskEngine.Game.LoadTextureItem"] = function()
             return Vesk.VeskEngine.Game.LoadTextureItem("probe", nil, nil, nil)
