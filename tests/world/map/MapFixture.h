@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "base/LayerType.h"
 #include "base/RegisterBaseTypes.h"
 #include "engine/animation/RegisterAnimationTypes.h"
 #include "engine/navigation/NavMesh.h"
