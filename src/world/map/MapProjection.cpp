@@ -26,10 +26,9 @@ bool MapUtil::RayFromMatrix4x4(const Matrix4x4& cameraToWorld, float fov, float 
     const Vector3 d(((x + 0.5f) * 2 / w - 1) * t * aspect, (1 - (h - y + 0.5f) / h * 2) * t, -1);
     const Vector3 origin = cameraToWorld.MultiplyPoint(Vector3());
     const Vector3 direction = (cameraToWorld.MultiplyPoint(d) - origin).normalized();
-    // A size of 0 or a broken matrix gives no direction, and a ray of none hits nothing.
-    if (!std::isfinite(direction.x) || !std::isfinite(direction.y) || !std::isfinite(direction.z) ||
-        direction.sqrMagnitude() == 0)
-        return false;
+    // A size of 0 or a broken matrix gives no ray, and no ray hits anything.
+    auto finite = [](Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); };
+    if (!finite(origin) || !finite(direction) || direction.sqrMagnitude() == 0) return false;
     Tessel::RaycastHit hit;
     const std::int32_t walkable =
         static_cast<std::int32_t>(1u << (static_cast<std::uint32_t>(LayerType::Layer_Walkable_L) & 31u));
