@@ -126,6 +126,7 @@ void DescribeLightMapRenderInfo(Tessel::TypeRegistry& types) {
         .Method<&LightMapRenderInfo::Init>("Init")
         .Method<&LightMapRenderInfo::RestoreSettings>("RestoreSettings")
         .Method<&LightMapRenderInfo::SaveData_2>("SaveData_2")
+        .Method<[](LightMapRenderInfo& i, Tessel::Transform* root) { return i.DFS(root); }>("DFS")
         .Method<&LightMapRenderInfo::DFS>("DFS");
 }
 

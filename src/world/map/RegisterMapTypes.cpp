@@ -29,6 +29,8 @@ void DescribeMapItem(Tessel::TypeRegistry& types) {
     types.Class<MapItem>("Vesk.VeskEngine.Game.MapItem")
         .Constructor<>()
         .Method<&MapItem::StartLoad>("StartLoad")
+        .Method<[](MapItem& m) { m.Dispose(); }>("Dispose")
+        .Method<[](MapItem& m, bool disposeMap) { m.Dispose(disposeMap); }>("Dispose")
         .Method<&MapItem::Dispose>("Dispose")
         .Method<&MapItem::AddCallBack>("AddCallBack")
         .Property<&MapItem::Done>("Done")
@@ -55,6 +57,8 @@ void DescribeMapItem(Tessel::TypeRegistry& types) {
 
 void DescribeMapUtil(Tessel::TypeRegistry& types) {
     using M = MapUtil;
+    using Tessel::Matrix4x4;
+    using Tessel::Vector3;
     types.Class<MapUtil>("Vesk.VeskEngine.Game.MapUtil")
         .StaticField<&M::UGameStartScene_Name>("UGameStartScene_Name")
         .StaticField<&M::ShowEffect_Path>("ShowEffect_Path")
@@ -62,6 +66,11 @@ void DescribeMapUtil(Tessel::TypeRegistry& types) {
         .StaticField<&M::ShowAnimation>("ShowAnimation")
         .StaticField<&M::ClickAnimation>("ClickAnimation")
         .StaticField<&M::IdleName>("IdleName")
+        .Function<[](const Matrix4x4& w, const Matrix4x4& p, Vector3 pos) { return M::OnScreenPos(w, p, pos); }>(
+            "OnScreenPos")
+        .Function<[](const Matrix4x4& w, const Matrix4x4& p, Vector3 pos, std::int32_t width) {
+            return M::OnScreenPos(w, p, pos, width);
+        }>("OnScreenPos")
         .Function<&M::OnScreenPos>("OnScreenPos")
         .Function<&M::RayFromMatrix4x4>("RayFromMatrix4x4")
         .Function<&M::QuaternionFromMatrix>("QuaternionFromMatrix")
@@ -72,12 +81,16 @@ void DescribeMapUtil(Tessel::TypeRegistry& types) {
         .Function<&M::InitScene>("InitScene")
         .Function<&M::ClearSceneGosData>("ClearSceneGosData")
         .Function<&M::SetRootGosState>("SetRootGosState")
+        .Function<[](const std::string& n, bool state) { return M::SetSceneActiveState_withoutAni(n, state); }>(
+            "SetSceneActiveState_withoutAni")
         .Function<&M::SetSceneActiveState_withoutAni>("SetSceneActiveState_withoutAni")
         .Function<&M::SetSceneActiveState>("SetSceneActiveState")
         .Function<&M::SetAnimState>("SetAnimState")
         .Function<&M::SetTrailState>("SetTrailState")
         .Function<&M::ClickAnim>("ClickAnim")
+        .Function<[](const std::string& path) { return M::GetGoByPath(path); }>("GetGoByPath")
         .Function<&M::GetGoByPath>("GetGoByPath")
+        .Function<[](const std::string& path) { return M::SetGoActiveState(path); }>("SetGoActiveState")
         .Function<&M::SetGoActiveState>("SetGoActiveState")
         .Function<&M::GetGoActiveState>("GetGoActiveState")
         .Function<&M::SetUGameStartActive>("SetUGameStartActive")
@@ -86,6 +99,18 @@ void DescribeMapUtil(Tessel::TypeRegistry& types) {
         .Function<&M::GetGoAnimLen>("GetGoAnimLen")
         .Function<&M::ResetCamera>("ResetCamera")
         .Function<&M::SetWalls>("SetWalls")
+        // Each argument after the state may be left out, from the last.
+        .Function<[](bool s) { M::SetCameraState(s); }>("SetCameraState")
+        .Function<[](bool s, float f) { M::SetCameraState(s, f); }>("SetCameraState")
+        .Function<[](bool s, float f, float t) { M::SetCameraState(s, f, t); }>("SetCameraState")
+        .Function<[](bool s, float f, float t, float k) { M::SetCameraState(s, f, t, k); }>("SetCameraState")
+        .Function<[](bool s, float f, float t, float k, float r) { M::SetCameraState(s, f, t, k, r); }>(
+            "SetCameraState")
+        .Function<[](bool s, float f, float t, float k, float r, float i) { M::SetCameraState(s, f, t, k, r, i); }>(
+            "SetCameraState")
+        .Function<[](bool s, float f, float t, float k, float r, float i, bool h) {
+            M::SetCameraState(s, f, t, k, r, i, h);
+        }>("SetCameraState")
         .Function<&M::SetCameraState>("SetCameraState")
         .Function<&M::GetCameraState>("GetCameraState");
 }

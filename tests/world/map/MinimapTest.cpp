@@ -154,8 +154,13 @@ TEST_F(Minimaps, ScriptsLoadCameraDataAndDescribeMaps) {
         map:StartLoad(md)
         assert(#calls == 2 and calls[1] == "a" and calls[2] == "b" and map.Done)
         assert(map:GetOnScreenPos(Tessel.Vector3(1, 1, 1), 10, 10) == Tessel.Vector2(0, 0))
+        map:Dispose()
+        map:Dispose(false)
+        assert(not map.Done)
         assert(G.MapItem.SetSceneItemCacheMode(true) == true and G.MapItem.PreloadSceneItem("Maps/TownMini") == true)
         G.MapItem.SetSceneItemCacheMode(false)
+        local p = G.MapUtil.OnScreenPos(Tessel.Matrix4x4.identity, Tessel.Matrix4x4.identity, Tessel.Vector3(0, 0, 0))
+        assert(p == Tessel.Vector2(256, 256))  -- a 512-pixel square unless told otherwise
         local q = G.MapUtil.QuaternionFromMatrix(Tessel.Matrix4x4.identity)
         assert(q.x == 0 and q.y == 0 and q.z == 0 and q.w == 1)
     )");
