@@ -49,14 +49,14 @@ std::int32_t LayerBit(std::int32_t layer) {
     return static_cast<std::int32_t>(1u << (static_cast<std::uint32_t>(layer) & 31u));
 }
 
-/// The first component of the class, by name, on the object or its active descendants.
-Tessel::Component* FindComponent(SceneObject* object, const std::string& comType) {
-    if (Tessel::Component* c = object->GetComponent(comType)) return c;
+/// The first component of the class on the object or its active descendants.
+Tessel::Component* FindComponent(SceneObject* object, const Tessel::ClassInfo& cls) {
+    if (Tessel::Component* c = object->GetComponent(cls)) return c;
     Tessel::Transform* tr = object->transform();
     for (std::int32_t i = 0; i < tr->childCount(); ++i) {
         SceneObject* child = tr->GetChild(i)->sceneObject();
         if (!child->activeSelf()) continue;
-        if (Tessel::Component* c = FindComponent(child, comType)) return c;
+        if (Tessel::Component* c = FindComponent(child, cls)) return c;
     }
     return nullptr;
 }
@@ -228,9 +228,10 @@ void MapUtil::SetUGameStartActive() {
 
 SceneObject* MapUtil::GetGoHasCom(const std::string& comType) {
     Scene* scene = LoadedScene("");
-    if (comType.empty() || !scene) return nullptr;
+    const Tessel::ClassInfo* cls = comType.empty() ? nullptr : Tessel::TypeRegistry::Instance().FindByName(comType);
+    if (!cls || !scene) return nullptr;
     for (SceneObject* root : scene->rootObjects())
-        if (Tessel::Component* c = FindComponent(root, comType)) return c->sceneObject();
+        if (Tessel::Component* c = FindComponent(root, *cls)) return c->sceneObject();
     return nullptr;
 }
 

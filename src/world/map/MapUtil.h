@@ -86,7 +86,8 @@ public:
                                bool antiFlicker = false);
     static bool GetCameraState();
 
-    /// The class of the distortion-and-bloom camera component, found by name when it is used.
+    /// The class of the distortion-and-bloom camera component, found by name when it is used, so
+    /// that a build without it only does nothing.
     static inline std::string DistortionBloomClass = "GLW6_DistortionAndBloom";
 
 private:

@@ -44,11 +44,12 @@ struct SceneUtils : MapFixture {
     TrailRenderer* trail = nullptr;
 
     SceneUtils() {
-        DescribeComponent<BloomProbe>(TypeRegistry::Instance(), "Test.GLW6_DistortionAndBloom")
+        DescribeComponent<BloomProbe>(TypeRegistry::Instance(), "Test.BloomProbe")
             .Base<Component>()
             .Field<&BloomProbe::Threshold>("Threshold")
             .Field<&BloomProbe::Radius>("Radius")
             .Field<&BloomProbe::HighQuality>("HighQuality");
+        MapUtil::DistortionBloomClass = "Test.BloomProbe";
         MapUtil::ClearData();
         MapUtil::ShowAnimation = "show";
         MapUtil::ClickAnimation = "click";
