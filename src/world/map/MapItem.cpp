@@ -176,7 +176,9 @@ void MapItem::UnloadSlot(std::shared_ptr<LoadSceneItem>& slot) {
     slot = nullptr;
     ++_unloadSceneCnt;
     _unloadingScene = true;
-    item->Dispose(UnloadAction(shared_from_this(), &MapItem::OnSceneUnload));
+    item->Dispose(UnloadAction::FromLambda([weak = weak_from_this()](bool flag) {
+        if (auto map = weak.lock()) map->OnSceneUnload(flag);
+    }));
 }
 
 void MapItem::DoLoad() {
@@ -193,8 +195,15 @@ void MapItem::DoLoad() {
         _mapOK = true;
     } else {
         _mapOK = false;
-        _mapItem = std::make_shared<LoadSceneItem>(*_mapPath, LoadSceneItem::Success(self, &MapItem::_MapOK),
-                                                   LoadSceneItem::Action(self, &MapItem::_MapFail));
+        // The scene slot holds the map only weakly: the map owns its slots.
+        std::weak_ptr<MapItem> weak = self;
+        auto ready = LoadSceneItem::Success::FromLambda([weak](Tessel::Object* bundle) {
+            if (auto map = weak.lock()) map->_MapOK(bundle);
+        });
+        auto failed = LoadSceneItem::Action::FromLambda([weak] {
+            if (auto map = weak.lock()) map->_MapFail();
+        });
+        _mapItem = std::make_shared<LoadSceneItem>(*_mapPath, std::move(ready), std::move(failed));
         _mapItem->StartLoad();
         if (generation != _generation) return;  // the scene failed at once and crashed the map
     }

@@ -51,7 +51,8 @@ struct MapData {
 /// current map and the one the request names as its cache, so that going back to that map only
 /// switches scenes. A missing or malformed link or minimap file only leaves that part out; a failed
 /// scene or missing navigation data crashes the map: everything is let go and the callback runs
-/// with Done false. Completions may arrive inside the call that asked. Main thread only.
+/// with Done false. Completions may arrive inside the call that asked. The scene slots hold the
+/// map weakly, so a map let go without Dispose leaves its scenes loaded. Main thread only.
 class MapItem : public std::enable_shared_from_this<MapItem> {
 public:
     using Action = Tessel::Delegate<void()>;
