@@ -9,6 +9,7 @@
 #include "core/modules/Modules.h"
 #include "engine/canvas/Canvas.h"
 #include "engine/reflect/ClassBuilder.h"
+#include "engine/render/LightmapSettings.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
 #include "launcher/DriverConfig.h"
@@ -70,7 +71,7 @@ void UMain::AwakeProc() {
         _canvasBG = CommonBG::Instance()->AddBG(*canvas->transform());
         _baseModule->SetCanvasScale(canvas->GetComponent<Tessel::CanvasScaler>());
     }
-    // Light maps here carry no direction, so there is no mode to set.
+    Tessel::LightmapSettings::set_lightmapsMode(Tessel::LightmapsMode::NonDirectional);
 }
 
 void UMain::StartProc() {

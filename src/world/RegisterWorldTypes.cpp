@@ -12,6 +12,7 @@
 #include "world/input/EasyDuck.h"
 #include "world/load/LoadGoItem.h"
 #include "world/load/LoadUWRDataItem.h"
+#include "world/map/RegisterMapTypes.h"
 #include "world/pathfinding/PathFinder.h"
 #include "world/shader/ShaderManager.h"
 
@@ -26,6 +27,7 @@ void RegisterWorldTypes(Tessel::TypeRegistry& types) {
     Vesk::Plugins::Extend::RegisterExtendTypes(types);
     DescribeLoadGoItem(types);
     DescribeLoadUWRDataItem(types);
+    RegisterMapTypes(types);
     DescribeShaderManager(types);
     DescribeAudioItem(types);
     DescribePostFXUtils(types);

@@ -64,6 +64,7 @@ constexpr const char* kMakers = R"lua(
             return Vesk.VeskEngine.Game.LoadTextureItem("probe", nil, nil, nil)
         end,
         ["Vesk.VeskEngine.Game.LoadUWRDataItem"] = function() return Vesk.VeskEngine.Game.LoadUWRDataItem("probe", 1, nil) end,
+        ["Vesk.VeskEngine.Game.CameraDataItem"] = function() return Vesk.VeskEngine.Game.CameraDataItem("probe", nil, nil, nil) end,
         ["DriverLoadView"] = function() return DriverLoadView.Instance end,
         ["MMO.LuaModuleHelper"] = function() return probeLuaHelper end,
         ["Vesk.VeskEngine.Game.EasyDuck"] = function() return Vesk.VeskEngine.Game.EasyDuck.Instance end,

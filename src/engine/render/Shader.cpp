@@ -202,6 +202,14 @@ in vec4 v_color;
 in vec2 v_uv;
 uniform sampler2D _MainTex;
 uniform vec4 _Color;
+// A light-mapped renderer's baked light, at its coordinates placed by its scale-offset.
+uniform sampler2D _LightMap;
+uniform vec4 _LightMapST;
+uniform float _LightMapOn;
+vec4 BakedLight() {
+    if (_LightMapOn < 0.5) return vec4(1.0);
+    return vec4(texture(_LightMap, v_uv * _LightMapST.xy + _LightMapST.zw).rgb, 1.0);
+}
 out vec4 fragColor;
 void main() {
     fragColor = FRAGMENT_COLOR;
@@ -216,8 +224,8 @@ void main() {
     };
     Shader::Add("UI/Default", with("texture(_MainTex, v_uv) * v_color * _Color"), 3000);
     Shader::Add("UI/Text", with("vec4(v_color.rgb, v_color.a * texture(_MainTex, v_uv).r) * _Color"), 3000);
-    Shader::Add("Unlit/Texture", with("texture(_MainTex, v_uv) * _Color"), 2000);
-    Shader::Add("Unlit/Color", with("_Color * v_color"), 2000);
+    Shader::Add("Unlit/Texture", with("texture(_MainTex, v_uv) * _Color * BakedLight()"), 2000);
+    Shader::Add("Unlit/Color", with("_Color * v_color * BakedLight()"), 2000);
     Shader::Add("Hidden/Blit", with("texture(_MainTex, v_uv)"), 2000);
     Shader::SetGlobalColor("_Color", Color::white());
 }

@@ -80,7 +80,8 @@ private:
 };
 
 /// Adds the engine's own shaders: "UI/Default" (texture times vertex colour times `_Color`),
-/// "UI/Text" (alpha from the texture's red channel), "Unlit/Texture", "Unlit/Color" and
+/// "UI/Text" (alpha from the texture's red channel), "Unlit/Texture", "Unlit/Color" (both times a
+/// renderer's light map, LightmapSettings) and
 /// "Hidden/Blit". With the keyword UI_ALPHA_CLIP each leaves out what is fully transparent, so
 /// that a mask takes its graphic's shape. Called by the render registration; again does nothing.
 /// The vertex stage that the interface's shaders share: position through `u_mvp`, colour and
