@@ -11,6 +11,7 @@ void DescribeUGUITools(Tessel::TypeRegistry& types);
 void DescribeGameLoadingView(Tessel::TypeRegistry& types);
 void DescribeUIResLoadMgr(Tessel::TypeRegistry& types);
 void DescribeUSpriteMgr(Tessel::TypeRegistry& types);
+void DescribeRichTextTypes(Tessel::TypeRegistry& types);
 
 void RegisterUiTypes(Tessel::TypeRegistry& types) {
     DescribeUButton(types);
@@ -22,6 +23,7 @@ void RegisterUiTypes(Tessel::TypeRegistry& types) {
     DescribeGameLoadingView(types);
     DescribeUIResLoadMgr(types);
     DescribeUSpriteMgr(types);
+    DescribeRichTextTypes(types);
 }
 
 }  // namespace Vesk::VeskEngine::UI

@@ -57,6 +57,12 @@ constexpr const char* kMakers = R"lua(
         ["Vesk.VeskEngine.UI.GameLoadingView"] = function() return Vesk.VeskEngine.UI.GameLoadingView.Instance end,
         ["Vesk.VeskEngine.UI.UIResLoadMgr"] = function() return Vesk.VeskEngine.UI.UIResLoadMgr.Instance end,
         ["Vesk.VeskEngine.UI.USpriteMgr"] = function() return Vesk.VeskEngine.UI.USpriteMgr.Instance end,
+        ["Vesk.VeskEngine.UI.UMultiImageText"] = function()
+            local o = Tessel.SceneObject("rich")
+            o:AddComponent("Tessel.Text")
+            return Vesk.VeskEngine.UI.UMultiImageText(o)
+        end,
+        ["Vesk.VeskEngine.UI.UIImageAnimationFace"] = function() return Vesk.VeskEngine.UI.UIImageAnimationFace(nil, "123") end,
         ["Vesk.VeskEngine.Game.LoadGoItem"] = function() return Vesk.VeskEngine.Game.LoadGoItem("probe", nil, nil, nil) end,
         ["Vesk.VeskEngine.Game.AudioItem"] = function() return Vesk.VeskEngine.Game.AudioItem(1) end,
         ["Vesk.VeskEngine.Game.LoadUIItem"] = function() return Vesk.VeskEngine.Game.LoadUIItem("probe", nil, nil, nil) end,
