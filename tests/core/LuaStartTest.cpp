@@ -36,11 +36,10 @@ TEST_F(ServedSample, ReportsTheLoadingProgressInTheChainsOrder) {
     options.script = scratch / "script.lua";
     options.headless = options.fixedStep = true;
     ASSERT_EQ(Vesk::RunPlayer(options), 0);
-    // The sample's StepInit reports a third and two thirds before it is done; the atlases'
-    // own steps come once there is an atlas manager to report them.
+    // The sample's StepInit reports a third and two thirds before it is done.
     const std::vector<std::pair<int, float>> expected = {
-        {2, 0},    {2, 1}, {3, 0}, {3, 1},    {4, 0},    {4, 1},    {5, 0},     {5, 0.6f},
-        {5, 0.7f}, {5, 1}, {6, 0}, {6, 0.3f}, {6, 0.6f}, {6, 0.9f}, {6, 0.98f}, {6, 0.99f},
+        {2, 0},    {2, 1},    {3, 0}, {3, 1}, {4, 0},    {4, 1},    {5, 0},    {5, 0.2f},  {5, 0.4f},  {5, 0.6f},
+        {5, 0.6f}, {5, 0.7f}, {5, 1}, {6, 0}, {6, 0.3f}, {6, 0.6f}, {6, 0.9f}, {6, 0.98f}, {6, 0.99f},
     };
     ASSERT_EQ(events.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -135,8 +134,10 @@ TEST_F(ServedSample, RepeatedRestartsWithWorkPendingKeepNothingBehind) {
     ASSERT_EQ(Vesk::RunPlayer(options), 0);
     EXPECT_EQ(MMO::LuaModule::startGameReturns(), 2 * Times + 1);
     for (const auto& counts : live) {
+        SCOPED_TRACE(&counts == &live[0] ? "Lua restarts" : "full restarts");
         ASSERT_GE(counts.size(), 3u);
         // The first restart may make what the process keeps for good; after it nothing grows.
-        EXPECT_EQ(counts.back(), counts[1]) << "live objects grew from " << counts[1] << " to " << counts.back();
+        EXPECT_EQ(counts.back(), counts[1]) << "live objects grew from " << counts[1] << " to " << counts.back()
+                                            << " (after the first restart: " << counts[2] << ")";
     }
 }

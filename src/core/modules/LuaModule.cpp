@@ -16,12 +16,14 @@
 #include "luahost/LuaFileManager.h"
 #include "luahost/LuaLibraries.h"
 #include "luahost/PBFileManager.h"
+#include "world/device/NativeProxy.h"
 
 namespace MMO {
 
 using Vesk::VeskEngine::Base::CoroutineHelper;
 using Vesk::VeskEngine::Base::VLogger;
 using Vesk::VeskEngine::Game::LuaFileManager;
+using Vesk::VeskEngine::Game::NativeProxy;
 using Vesk::VeskEngine::Game::PBFileManager;
 
 namespace {
@@ -108,8 +110,7 @@ void LuaModule::FinishInit(bool succeeded) {
         _onApplicationPauseProcD = GlobalFunction(*_luaEnv, "OnApplicationPauseProc");
         VLogger::Assert(_updateD && _fixedUpdateD && _lateUpdateD && _onLowMemoryProcD && _onApplicationFocusProcD &&
                         _onApplicationPauseProcD);
-        // The application layer's calls into Lua get the global table here, once the game-side
-        // bridge exists.
+        NativeProxy::PrepareLuaCall(_luaEnv->Globals());
         LuaFileManager::Instance()->RemoveUsedLuaBytes();
         PBFileManager::Instance()->RemoveUsedPBBytes();
         _prepared = true;
@@ -182,7 +183,7 @@ void LuaModule::Destroy() {
         _updateD = _fixedUpdateD = _lateUpdateD = {};
         _onLowMemoryProcD = _onApplicationFocusProcD = _onApplicationPauseProcD = {};
         DestroyGame();
-        // The game-side bridge lets go of its Lua receiver here, once it exists.
+        NativeProxy::PrepareLuaCall(Tessel::LuaTable());
         _luaEnv->ReleaseTick();
         _luaEnv.reset();
     }
