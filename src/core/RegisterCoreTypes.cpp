@@ -2,7 +2,6 @@
 
 #include "core/AppBase.h"
 #include "core/UMain.h"
-#include "core/UMainData.h"
 #include "core/modules/LuaModule.h"
 
 namespace MMO {
@@ -10,7 +9,6 @@ namespace MMO {
 void RegisterCoreTypes(Tessel::TypeRegistry& types) {
     Vesk::VeskEngine::Base::DescribeAppBase(types);
     DescribeUMain(types);
-    DescribeUMainData(types);
     DescribeLuaModule(types);
 }
 

@@ -3,8 +3,8 @@
 #include <variant>
 
 #include "base/GameDefine.h"
+#include "base/UMainData.h"
 #include "base/VLogger.h"
-#include "core/UMainData.h"
 #include "core/modules/LuaModule.h"
 #include "core/modules/Modules.h"
 #include "engine/assets/Bundle.h"

@@ -1,9 +1,9 @@
 // The teardown of the main object, and the two ways to start over.
 
 #include "base/CoroutineHelper.h"
+#include "base/UMainData.h"
 #include "base/VLogger.h"
 #include "core/UMain.h"
-#include "core/UMainData.h"
 #include "core/modules/LuaModule.h"
 #include "core/modules/Modules.h"
 #include "engine/scene/Scene.h"

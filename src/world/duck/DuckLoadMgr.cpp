@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/UMainData.h"
 #include "base/VLogger.h"
 #include "engine/assets/Template.h"
 #include "engine/foundation/Error.h"
@@ -391,7 +392,12 @@ void DuckLoadMgr::Init() {
 
 DuckLoadMgr::DuckLoadMgr() {
     SceneObject* pool = SceneObject::Create("DuckCachePool");
-    SceneObject::DontDestroyOnLoad(pool);
+    // Under the keep-alive root, whose teardown comes after this loader's; kept on its own where
+    // there is no main object.
+    if (Tessel::Transform* keepme = MMO::UMainData::keepme_tr())
+        pool->transform()->SetParent(keepme, false);
+    else
+        SceneObject::DontDestroyOnLoad(pool);
     pool->transform()->set_position({-10000, -10000, -10000});
     pool->SetActive(false);
     _cachePool = pool;
