@@ -44,6 +44,14 @@ Tessel::LuaFunction GlobalFunction(const Tessel::ScriptMachine& env, std::string
 
 }  // namespace
 
+std::optional<Tessel::Bytes> LuaModule::LuaLoader(const std::string& luaModule) {
+    return LuaFileManager::Instance()->GetLuaBytes(luaModule);
+}
+
+void LuaModule::RegisterLuaDll(Tessel::ScriptMachine& env) {
+    Vesk::VeskEngine::Utils::AddBuiltinLibraries(env);
+}
+
 void LuaModule::Init(OnInitFinished onInitFinished, ProcessBarUpdate processBarUpdate) {
     _onInitFinished = std::move(onInitFinished);
     _processBarUpdate = std::move(processBarUpdate);
@@ -52,9 +60,9 @@ void LuaModule::Init(OnInitFinished onInitFinished, ProcessBarUpdate processBarU
     const std::uint64_t generation = ++_generation;
     _luaEnv->AddLoader(Tessel::ScriptMachine::Loader::FromLambda([](const std::string& module, std::string& chunk) {
         chunk = module;
-        return LuaFileManager::Instance()->GetLuaBytes(module);
+        return LuaLoader(module);
     }));
-    Vesk::VeskEngine::Utils::AddBuiltinLibraries(*_luaEnv);
+    RegisterLuaDll(*_luaEnv);
     _luaHelper = std::make_shared<LuaModuleHelper>(_luaEnv);
     _luaEnv->Globals().Set("NH_luaHelper", _luaHelper);
     try {
