@@ -11,6 +11,8 @@
 #include "engine/scene/SceneObject.h"
 #include "player/Player.h"
 #include "ui/GameLoadingTaskType.h"
+#include "world/device/DeviceInfo.h"
+#include "world/device/NativeProxy.h"
 
 using Vesk::VeskEngine::UI::GameLoadingEvent;
 using Vesk::VeskEngine::UI::GameLoadingTaskType;
@@ -140,4 +142,37 @@ TEST_F(ServedSample, RepeatedRestartsWithWorkPendingKeepNothingBehind) {
         EXPECT_EQ(counts.back(), counts[1]) << "live objects grew from " << counts[1] << " to " << counts.back()
                                             << " (after the first restart: " << counts[2] << ")";
     }
+}
+
+TEST_F(ServedSample, ThePackageDownloadOfTheApplicationHoldsTheBootUntilItEnds) {
+    using Vesk::VeskEngine::Game::DevBaseConfig;
+    using Vesk::VeskEngine::Game::NativeProxy;
+    Pack();
+    int events = 0, held = 0, eventsWhileHeld = -1;
+    bool viewWhileHeld = true;
+    Vesk::VeskEngine::Utils::EventDispatcher::AddEventListener(
+        GameLoadingEvent::TaskProgUpdated,
+        Tessel::Delegate<void(GameLoadingTaskType, float)>::FromLambda([&](GameLoadingTaskType, float) { ++events; }));
+    auto& loop = Tessel::FrameLoop::Instance();
+    loop.AddHook(Tessel::Stage::Input, Tessel::Delegate<void()>::FromLambda([&] {
+                     // The bridge is up from the main object's start on: the layer reports a download
+                     // at once, and its end 60 frames later, as its notices would.
+                     if (!NativeProxy::Instance() || held > 60) return;
+                     if (held == 0) NativeProxy::Instance()->callback_CheckUpdateDownload("1");
+                     if (++held <= 60) return;
+                     eventsWhileHeld = events;
+                     viewWhileHeld = Tessel::SceneObject::Find("URoot/Canvas/TopLayer/UFirstLoadView(Clone)");
+                     NativeProxy::Instance()->callback_CheckUpdateDownload("0");
+                 }));
+    scratch.Write("script.lua", "coroutine.yield()");
+    Vesk::PlayerOptions options;
+    options.package = scratch / "out/package";
+    options.data = scratch / "data";
+    options.script = scratch / "script.lua";
+    options.headless = options.fixedStep = true;
+    ASSERT_EQ(Vesk::RunPlayer(options), 0);
+    EXPECT_EQ(eventsWhileHeld, 0);
+    EXPECT_FALSE(viewWhileHeld);
+    EXPECT_FALSE(DevBaseConfig::GetIsDowningApk());
+    EXPECT_GT(events, 0);  // and the boot went on to the end
 }
