@@ -10,7 +10,6 @@ namespace MMO {
 void RegisterCoreTypes(Tessel::TypeRegistry& types) {
     Vesk::VeskEngine::Base::DescribeAppBase(types);
     DescribeUMain(types);
-    DescribeUMainData(types);
     DescribeLuaModule(types);
 }
 

@@ -7,6 +7,7 @@
 #include "platform/ScreenResizeHelper.h"
 #include "resources/ResManager.h"
 #include "world/camera/GameCameraManager.h"
+#include "world/duck/DuckLoadMgr.h"
 #include "world/input/EasyDuck.h"
 
 namespace MMO {
@@ -14,6 +15,7 @@ namespace MMO {
 using Vesk::Plugins::Utils::ScreenResizeHelper;
 using Vesk::VeskEngine::Base::ResManager;
 using Vesk::VeskEngine::Base::TimeHelper;
+using Vesk::VeskEngine::Game::DuckLoadMgr;
 using Vesk::VeskEngine::Game::EasyDuck;
 using Vesk::VeskEngine::Game::GameCameraManager;
 
@@ -54,20 +56,21 @@ void CameraModule::Update() {
     if (instance) instance->GCMUpdate();
 }
 
+// The character views (after the pooled loader) and the name plates (after it, then with this
+// frame's delta time, and first in the teardown) join here once they exist.
 void DuckModule::Init() {
     easy_instance = EasyDuck::Instance();
-    // The pooled loader, the character views and the name plates are set up here, in that
-    // order, once those services exist.
+    DuckLoadMgr::Init();
+    load_instance = DuckLoadMgr::Instance();
 }
 
 void DuckModule::Update() {
     easy_instance->Update();
-    // The pooled loader and the name plates follow here, each with this frame's delta time.
+    load_instance->Update(TimeHelper::curDeltaTime());
 }
 
 void DuckModule::Destroy() {
-    // The name plates, the character views and the pooled loader are torn down here, in that
-    // order, once those services exist.
+    if (const auto& loader = DuckLoadMgr::Instance()) loader->Destroy();
 }
 
 }  // namespace MMO

@@ -48,6 +48,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         auto safe = [](float s, float p) { return p != 0 ? s / p : s; };
         _localScale = {safe(scale.x, parentScale.x), safe(scale.y, parentScale.y), safe(scale.z, parentScale.z)};
     }
+    OnParentChanged(worldPositionStays);
     MarkDirty();
     owner->RefreshActivity();
 }
