@@ -57,6 +57,9 @@ constexpr const char* kMakers = R"lua(
         ["Vesk.VeskEngine.UI.GameLoadingView"] = function() return Vesk.VeskEngine.UI.GameLoadingView.Instance end,
         ["Vesk.VeskEngine.UI.UIResLoadMgr"] = function() return Vesk.VeskEngine.UI.UIResLoadMgr.Instance end,
         ["Vesk.VeskEngine.UI.USpriteMgr"] = function() return Vesk.VeskEngine.UI.USpriteMgr.Instance end,
+        ["Vesk.VeskEngine.UI.UIModel"] = function()
+            return Vesk.VeskEngine.UI.UIModel(0, nil, 0, 0, 8, 8, Tessel.RenderTextureFormat.RGB565)
+        end,
         ["Vesk.VeskEngine.Game.LoadGoItem"] = function() return Vesk.VeskEngine.Game.LoadGoItem("probe", nil, nil, nil) end,
         ["Vesk.VeskEngine.Game.LoadUIItem"] = function() return Vesk.VeskEngine.Game.LoadUIItem("probe", nil, nil, nil) end,
         ["Vesk.VeskEngine.Game.LoadTextureItem"] = function()
