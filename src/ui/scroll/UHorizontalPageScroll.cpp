@@ -216,6 +216,8 @@ void UHorizontalPageScroll::CheckSwipeOut() {
 }
 
 void UHorizontalPageScroll::GlideTo(float x) {
+    // The glide alone moves the content: the scroll view's own inertia would fight it.
+    if (_scrollRect) _scrollRect->StopMovement();
     _lerp_target = x;
     _lerp = true;
 }
@@ -227,6 +229,7 @@ void UHorizontalPageScroll::GlideBack() {
 
 void UHorizontalPageScroll::OnEndDrag(Tessel::PointerEventData& /*e*/) {
     _onDrag = true;
+    if (_scrollRect) _scrollRect->StopMovement();
     if (!_screensContainer) return;
     if (!(_scrollRect && _scrollRect->horizontal) || _isLock) {
         SetContentX(_startPos);
