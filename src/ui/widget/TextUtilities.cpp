@@ -23,13 +23,15 @@ float GameTime() {
 // ---- TextSelector
 
 void TextSelector::ChangeText() {
+    if (!_textcon) _textcon = sceneObject()->GetComponent<Tessel::Text>();
+    // Taken first: the field shows its own text in the text component.
+    _shownText = _textcon ? _textcon->text() : std::string();
     if (!_field) {
         if (auto* button = sceneObject()->GetComponent<Tessel::Button>()) {
             Base::VLogger::Warning("Add textselect and remove origin button!");
             Tessel::Object::DestroyImmediate(button);
         }
         _field = dynamic_cast<Tessel::InputField*>(UGUITools::AddMissingComponent(sceneObject(), "Tessel.InputField"));
-        _textcon = sceneObject()->GetComponent<Tessel::Text>();
         if (!_field) return;
         _field->set_textComponent(_textcon.Get());
         _field->lineType = Tessel::LineType::MultiLineNewline;
@@ -44,9 +46,7 @@ void TextSelector::ChangeText() {
             if (self && self->_field) self->_field->set_enabled(false);
         }));
     }
-    if (!_field) return;
     _field->set_enabled(false);
-    _shownText = _textcon ? _textcon->text() : std::string();
     _restoring = true;
     _field->set_text(_shownText);
     _restoring = false;
