@@ -2,6 +2,7 @@
 
 #include "WidgetFixture.h"
 #include "engine/render/Material.h"
+#include "engine/script/ScriptMachine.h"
 #include "ui/shaders/UiShaders.h"
 #include "ui/widget/GridImage.h"
 #include "ui/widget/UIEraserTexture.h"
@@ -125,4 +126,38 @@ TEST_F(GridTiles, AGridDrawsItsCellsFromTheTileSheet) {
     DrawFrame();
     EXPECT_EQ(Graphic::rebuildCount(), built);
     EXPECT_EQ(Probe(80, 30), (Rgba{255, 0, 0, 255}));
+}
+
+TEST_F(Eraser, ScriptsDriveTheFogTheGridAndAModelSlot) {
+    Make<GridImage>("Grid", {30, 50}, {40, 40}, Color::white());
+    Make<RawImage>("Shown", {170, 50}, {40, 40}, Color::white());
+    ScriptMachine lua;
+    lua.Run(R"(
+        local UI = Vesk.VeskEngine.UI
+        local fog = Tessel.SceneObject.Find("Fog"):GetComponent("Vesk.VeskEngine.UI.UIEraserTexture")
+        fog:Reset(60, 60, 1)
+        assert(not fog.UseSmallSize)
+        fog.Rate = 1
+        fog:Erase(0.5, 0.5, 100, 100, 16, 16)
+        local pixels = fog:GetTexturePixels()
+        assert(#pixels == 128 * 128)
+        local erased = 0
+        for _, c in ipairs(pixels) do if c.r == 0 then erased = erased + 1 end end
+        assert(erased > 0 and erased < 256, erased)
+
+        local grid = Tessel.SceneObject.Find("Grid"):GetComponent("Vesk.VeskEngine.UI.GridImage")
+        grid:UpdateMesh({0, 0, 1, 1, 1}, 1, 1, 1, 1, 0)
+        assert(grid.mainTexture ~= nil)
+
+        local slot = UI.UIModel(2, nil, 5, 6, 32, 32, Tessel.RenderTextureFormat.RGB565)
+        assert(slot.Mode == 5 and slot.ratioMode == 6)
+        assert(slot:GetUIModelRoot().name == "model2")
+        slot:SetRawImage(Tessel.SceneObject.Find("Shown"):GetComponent("Tessel.RawImage"))
+        slot:SetBgColor(1, 0, 0)
+        assert(slot:GetCamera().backgroundColor.a == 1)
+        slot:HideModel()
+        assert(not slot:IsActive())
+        slot:Destroy()
+    )",
+            "=test");
 }

@@ -2,12 +2,17 @@
 
 #include "WidgetFixture.h"
 #include "base/TimeHelper.h"
+#include "engine/assets/JsonValue.h"
+#include "engine/assets/Template.h"
 #include "engine/canvas/Button.h"
 #include "engine/canvas/MeshText.h"
 #include "engine/canvas/Text.h"
 #include "engine/canvas/Widgets.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/script/ScriptMachine.h"
+#include "ui/scroll/UHorizontalPageScroll.h"
+#include "ui/scroll/UPhotoShow.h"
+#include "ui/scroll/USmoothScrollView.h"
 #include "ui/widget/SmallAnimations.h"
 #include "ui/widget/TextUtilities.h"
 
@@ -176,4 +181,36 @@ TEST_F(SmallWidgets, ScriptsDriveTheGuideTheCaretNudgeAndSpriteTags) {
     // The first tick a second after enabling moves it by 0, then +0.5, -0.5 every 0.2 s.
     EXPECT_EQ(moves, (std::vector<float>{0.5f, -0.5f}));
     EXPECT_FLOAT_EQ(caret->localPosition().x, x0);
+}
+
+TEST_F(SmallWidgets, TemplatesStoreTheFieldsOfWidgetsThatScriptsDoNotSee) {
+    Template* stored = Template::FromDescription(ParseJson(R"({"components": [
+        {"type": "Vesk.VeskEngine.UI.USmoothScrollView", "fields": {"vertical": false, "distRate": 25}},
+        {"type": "Vesk.VeskEngine.UI.UPhotoShow", "fields": {"MoveOnceTime": 4, "WaitMoveTime": 1}},
+        {"type": "Vesk.VeskEngine.UI.UHorizontalPageScroll", "fields": {"_CircleEnable": false, "_selfPageTime": 90}},
+        {"type": "Vesk.VeskEngine.UI.NumberChangeAnimation", "fields": {"onceTime": 2}},
+        {"type": "Vesk.VeskEngine.UI.ShakeImage", "fields": {"timeDelta": 5}},
+        {"type": "Vesk.VeskEngine.UI.SkillParticleScale", "fields": {"_scaleSize": 3}},
+        {"type": "Vesk.VeskEngine.UI.TextSelector", "fields": {"durationThreshold": 1.5}}]})"),
+                                                 nullptr, "widgets");
+    SceneObject* copy = stored->Instantiate(canvas->transform());
+    EXPECT_FALSE(copy->GetComponent<USmoothScrollView>()->vertical);
+    EXPECT_FLOAT_EQ(copy->GetComponent<USmoothScrollView>()->distRate, 25);
+    EXPECT_FLOAT_EQ(copy->GetComponent<UPhotoShow>()->MoveOnceTime, 4);
+    EXPECT_FLOAT_EQ(copy->GetComponent<UPhotoShow>()->WaitMoveTime, 1);
+    EXPECT_FALSE(copy->GetComponent<UHorizontalPageScroll>()->_CircleEnable);
+    EXPECT_EQ(copy->GetComponent<UHorizontalPageScroll>()->_selfPageTime, 90);
+    EXPECT_FLOAT_EQ(copy->GetComponent<NumberChangeAnimation>()->onceTime, 2);
+    EXPECT_FLOAT_EQ(copy->GetComponent<ShakeImage>()->timeDelta, 5);
+    EXPECT_FLOAT_EQ(copy->GetComponent<SkillParticleScale>()->_scaleSize, 3);
+    EXPECT_FLOAT_EQ(copy->GetComponent<TextSelector>()->durationThreshold, 1.5f);
+    Frames(2);  // woken and run without the rest of their templates: nothing breaks
+
+    ScriptMachine lua;
+    lua.Run(R"lua(
+        local smooth = Tessel.SceneObject.Find("widgets(Clone)"):GetComponent("Vesk.VeskEngine.UI.USmoothScrollView")
+        assert(smooth ~= nil)
+        assert(not pcall(function() return smooth.distRate end))
+    )lua",
+            "=test");
 }

@@ -2,10 +2,10 @@
 
 #include "engine/canvas/EventSystem.h"
 #include "engine/foundation/Maths.h"
+#include "engine/render/Camera.h"
 #include "engine/scene/Component.h"
 
 namespace Tessel {
-class Camera;
 class RectTransform;
 class ScrollRect;
 class TypeRegistry;
