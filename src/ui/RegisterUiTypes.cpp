@@ -12,6 +12,15 @@ void DescribeGameLoadingView(Tessel::TypeRegistry& types);
 void DescribeUIResLoadMgr(Tessel::TypeRegistry& types);
 void DescribeUSpriteMgr(Tessel::TypeRegistry& types);
 void DescribeRichTextTypes(Tessel::TypeRegistry& types);
+void DescribeUHorizontalPageScroll(Tessel::TypeRegistry& types);
+void DescribeUSmoothScrollView(Tessel::TypeRegistry& types);
+void DescribeUPhotoShow(Tessel::TypeRegistry& types);
+void DescribeUIModel(Tessel::TypeRegistry& types);
+void DescribeUSpinModel(Tessel::TypeRegistry& types);
+void DescribeUIEraserTexture(Tessel::TypeRegistry& types);
+void DescribeGridImage(Tessel::TypeRegistry& types);
+void DescribeSmallAnimations(Tessel::TypeRegistry& types);
+void DescribeTextUtilities(Tessel::TypeRegistry& types);
 
 void RegisterUiTypes(Tessel::TypeRegistry& types) {
     DescribeUButton(types);
@@ -24,6 +33,15 @@ void RegisterUiTypes(Tessel::TypeRegistry& types) {
     DescribeUIResLoadMgr(types);
     DescribeUSpriteMgr(types);
     DescribeRichTextTypes(types);
+    DescribeUHorizontalPageScroll(types);
+    DescribeUSmoothScrollView(types);
+    DescribeUPhotoShow(types);
+    DescribeUIModel(types);
+    DescribeUSpinModel(types);
+    DescribeUIEraserTexture(types);
+    DescribeGridImage(types);
+    DescribeSmallAnimations(types);
+    DescribeTextUtilities(types);
 }
 
 }  // namespace Vesk::VeskEngine::UI

@@ -63,6 +63,9 @@ constexpr const char* kMakers = R"lua(
             return Vesk.VeskEngine.UI.UMultiImageText(o)
         end,
         ["Vesk.VeskEngine.UI.UIImageAnimationFace"] = function() return Vesk.VeskEngine.UI.UIImageAnimationFace(nil, "123") end,
+        ["Vesk.VeskEngine.UI.UIModel"] = function()
+            return Vesk.VeskEngine.UI.UIModel(0, nil, 0, 0, 8, 8, Tessel.RenderTextureFormat.RGB565)
+        end,
         ["Vesk.VeskEngine.Game.LoadGoItem"] = function() return Vesk.VeskEngine.Game.LoadGoItem("probe", nil, nil, nil) end,
         ["Vesk.VeskEngine.Game.AudioItem"] = function() return Vesk.VeskEngine.Game.AudioItem(1) end,
         ["Vesk.VeskEngine.Game.LoadUIItem"] = function() return Vesk.VeskEngine.Game.LoadUIItem("probe", nil, nil, nil) end,
