@@ -1,9 +1,20 @@
 #include "game/RegisterGameTypes.h"
 
+#include "game/nick/NickDefine.h"
+#include "game/nick/NickMgr.h"
+#include "game/nick/NickOne.h"
+#include "game/nick/NickPad.h"
+#include "game/nick/NickStep.h"
+
 namespace MMO {
 
 void RegisterGameTypes(Tessel::TypeRegistry& types) {
-    static_cast<void>(types);
+    NickUI::DescribeNickStep(types);
+    NickUI::DescribeNickDefine(types);
+    NickUI::DescribeBaseNickPad(types);
+    NickUI::DescribeNickPad(types);
+    NickUI::DescribeNickOne(types);
+    NickUI::DescribeNickMgr(types);
 }
 
 }  // namespace MMO

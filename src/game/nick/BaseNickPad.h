@@ -17,7 +17,7 @@ namespace MMO::NickUI {
 /// A name plate over a character's head, as the views and the name-plate manager see it. A view
 /// holds its plate, tells it its visibility and calls Update every frame; the scripts give the
 /// plate back with Del before they delete the view.
-class BaseNickPad {
+class BaseNickPad : public std::enable_shared_from_this<BaseNickPad> {
 public:
     virtual ~BaseNickPad() = default;
 
