@@ -4,6 +4,7 @@
 #include "engine/canvas/Canvas.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/SceneObject.h"
+#include "game/nick/NickMgr.h"
 #include "platform/ScreenResizeHelper.h"
 #include "resources/ResManager.h"
 #include "world/camera/GameCameraManager.h"
@@ -58,16 +59,20 @@ void DuckModule::Init() {
     easy_instance = EasyDuck::Instance();
     // The pooled loader, the character views and the name plates are set up here, in that
     // order, once those services exist.
+    MMO::NickUI::NickMgr::Init();
+    nick_instance = MMO::NickUI::NickMgr::Instance();
 }
 
 void DuckModule::Update() {
     easy_instance->Update();
     // The pooled loader and the name plates follow here, each with this frame's delta time.
+    if (nick_instance) nick_instance->Update(TimeHelper::curDeltaTime());
 }
 
 void DuckModule::Destroy() {
     // The name plates, the character views and the pooled loader are torn down here, in that
     // order, once those services exist.
+    if (const auto& nicks = MMO::NickUI::NickMgr::Instance()) nicks->Destroy();
 }
 
 }  // namespace MMO

@@ -15,6 +15,10 @@ class EasyDuck;
 class GameCameraManager;
 }  // namespace Vesk::VeskEngine::Game
 
+namespace MMO::NickUI {
+class NickMgr;
+}
+
 namespace MMO {
 
 /// Each frame: the resource manager (which therefore sees the previous frame's cached times), the
@@ -52,6 +56,7 @@ public:
     void Destroy() override;
 
     std::shared_ptr<Vesk::VeskEngine::Game::EasyDuck> easy_instance;
+    std::shared_ptr<NickUI::NickMgr> nick_instance;
 };
 
 /// Declared for a render pass of its own; nothing creates it.
