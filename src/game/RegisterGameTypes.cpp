@@ -1,10 +1,12 @@
 #include "game/RegisterGameTypes.h"
 
+#include "game/flag/WarningPro.h"
 #include "game/nick/NickDefine.h"
 #include "game/nick/NickMgr.h"
 #include "game/nick/NickOne.h"
 #include "game/nick/NickPad.h"
 #include "game/nick/NickStep.h"
+#include "game/sc/SCVUtil.h"
 
 namespace MMO {
 
@@ -15,6 +17,8 @@ void RegisterGameTypes(Tessel::TypeRegistry& types) {
     NickUI::DescribeNickPad(types);
     NickUI::DescribeNickOne(types);
     NickUI::DescribeNickMgr(types);
+    SC::DescribeSCVUtil(types);
+    SC::Flag::DescribeWarningPro(types);
 }
 
 }  // namespace MMO

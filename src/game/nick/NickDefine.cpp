@@ -16,7 +16,7 @@ std::shared_ptr<NickStep> Script(std::array<float, 3> times, std::array<std::arr
     s->step = 3;
     s->time.assign(times.begin(), times.end());
     s->speed = {Tessel::Vector3{0, 0, 0}, Tessel::Vector3{0, 0, 0}, Tessel::Vector3{1, 1, 1}};
-    s->scale.assign(scales.begin(), scales.end());
+    for (const auto& abc : scales) s->scale.emplace_back(abc.begin(), abc.end());
     s->fadeTime = 0.5f;
     return s;
 }

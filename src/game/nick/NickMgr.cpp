@@ -84,7 +84,7 @@ NickMgr::NickMgr() {
         go->AddComponent<Tessel::RectTransform>();
         go->AddComponent<Tessel::Canvas>();
         go->transform()->SetParent(layer->transform(), false);
-        go->transform()->set_localPosition({-1000, -1000, -1000});
+        SetLocal(*go->transform(), {-1000, -1000, -1000});
         go->transform()->set_localScale({1, 1, 1});
         _cachePool = go;
     }
@@ -102,7 +102,7 @@ void NickMgr::Require() const {
 
 void NickMgr::Park(SceneObject& go, Transform* pool) {
     go.transform()->SetParent(pool, false);
-    go.transform()->set_localPosition({0, 0, 0});
+    SetLocal(*go.transform(), {0, 0, 0});
 }
 
 void NickMgr::InitSprite(std::int32_t id, const std::string& atlas, const std::string& icon) {
@@ -333,11 +333,20 @@ Vector3 NickMgr::MapToLayer(Vector3 world, Tessel::Camera& main, Tessel::Camera&
     return NickDefine::ScreenToCanvas(NickDefine::WorldToScreen(world, main), ui);
 }
 
+void NickMgr::SetLocal(Transform& tr, Vector3 local) {
+    // A transform already moved this frame skips its change note unless told it is unchanged, and a
+    // rectangle's anchored position must follow every move (it is placed from it when its parent's
+    // rectangle changes).
+    tr.set_hasChanged(false);
+    tr.set_localPosition(local);
+}
+
 void NickMgr::PlaceFlat(Transform& tr, Vector3 world) {
+    tr.set_hasChanged(false);
     tr.set_position(world);
     Vector3 local = tr.localPosition();
     local.z = 0;
-    tr.set_localPosition(local);
+    SetLocal(tr, local);
 }
 
 void DescribeNickMgr(Tessel::TypeRegistry& types) {

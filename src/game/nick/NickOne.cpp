@@ -26,7 +26,7 @@ NickMgr& Mgr() {
 
 void Reset(Tessel::Transform& tr, Tessel::Transform* parent, Vector3 local) {
     tr.SetParent(parent, false);
-    tr.set_localPosition(local);
+    NickMgr::SetLocal(tr, local);
     tr.set_localScale({1, 1, 1});
     tr.set_localRotation(Tessel::Quaternion());
 }
@@ -86,7 +86,7 @@ std::shared_ptr<NickOne> NickOne::GetNum(std::int64_t value, std::int32_t preInd
     for (auto d = _numList.rbegin(); d != _numList.rend(); ++d) TakeImage(_preIndex + *d, _num, x, height);
     if (auto* rect = dynamic_cast<Tessel::RectTransform*>(_root->transform())) rect->set_sizeDelta({x, height});
     for (Tessel::Transform* child : _root->transform()->children())
-        child->set_localPosition(child->localPosition() - Vector3{x * 0.5f, 0, 0});
+        NickMgr::SetLocal(*child, child->localPosition() - Vector3{x * 0.5f, 0, 0});
     return shared_from_this();
 }
 
@@ -95,7 +95,8 @@ void NickOne::EnterPhase() {
     const auto i = static_cast<std::size_t>(_index);
     _time = _step->time[i];
     _speed = _step->speed[i] == Vector3{1, 1, 1} ? _baseSpeed : _step->speed[i];
-    _scale = _step->scale[i];
+    const auto& abc = _step->scale[i];
+    _scale = {abc[0], abc[1], abc[2]};
 }
 
 void NickOne::Fly(Vector3 from, Vector3 speed, std::int32_t level, float scale) {

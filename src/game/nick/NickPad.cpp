@@ -152,7 +152,7 @@ Vector3 NickPad::pos() const {
 std::shared_ptr<BaseNickPad> NickPad::SetInfo(Transform* tr) {
     Transform* root = Root().transform();
     root->SetParent(tr, false);
-    root->set_localPosition({-10000, -10000, -10000});
+    NickMgr::SetLocal(*root, {-10000, -10000, -10000});
     root->set_localScale({1, 1, 1});
     root->set_localRotation(Tessel::Quaternion());
     _show.assign(_num, false);
@@ -233,10 +233,11 @@ void NickPad::OK() {
         _dr->Dispose();
         return;
     }
+    if (_done && go == _pad.Get()) return;  // told again: the rows stand
     _pad = go;
     Transform* tr = go->transform();
     tr->SetParent(Root().transform(), false);
-    tr->set_localPosition({0, 0, 0});
+    NickMgr::SetLocal(*tr, {0, 0, 0});
     tr->set_localScale({1, 1, 1});
     tr->set_localRotation(Tessel::Quaternion());
     if (!PadDone()) {
@@ -398,7 +399,7 @@ void NickPad::RePos(bool force) {
             force = true;
         }
         if (!shown) continue;
-        if (force && _goList[i]) _goList[i]->transform()->set_localPosition({0, y + _height[i] * 0.5f, 0});
+        if (force && _goList[i]) NickMgr::SetLocal(*_goList[i]->transform(), {0, y + _height[i] * 0.5f, 0});
         y += _height[i];
     }
 }
@@ -434,7 +435,7 @@ void NickPad::EffectOK(Tessel::Object* go) {
     Transform* tr = effect->transform();
     tr->SetParent(_goList[3]->transform(), false);
     tr->set_localScale({1, 1, 1});
-    tr->set_localPosition({0, 0, 0});
+    NickMgr::SetLocal(*tr, {0, 0, 0});
     DuckUtils::ApplyLayer(tr, _pad ? _pad->layer() : 0);
     RePos(false);
 }

@@ -9,7 +9,7 @@ namespace MMO::NickUI {
 
 void NickStep::Check(std::int32_t index) const {
     const auto i = static_cast<std::size_t>(index);
-    if (index < 0 || i >= time.size() || i >= speed.size() || i >= scale.size())
+    if (index < 0 || i >= time.size() || i >= speed.size() || i >= scale.size() || scale[i].size() < 3)
         throw std::out_of_range("NickStep: phase " + std::to_string(index) + " is not in the script");
 }
 

@@ -21,10 +21,10 @@ struct NickStep {
     std::int32_t step = 0;
     std::vector<float> time;
     std::vector<Tessel::Vector3> speed;
-    std::vector<std::array<float, 3>> scale;
-    float fadeTime = 0.5f;  // for the scripts; the native side does not read it
+    std::vector<std::vector<float>> scale;  // a, b, c per phase
+    float fadeTime = 0.5f;                  // for the scripts; the native side does not read it
 
-    /// Phase `index`'s entries; raises for a phase the lists do not hold.
+    /// Raises for a phase the lists do not hold in full.
     void Check(std::int32_t index) const;
 };
 
