@@ -1,5 +1,7 @@
 #include "game/RegisterGameTypes.h"
 
+#include "game/flag/JumpFlag.h"
+#include "game/flag/MoveFlag.h"
 #include "game/flag/WarningPro.h"
 #include "game/nick/NickDefine.h"
 #include "game/nick/NickMgr.h"
@@ -19,6 +21,8 @@ void RegisterGameTypes(Tessel::TypeRegistry& types) {
     NickUI::DescribeNickMgr(types);
     SC::DescribeSCVUtil(types);
     SC::Flag::DescribeWarningPro(types);
+    SC::Flag::DescribeMoveFlag(types);
+    SC::Flag::DescribeJumpFlag(types);
 }
 
 }  // namespace MMO
