@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "engine/foundation/Delegate.h"
 #include "engine/foundation/Maths.h"
@@ -10,6 +11,7 @@
 #include "world/duck/DuckClient.h"
 
 namespace Tessel {
+class Camera;
 class CapsuleCollider;
 class SceneObject;
 class Transform;
@@ -64,6 +66,9 @@ public:
     virtual void Update(float deltaTime);
     virtual std::uint8_t GetSCVType() const { return 0; }
 
+    /// Raises for a resource id that is negative or was never registered; 0 (none) passes.
+    static void CheckResId(std::int32_t id);
+
     /// Makes the head object and its capsule collider once, and names the collider's object `uid`.
     void BindCollider(std::int32_t uid);
     /// The root when it carries the name, else the descendant found by DuckUtils::FindTr, or null.
@@ -102,7 +107,12 @@ protected:
 
     /// The root object's transform, or null once it has gone.
     Tessel::Transform* rootTr() const;
+    /// The root object's transform; raises once the view has been deleted.
+    Tessel::Transform& Root() const;
     void ApplyScale();
+    void TakePlateManager();
+    /// The plate manager's world and interface cameras, or null.
+    std::pair<Tessel::Camera*, Tessel::Camera*> PlateCameras() const;
 
     std::weak_ptr<NickUI::NickMgr> instance;
     Tessel::Ref<Tessel::CapsuleCollider> _collider;
@@ -122,6 +132,7 @@ protected:
     float _scale = 1;
     Callback _callback;
     bool _crash = false;
+    std::uint64_t _orders = 0;  // orders taken and deletions, to tell whether a callback replaced its order
 };
 
 void DescribeSCV(Tessel::TypeRegistry& types);

@@ -38,11 +38,13 @@ class Zealot;
 /// loader and destroyed before it. Main thread only.
 class SCVMgr {
 public:
-    /// A new manager becomes the instance; an earlier one is dropped without being destroyed.
-    static void Init();
+    /// A new manager becomes the instance; an earlier one is dropped without being destroyed. The
+    /// pool root goes under `keepAlive` (the application's keep-alive root) when given, else it is
+    /// kept across scene loads by itself.
+    static void Init(Tessel::Transform* keepAlive = nullptr);
     static const std::shared_ptr<SCVMgr>& Instance() { return _instance; }
 
-    SCVMgr();
+    explicit SCVMgr(Tessel::Transform* keepAlive);
 
     Tessel::Transform* scvPool() const;
     /// Empties the pools and destroys the pool root at once, with every view object under it.
