@@ -1,13 +1,16 @@
 #include "core/modules/Modules.h"
 
 #include "base/TimeHelper.h"
+#include "core/UMainData.h"
 #include "engine/canvas/Canvas.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/SceneObject.h"
 #include "game/nick/NickMgr.h"
+#include "game/sc/SCVMgr.h"
 #include "platform/ScreenResizeHelper.h"
 #include "resources/ResManager.h"
 #include "world/camera/GameCameraManager.h"
+#include "world/duck/DuckLoadMgr.h"
 #include "world/input/EasyDuck.h"
 
 namespace MMO {
@@ -15,6 +18,7 @@ namespace MMO {
 using Vesk::Plugins::Utils::ScreenResizeHelper;
 using Vesk::VeskEngine::Base::ResManager;
 using Vesk::VeskEngine::Base::TimeHelper;
+using Vesk::VeskEngine::Game::DuckLoadMgr;
 using Vesk::VeskEngine::Game::EasyDuck;
 using Vesk::VeskEngine::Game::GameCameraManager;
 
@@ -57,22 +61,24 @@ void CameraModule::Update() {
 
 void DuckModule::Init() {
     easy_instance = EasyDuck::Instance();
-    // The pooled loader, the character views and the name plates are set up here, in that
-    // order, once those services exist.
+    // The pooled loader, the character views and the name plates, in that order.
+    DuckLoadMgr::Init();
+    SC::SCVMgr::Init(UMainData::keepme_tr());
     MMO::NickUI::NickMgr::Init();
     nick_instance = MMO::NickUI::NickMgr::Instance();
 }
 
 void DuckModule::Update() {
     easy_instance->Update();
-    // The pooled loader and the name plates follow here, each with this frame's delta time.
+    if (const auto& loader = DuckLoadMgr::Instance()) loader->Update(TimeHelper::curDeltaTime());
     if (nick_instance) nick_instance->Update(TimeHelper::curDeltaTime());
 }
 
 void DuckModule::Destroy() {
-    // The name plates, the character views and the pooled loader are torn down here, in that
-    // order, once those services exist.
+    // The name plates, the character views and the pooled loader, in that order.
     if (const auto& nicks = MMO::NickUI::NickMgr::Instance()) nicks->Destroy();
+    if (const auto& views = SC::SCVMgr::Instance()) views->Destroy();
+    if (const auto& loader = DuckLoadMgr::Instance()) loader->Destroy();
 }
 
 }  // namespace MMO
