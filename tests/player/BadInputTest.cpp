@@ -86,6 +86,18 @@ constexpr const char* kMakers = R"lua(
         ["Vesk.VeskEngine.Game.DuckStick"] = function()
             return Vesk.VeskEngine.Game.DuckStick.AddDuckStick(0, Tessel.SceneObject("hook"), nil, nil, nil)
         end,
+        -- Character views, each on a fresh loader and view manager.
+        ["MMO.SC.SCVMgr"] = function()
+            Vesk.VeskEngine.Game.DuckLoadMgr.Init()
+            MMO.SC.SCVMgr.Init()
+            return MMO.SC.SCVMgr.Instance
+        end,
+        ["MMO.SC.OB"] = function() return makers["MMO.SC.SCVMgr"]():GenOB() end,
+        ["MMO.SC.SCV"] = function() return makers["MMO.SC.SCVMgr"]():GenSCV(0) end,
+        ["MMO.SC.Zealot"] = function() return makers["MMO.SC.SCVMgr"]():GenSCV(1) end,
+        ["MMO.SC.Larva"] = function() return makers["MMO.SC.SCVMgr"]():GenSCV(2) end,
+        ["MMO.SC.Flag.AnimFlag"] = function() return makers["MMO.SC.SCVMgr"]():GenAnimFlag(nil, nil) end,
+        ["MMO.SC.Flag.AvatarFlag"] = function() return makers["MMO.SC.SCVMgr"]():GenAvatarFlag(nil, nil) end,
         ["Tessel.AnimatorController"] = function() return probeController end,
         ["Tessel.AnimationState"] = function() return probeState end,
         ["Tessel.AudioClip"] = function() return probeAudio end,
