@@ -158,6 +158,20 @@ TEST_F(Maps, GoingBackToTheCachedMapSwitchesScenesWithoutLoading) {
     EXPECT_EQ(LoadedBundles(), 0u);
 }
 
+TEST_F(Maps, AfterLoadActiveMakesTheNewSceneActiveAndHidesTheCachedOne) {
+    PackScene("Town");
+    PackScene("Cave");
+    Load(Request("town", "Maps/Town"));
+    auto cave = Request("cave", "Maps/Cave");
+    cave->CachePath = "Maps/Town";
+    cave->AfterLoadActive = true;
+    Load(cave);
+    EXPECT_EQ(Tessel::SceneManager::Instance().activeScene(), LoadedScene("Cave"));
+    EXPECT_TRUE(Shown("Cave"));
+    EXPECT_FALSE(Shown("Town"));
+    EXPECT_TRUE(LoadedScene("Town"));  // kept, only hidden
+}
+
 TEST_F(Maps, ALoadWaitsForUnloadsAndTakesTheLastRequest) {
     PackScene("Town");
     PackScene("Cave");
