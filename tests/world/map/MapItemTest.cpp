@@ -207,7 +207,7 @@ TEST_F(Maps, AnUnloadCallbackWithNothingPendingIsNeverCalled) {
     EXPECT_TRUE(LoadedScene("Cave"));
 }
 
-// The rule: a link or minimap file that cannot be read is logged and left out, as a
+// A link or minimap file that cannot be read is logged and left out, as a
 // missing one is; the map still combines and calls back once.
 TEST_F(Maps, AMalformedLinkOrMinimapFileIsLeftOutLikeAMissingOne) {
     PackScene("Town", true);
