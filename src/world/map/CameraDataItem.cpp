@@ -3,8 +3,6 @@
 #include <exception>
 
 #include "base/VLogger.h"
-#include "engine/assets/TextAsset.h"
-#include "engine/foundation/Error.h"
 #include "engine/foundation/Format.h"
 #include "engine/reflect/ClassBuilder.h"
 #include "world/map/MapUtil.h"
@@ -15,13 +13,7 @@ namespace Vesk::VeskEngine::Game {
 void CameraDataItem::_OK() {
     _go = nullptr;
     try {
-        const auto* text = dynamic_cast<const Tessel::TextAsset*>(GetRes());
-        if (!text) throw Tessel::DataError("it is not a text asset");
-        const MinimapJson data = ReadMinimapFile(text->bytes());
-        _fov = data.fov;
-        _worldToCamera = data.worldToCamera;
-        _cameraToWorld = data.cameraToWorld;
-        _projection = data.projection;
+        _camera = ReadMinimapAsset(GetRes());
         _read = true;
     } catch (const std::exception& e) {
         Base::VLogger::Error(Tessel::Format("minimap data {0} cannot be read: {1}", {_path, e.what()}));
@@ -33,7 +25,7 @@ void CameraDataItem::_OK() {
 Tessel::Vector2 CameraDataItem::GetOnScreenPos(Tessel::Vector3 scenePos, std::int32_t screenW,
                                                std::int32_t screenH) const {
     if (!_read) return {};
-    return MapUtil::OnScreenPos(_worldToCamera, _projection, scenePos, screenW, screenH);
+    return MapUtil::OnScreenPos(_camera.worldToCamera, _camera.projection, scenePos, screenW, screenH);
 }
 
 void DescribeCameraDataItem(Tessel::TypeRegistry& types) {

@@ -2,6 +2,7 @@
 
 #include "engine/foundation/Maths.h"
 #include "world/load/LoadGoItem.h"
+#include "world/map/MinimapJson.h"
 
 namespace Vesk::VeskEngine::Game {
 
@@ -12,10 +13,10 @@ class CameraDataItem : public LoadGoItem {
 public:
     using LoadGoItem::LoadGoItem;
 
-    float Fov() const { return _fov; }
-    const Tessel::Matrix4x4& WorldToCamera() const { return _worldToCamera; }
-    const Tessel::Matrix4x4& CameraToWorld() const { return _cameraToWorld; }
-    const Tessel::Matrix4x4& Projection() const { return _projection; }
+    float Fov() const { return _camera.fov; }
+    const Tessel::Matrix4x4& WorldToCamera() const { return _camera.worldToCamera; }
+    const Tessel::Matrix4x4& CameraToWorld() const { return _camera.cameraToWorld; }
+    const Tessel::Matrix4x4& Projection() const { return _camera.projection; }
     /// (0, 0) until the file has been read.
     Tessel::Vector2 GetOnScreenPos(Tessel::Vector3 scenePos, std::int32_t screenW, std::int32_t screenH) const;
 
@@ -23,15 +24,8 @@ protected:
     void _OK() override;
 
 private:
-    static Tessel::Matrix4x4 Zero() {
-        Tessel::Matrix4x4 zero;
-        zero.m = glm::mat4(0.0f);
-        return zero;
-    }
-
     bool _read = false;
-    float _fov = 0;
-    Tessel::Matrix4x4 _worldToCamera = Zero(), _cameraToWorld = Zero(), _projection = Zero();
+    MinimapJson _camera = MinimapJson::Zero();
 };
 
 void DescribeCameraDataItem(Tessel::TypeRegistry& types);

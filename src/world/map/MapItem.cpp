@@ -38,6 +38,19 @@ std::optional<std::string> SlotSceneName(const std::string& path) {
     return path.substr(slash + 1);
 }
 
+/// `into` calls `more` after what it called before.
+void Chain(MapData::Action& into, MapData::Action more) {
+    if (!more) return;
+    if (!into) {
+        into = std::move(more);
+        return;
+    }
+    into = MapData::Action::FromLambda([first = std::move(into), second = std::move(more)] {
+        first();
+        second();
+    });
+}
+
 bool Usable(const Tessel::Scene* scene) {
     return Tessel::Object::IsAlive(scene) && scene->isLoaded();
 }
@@ -49,15 +62,7 @@ const Tessel::TextAsset* TextOf(const std::shared_ptr<Base::ResItem>& item) {
 }  // namespace
 
 void MapData::AddCallBack(Action callBack) {
-    if (!callBack) return;
-    if (!CallBack) {
-        CallBack = std::move(callBack);
-        return;
-    }
-    CallBack = Action::FromLambda([first = std::move(CallBack), second = std::move(callBack)] {
-        first();
-        second();
-    });
+    Chain(CallBack, std::move(callBack));
 }
 
 void MapData::Reset() {
@@ -67,12 +72,6 @@ void MapData::Reset() {
     NavMeshPath.clear();
     NavMeshLinkPath.clear();
     MinimapPath.clear();
-}
-
-Tessel::Matrix4x4 MapItem::Zero() {
-    Tessel::Matrix4x4 zero;
-    zero.m = glm::mat4(0.0f);
-    return zero;
 }
 
 bool MapItem::SetSceneItemCacheMode(bool cache) {
@@ -318,13 +317,7 @@ void MapItem::_Combine() {
     }
     if (_minimapItem) {
         try {
-            const Tessel::TextAsset* text = TextOf(_minimapItem);
-            if (!text) throw Tessel::DataError("it is not a text asset");
-            const MinimapJson data = ReadMinimapFile(text->bytes());
-            _fov = data.fov;
-            _worldToCamera = data.worldToCamera;
-            _cameraToWorld = data.cameraToWorld;
-            _projection = data.projection;
+            _camera = ReadMinimapAsset(_minimapItem->res());
         } catch (const std::exception& e) {
             _hasMinimap = false;
             VLogger::Error(Format("minimap data {0} is left out: {1}", {_minimapPath, e.what()}));
@@ -358,26 +351,18 @@ void MapItem::DisposeCacheItem() {
 }
 
 void MapItem::AddCallBack(Action callBack) {
-    if (!callBack) return;
-    if (!_action) {
-        _action = std::move(callBack);
-        return;
-    }
-    _action = Action::FromLambda([first = std::move(_action), second = std::move(callBack)] {
-        first();
-        second();
-    });
+    Chain(_action, std::move(callBack));
 }
 
 Tessel::Vector2 MapItem::GetOnScreenPos(Tessel::Vector3 scenePos, std::int32_t screenW, std::int32_t screenH) const {
     if (!_hasMinimap || !_minimapOK || _minimapPath.empty()) return {};
-    return MapUtil::OnScreenPos(_worldToCamera, _projection, scenePos, screenW, screenH);
+    return MapUtil::OnScreenPos(_camera.worldToCamera, _camera.projection, scenePos, screenW, screenH);
 }
 
 bool MapItem::RayFromMatrix4x4(std::int32_t x, std::int32_t y, std::int32_t screenW, std::int32_t screenH,
                                Tessel::Vector3& groundPos) const {
-    return MapUtil::RayFromMatrix4x4(_cameraToWorld, _fov, static_cast<float>(x), static_cast<float>(y), screenW,
-                                     screenH, groundPos);
+    return MapUtil::RayFromMatrix4x4(_camera.cameraToWorld, _camera.fov, static_cast<float>(x), static_cast<float>(y),
+                                     screenW, screenH, groundPos);
 }
 
 void MapItem::CollectObstacles() {

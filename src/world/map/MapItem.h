@@ -9,6 +9,7 @@
 #include "engine/foundation/Delegate.h"
 #include "engine/foundation/Maths.h"
 #include "engine/reflect/Object.h"
+#include "world/map/MinimapJson.h"
 
 namespace Tessel {
 class SceneObject;
@@ -70,10 +71,10 @@ public:
 
     bool Done() const { return _done; }
     std::string Name() const;
-    float Fov() const { return _fov; }
-    const Tessel::Matrix4x4& WorldToCamera() const { return _worldToCamera; }
-    const Tessel::Matrix4x4& CameraToWorld() const { return _cameraToWorld; }
-    const Tessel::Matrix4x4& Projection() const { return _projection; }
+    float Fov() const { return _camera.fov; }
+    const Tessel::Matrix4x4& WorldToCamera() const { return _camera.worldToCamera; }
+    const Tessel::Matrix4x4& CameraToWorld() const { return _camera.cameraToWorld; }
+    const Tessel::Matrix4x4& Projection() const { return _camera.projection; }
 
     /// The minimap pixel of a world point; (0, 0) when the map has no minimap data.
     Tessel::Vector2 GetOnScreenPos(Tessel::Vector3 scenePos, std::int32_t screenW, std::int32_t screenH) const;
@@ -150,14 +151,11 @@ private:
     std::shared_ptr<Base::ResItem> _minimapItem;
     bool _minimapOK = false;
     bool _hasMinimap = false;
-    float _fov = 0;
-    Tessel::Matrix4x4 _worldToCamera = Zero(), _cameraToWorld = Zero(), _projection = Zero();
+    MinimapJson _camera = MinimapJson::Zero();
     Action _action;
     std::map<std::string, Tessel::Ref<Tessel::SceneObject>> _obstacles;
     /// Moves on at every disposal and load, so that a load knows when a callback inside it ended it.
     std::uint64_t _generation = 0;
-
-    static Tessel::Matrix4x4 Zero();
 };
 
 void DescribeMapItem(Tessel::TypeRegistry& types);

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/assets/TextAsset.h"
 #include "engine/foundation/Binary.h"
 #include "engine/foundation/Error.h"
 #include "engine/render/Camera.h"
@@ -80,6 +81,18 @@ MinimapJson MinimapJson::FromJson(const std::string& jsonStr) {
 MinimapJson ReadMinimapFile(Tessel::ByteSpan bytes) {
     Tessel::BinaryReader reader(bytes);
     return MinimapJson::FromJson(reader.ReadString());
+}
+
+MinimapJson ReadMinimapAsset(const Tessel::Object* asset) {
+    const auto* text = dynamic_cast<const Tessel::TextAsset*>(asset);
+    if (!text) throw DataError("it is not a text asset");
+    return ReadMinimapFile(text->bytes());
+}
+
+MinimapJson MinimapJson::Zero() {
+    MinimapJson zero;
+    for (Matrix4x4* m : {&zero.worldToCamera, &zero.cameraToWorld, &zero.projection}) m->m = glm::mat4(0.0f);
+    return zero;
 }
 
 Tessel::Bytes WriteMinimapFile(const MinimapJson& data) {

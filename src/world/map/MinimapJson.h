@@ -8,7 +8,8 @@
 
 namespace Tessel {
 class Camera;
-}
+class Object;
+}  // namespace Tessel
 
 namespace Vesk::VeskEngine::Game {
 
@@ -29,11 +30,15 @@ struct MinimapJson {
     /// Raises DataError for text that is not such an object.
     static MinimapJson FromJson(const std::string& jsonStr);
     std::string ToJsonText() const;
+    /// Every matrix and the field of view 0: what a map or item holds before it has read a file.
+    static MinimapJson Zero();
 };
 
 /// Reads a whole minimap camera data file; raises DataError for bytes that do not hold one string
 /// of that JSON. Nothing is allocated for a length before it is checked against the bytes left.
 MinimapJson ReadMinimapFile(Tessel::ByteSpan bytes);
 Tessel::Bytes WriteMinimapFile(const MinimapJson& data);
+/// The same from a loaded asset, which must be a text asset of those bytes.
+MinimapJson ReadMinimapAsset(const Tessel::Object* asset);
 
 }  // namespace Vesk::VeskEngine::Game

@@ -2,6 +2,7 @@
 
 #include "engine/assets/Bundle.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/script/ScriptMachine.h"
 #include "world/map/LoadSceneItem.h"
 #include "world/map/MapFixture.h"
 #include "world/map/MapItem.h"
@@ -158,6 +159,20 @@ TEST_F(Maps, GoingBackToTheCachedMapSwitchesScenesWithoutLoading) {
     EXPECT_EQ(LoadedBundles(), 0u);
 }
 
+TEST_F(Maps, AfterLoadActiveMakesTheNewSceneActiveAndHidesTheCachedOne) {
+    PackScene("Town");
+    PackScene("Cave");
+    Load(Request("town", "Maps/Town"));
+    auto cave = Request("cave", "Maps/Cave");
+    cave->CachePath = "Maps/Town";
+    cave->AfterLoadActive = true;
+    Load(cave);
+    EXPECT_EQ(Tessel::SceneManager::Instance().activeScene(), LoadedScene("Cave"));
+    EXPECT_TRUE(Shown("Cave"));
+    EXPECT_FALSE(Shown("Town"));
+    EXPECT_TRUE(LoadedScene("Town"));  // kept, only hidden
+}
+
 TEST_F(Maps, ALoadWaitsForUnloadsAndTakesTheLastRequest) {
     PackScene("Town");
     PackScene("Cave");
@@ -193,7 +208,7 @@ TEST_F(Maps, AnUnloadCallbackWithNothingPendingIsNeverCalled) {
     EXPECT_TRUE(LoadedScene("Cave"));
 }
 
-// The issue's rule: a link or minimap file that cannot be read is logged and left out, as a
+// A link or minimap file that cannot be read is logged and left out, as a
 // missing one is; the map still combines and calls back once.
 TEST_F(Maps, AMalformedLinkOrMinimapFileIsLeftOutLikeAMissingOne) {
     PackScene("Town", true);
@@ -292,4 +307,41 @@ TEST_F(Maps, ADisposeAtEveryStageOfALoadLeavesNothingBehind) {
     events.clear();
     Load(Request("town", "Maps/Town", true));
     EXPECT_EQ(events, (std::vector<std::string>{"town"}));
+}
+
+TEST_F(Maps, ScriptsChangeMapsAndPlaceObstacles) {
+    PackTown();
+    Tessel::ScriptMachine lua;
+    auto run = [&](const char* code) {
+        try {
+            lua.Run(code, "=test");
+        } catch (const Tessel::LuaError& e) {
+            ADD_FAILURE() << e.what();
+        }
+    };
+    run(R"(
+        local G = Vesk.VeskEngine.Game
+        map = G.MapItem()
+        local md = G.MapData()
+        md.MapPath, md.NavMeshPath, md.NavMeshLinkPath, md.MinimapPath = "Maps/Town", "Maps/TownNav", "Maps/TownLink", "Maps/TownMini"
+        md.CallBack = function() ready = map.Done end
+        map:StartLoad(md)
+        function isReady() return ready == true end
+    )");
+    ASSERT_TRUE(FramesUntil([&] { return lua.CallGlobal<bool>("isReady"); }));
+    run(R"(
+        local pf = MMO.Game.PathFinder.PathFinder.Instance
+        local west, east = Tessel.Vector3(5, 0, 5), Tessel.Vector3(15, 0, 5)
+        assert(map.Name == "Town" and map.Fov == 60 and pf:Reachable(west, east))
+        map:AddBosObstacle("block", Tessel.Vector3(10, 1, 26), Tessel.Vector3(2, 4, 20))
+        assert(map:HasObstacle("block") and not pf:Reachable(west, east))
+        assert(map:SetObstacleState("block", false) and pf:Reachable(west, east))
+        local c = map:GetOnScreenPos(Tessel.Vector3(20, 0, 17.5), 100, 100)
+        assert(math.abs(c.x - 50) < 1e-3 and math.abs(c.y - 50) < 1e-3)
+        map:Dispose(true, function(ok) unloaded = ok end)
+        function isUnloaded() return unloaded == true end
+    )");
+    ASSERT_TRUE(FramesUntil([&] { return lua.CallGlobal<bool>("isUnloaded"); }));
+    EXPECT_FALSE(LoadedScene("Town"));
+    EXPECT_FALSE(Finder().inited());
 }

@@ -52,6 +52,16 @@ TEST_F(Minimaps, TheFileIsOneLengthPrefixedJsonString) {
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c) EXPECT_FLOAT_EQ(read.projection.Get(r, c), data.projection.Get(r, c));
 
+    // The tools' writer takes a camera's matrices as they are; no camera gives none.
+    EXPECT_FALSE(MinimapJson::ToJson(nullptr));
+    auto* eye = Tessel::SceneObject::Create("minimap")->AddComponent<Tessel::Camera>();
+    eye->transform()->set_position({3, 40, 4});
+    eye->fieldOfView = 45;
+    const MinimapJson fromCamera = MinimapJson::FromJson(*MinimapJson::ToJson(eye));
+    EXPECT_FLOAT_EQ(fromCamera.fov, 45);
+    EXPECT_EQ(fromCamera.cameraToWorld.MultiplyPoint3x4({}), Vector3(3, 40, 4));
+    EXPECT_EQ(fromCamera.worldToCamera.MultiplyPoint3x4({3, 40, 4}), Vector3());
+
     // A 200-character text has a 2-byte prefix too.
     Tessel::BinaryWriter writer;
     writer.WriteString(std::string(200, ' '));
