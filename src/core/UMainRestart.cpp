@@ -36,6 +36,7 @@ void UMain::Destroy() {
     // The sprite atlases, the interface resources (loading view and font), the post effects and
     // the shaders are released here, in that order, once those services exist.
     Vesk::VeskEngine::Game::PostFXUtils::DestroyInstance();
+    VLogger::Info("[UMain] PostFXUtils Destroy Finished");
     DLCUpdaterVIP::set_simLogRespond(nullptr);
     CommonBG::Instance()->DestroyBG(_canvasBG.Get());
     _canvasBG = nullptr;
