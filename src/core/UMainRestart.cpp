@@ -48,6 +48,7 @@ void UMain::Destroy() {
     UIResLoadMgr::Instance()->ReleaseAllRes();
     VLogger::Info("[UMain] UIResLoadMgr Destroy Finished");
     Vesk::VeskEngine::Game::PostFXUtils::DestroyInstance();
+    VLogger::Info("[UMain] PostFXUtils Destroy Finished");
     ShaderManager::Instance()->Destroy();
     VLogger::Info("[UMain] ShaderManager Destroy Finished");
     DLCUpdaterVIP::set_simLogRespond(nullptr);

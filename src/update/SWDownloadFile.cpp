@@ -3,11 +3,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <fstream>
 #include <system_error>
+#include <vector>
 
 #include "engine/foundation/Numeric.h"
 #include "engine/web/HttpStream.h"
@@ -48,26 +50,28 @@ public:
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
 
+    /// Gathers the chunks and hands them to the system a block at a time: a long body then costs
+    /// one write call per block rather than one per chunk.
     void Write(const std::uint8_t* data, std::size_t size) {
-        _written += size;
         while (size > 0) {
-            const ssize_t written = ::write(_fd, data, size);
-            if (written < 0) {
-                if (errno == EINTR) continue;
-                Raise("write", _path);
-            }
-            data += written;
-            size -= static_cast<std::size_t>(written);
+            const std::size_t room = _block.size() - _blockUsed;
+            const std::size_t taken = std::min(room, size);
+            std::memcpy(_block.data() + _blockUsed, data, taken);
+            _blockUsed += taken;
+            data += taken;
+            size -= taken;
+            if (_blockUsed == _block.size()) WriteBlock();
         }
         // Start writing back what has come so far, so that the flush before the rename waits only for the tail.
-        if (_written - _writeBackFrom >= WriteBackStep) {
-            ::sync_file_range(_fd, static_cast<off_t>(_writeBackFrom), static_cast<off_t>(_written - _writeBackFrom),
+        if (_handedOver - _writeBackFrom >= WriteBackStep) {
+            ::sync_file_range(_fd, static_cast<off_t>(_writeBackFrom), static_cast<off_t>(_handedOver - _writeBackFrom),
                               SYNC_FILE_RANGE_WRITE);
-            _writeBackFrom = _written;
+            _writeBackFrom = _handedOver;
         }
     }
     /// Makes the content durable before it can take the target's place.
     void Sync() {
+        WriteBlock();
         if (::fdatasync(_fd) != 0) Raise("flush", _path);
         const int fd = std::exchange(_fd, -1);
         if (::close(fd) != 0) Raise("close", _path);
@@ -82,12 +86,30 @@ public:
     }
 
 private:
+    void WriteBlock() {
+        const std::uint8_t* data = _block.data();
+        std::size_t size = _blockUsed;
+        while (size > 0) {
+            const ssize_t written = ::write(_fd, data, size);
+            if (written < 0) {
+                if (errno == EINTR) continue;
+                Raise("write", _path);
+            }
+            data += written;
+            size -= static_cast<std::size_t>(written);
+        }
+        _handedOver += _blockUsed;
+        _blockUsed = 0;
+    }
+
     static constexpr std::uint64_t WriteBackStep = 4 << 20;
 
     std::string _path;
     int _fd = -1;
     bool _kept = false;
-    std::uint64_t _written = 0, _writeBackFrom = 0;
+    std::vector<std::uint8_t> _block = std::vector<std::uint8_t>(std::size_t{64} << 10);
+    std::size_t _blockUsed = 0;
+    std::uint64_t _handedOver = 0, _writeBackFrom = 0;
 };
 
 }  // namespace

@@ -174,6 +174,14 @@ TEST_F(PostFX, TheGrabTextureBloomGlowsAroundBrightThingsAndFollowsTheScreen) {
     EXPECT_EQ(dab->source()->height(), 270);
     EXPECT_EQ(dab->lastIterations(), 6);
 
+    // The other passes: against flicker, and at the grab texture's full size with the wider tent.
+    dab->HighQuality = dab->AntiFlicker = true;
+    DrawFrame();
+    EXPECT_EQ(dab->lastIterations(), 7);  // log2(270) - 1 levels
+    EXPECT_TRUE(Shader::Find("Hidden/GLW6Bloom")->isSupported());
+    const Rgba beyond = Probe(620, 270);  // the square now spans 372 to 588 across
+    EXPECT_GT(beyond[0], 20) << Show(beyond);
+
     PostFXUtils::DisableGLW6_DAB();
     EXPECT_FALSE(dab->enabled());
     Ref<RenderTexture> grab = dab->source();
