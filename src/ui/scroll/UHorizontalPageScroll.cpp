@@ -192,7 +192,8 @@ void UHorizontalPageScroll::OnDrag(Tessel::PointerEventData& /*e*/) {
 }
 
 void UHorizontalPageScroll::CheckSwipeOut() {
-    if (!_screensContainer || std::fabs(ContentX() - _startPos) < _cellX - 1) return;
+    // A template without its three pages has nothing to rotate.
+    if (!_page1 || !_page2 || !_page3 || std::fabs(ContentX() - _startPos) < _cellX - 1) return;
     const float pitch3 = 3 * _cellX;
     if (ContentX() > _startPos) {
         SetContentX(_startPos + _cellX);
