@@ -17,6 +17,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
+#include "world/effect/GLW6_DistortionAndBloom.h"
 
 namespace Vesk::VeskEngine::Game {
 
@@ -62,20 +63,6 @@ Tessel::Component* FindComponent(SceneObject* object, const Tessel::ClassInfo& c
 }
 
 /// Sets a stored field of a described component by name, as a template would.
-class NoReferences final : public Tessel::FieldContext {
-public:
-    Tessel::Object* Resolve(const Tessel::Variant&, const Tessel::ClassInfo&) override { return nullptr; }
-    Tessel::Object* Remap(Tessel::Object* original) override { return original; }
-};
-
-void SetStored(Tessel::Component& component, const std::string& field, const Tessel::Variant& value) {
-    const Tessel::ClassInfo* cls = Tessel::TypeRegistry::Instance().Find(std::type_index(typeid(component)));
-    const Tessel::MemberInfo* member = cls ? cls->Find(field) : nullptr;
-    if (!member || !member->read) return;
-    NoReferences context;
-    member->read(&component, value, context);
-}
-
 }  // namespace
 
 void MapUtil::ClearData() {
@@ -295,27 +282,24 @@ void MapUtil::SetCameraState(bool state, float renderTextureResolutoinFactor, fl
                              float radius, float intensity, bool highQuality, bool antiFlicker) {
     SceneObject* camera = GetGoHasCom("Camera");
     if (!camera) return;
-    Tessel::Component* effect = camera->GetComponent(DistortionBloomClass);
+    auto* effect = camera->GetComponent<GLW6_DistortionAndBloom>();
     if (!state) {
         if (effect) Tessel::Object::DestroyImmediate(effect);
         return;
     }
-    if (!effect) {
-        if (!Tessel::TypeRegistry::Instance().FindByName(DistortionBloomClass)) return;  // not in this build
-        effect = camera->AddComponent(DistortionBloomClass);
-    }
-    SetStored(*effect, "RenderTextureResolutoinFactor", static_cast<double>(renderTextureResolutoinFactor));
-    SetStored(*effect, "Threshold", static_cast<double>(threshold));
-    SetStored(*effect, "SoftKnee", static_cast<double>(softKnee));
-    SetStored(*effect, "Radius", static_cast<double>(radius));
-    SetStored(*effect, "Intensity", static_cast<double>(intensity));
-    SetStored(*effect, "HighQuality", highQuality);
-    SetStored(*effect, "AntiFlicker", antiFlicker);
+    if (!effect) effect = camera->AddComponent<GLW6_DistortionAndBloom>();
+    effect->RenderTextureResolutoinFactor = renderTextureResolutoinFactor;
+    effect->Threshold = threshold;
+    effect->SoftKnee = softKnee;
+    effect->Radius = radius;
+    effect->Intensity = intensity;
+    effect->HighQuality = highQuality;
+    effect->AntiFlicker = antiFlicker;
 }
 
 bool MapUtil::GetCameraState() {
     SceneObject* camera = GetGoHasCom("Camera");
-    return camera && camera->GetComponent(DistortionBloomClass);
+    return camera && camera->GetComponent<GLW6_DistortionAndBloom>();
 }
 
 }  // namespace Vesk::VeskEngine::Game

@@ -86,10 +86,6 @@ public:
                                bool antiFlicker = false);
     static bool GetCameraState();
 
-    /// The class of the distortion-and-bloom camera component, found by name when it is used, so
-    /// that a build without it only does nothing.
-    static inline std::string DistortionBloomClass = "GLW6_DistortionAndBloom";
-
 private:
     template <class T>
     using Registry = std::map<std::string, std::vector<Tessel::Ref<T>>>;

@@ -10,6 +10,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Transform.h"
+#include "world/effect/GLW6_DistortionAndBloom.h"
 #include "world/map/MapFixture.h"
 #include "world/map/MapUtil.h"
 
@@ -20,12 +21,6 @@ using namespace Tessel;
 namespace {
 
 /// Stands in for the distortion-and-bloom camera effect, whose settings are set by name.
-class BloomProbe : public Component {
-public:
-    float Threshold = 0, Radius = 0;
-    bool HighQuality = false;
-};
-
 const char* const ShowJson = R"({"name": "show", "wrapMode": "Once", "length": 2.5, "curves": []})";
 const char* const IdleJson = R"({"name": "idle", "wrapMode": "Loop", "length": 1, "curves": []})";
 const char* const RoleJson = R"({"name": "role",
@@ -44,12 +39,6 @@ struct SceneUtils : MapFixture {
     TrailRenderer* trail = nullptr;
 
     SceneUtils() {
-        DescribeComponent<BloomProbe>(TypeRegistry::Instance(), "Test.BloomProbe")
-            .Base<Component>()
-            .Field<&BloomProbe::Threshold>("Threshold")
-            .Field<&BloomProbe::Radius>("Radius")
-            .Field<&BloomProbe::HighQuality>("HighQuality");
-        MapUtil::DistortionBloomClass = "Test.BloomProbe";
         MapUtil::ClearData();
         MapUtil::ShowAnimation = "show";
         MapUtil::ClickAnimation = "click";
@@ -163,7 +152,7 @@ TEST_F(SceneUtils, WallsCamerasAndTheCameraEffect) {
     MapUtil::SetCameraState(false);  // nothing to take off
     MapUtil::SetCameraState(true, 0.5f, 3, 0, 9, 1, true);
     ASSERT_TRUE(MapUtil::GetCameraState());
-    auto* probe = eye->GetComponent<BloomProbe>();
+    auto* probe = eye->GetComponent<GLW6_DistortionAndBloom>();
     EXPECT_EQ(probe->Threshold, 3);
     EXPECT_EQ(probe->Radius, 9);
     EXPECT_TRUE(probe->HighQuality);
