@@ -137,9 +137,11 @@ constexpr const char* kCrowd = R"lua(
             local ob = views:GenOB()
             ob.modelPath = body
             v:ReadyToWork(ob)
-            v:BindCollider(i)
-            local home = V((i % 40) * 2, 0, (i // 40) * 2)
+            -- Lanes 3 apart and rows 40 apart: walkers never meet, so their picking capsules never
+            -- overlap (the physics world tracks overlapping pairs, which a dense crowd would measure).
+            local home = V((i % 100) * 3, 0, (i // 100) * 40)
             v.pos = home
+            v:BindCollider(i)  -- placed first: a thousand capsules made at one point would all overlap
             local pad = N.NickMgr.Instance:BindHeadPad(v, i % 2)
             pad:SetText("Walker " .. i)
             pad:SetBlood(0.75, 0)
