@@ -76,8 +76,11 @@ struct Characters : ViewFixture {
                 ob.callback = done
                 return ob
             end
+            function AnimatorOf(tr)
+                return tr.sceneObject:GetComponent("Tessel.Animator")
+            end
             function Animator(view)
-                return view:GetMount("Hero(Clone)").sceneObject:GetComponent("Tessel.Animator")
+                return AnimatorOf(view:GetMount("Hero(Clone)"))
             end
             function ParentName(view, piece)
                 return view:GetMount(piece).parent.sceneObject.name

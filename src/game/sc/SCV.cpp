@@ -215,6 +215,9 @@ void SCV::_Done() {
 
 void SCV::_Combine() {
     if (Transform* root = rootTr()) DuckUtils::ApplyLayer(root, _layer);
+    // The failure belongs to this assembly: a new order sent from the callback starts clean.
+    const bool crashed = _crash;
+    _crash = false;
     const std::uint64_t order = _orders;
     if (_callback) {
         Callback callback = std::move(_callback);
@@ -222,9 +225,7 @@ void SCV::_Combine() {
         callback();
     }
     // The callback may have deleted the view or sent it a new order, which owns the view now.
-    if (!_crash || order != _orders) return;
-    _crash = false;
-    _Dispose();
+    if (crashed && order == _orders) _Dispose();
 }
 
 void SCV::_Dispose() {

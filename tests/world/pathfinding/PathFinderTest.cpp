@@ -22,6 +22,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/script/ScriptMachine.h"
+#include "platform/RegisterPlatformTypes.h"
 #include "support/IslandMap.h"
 #include "world/RegisterWorldTypes.h"
 #include "world/pathfinding/PathFinder.h"
@@ -49,6 +50,7 @@ struct PathFinderTest : ::testing::Test {
         RegisterRenderTypes(types);
         RegisterCanvasTypes(types);
         RegisterAnimationTypes(types);
+        Vesk::Plugins::RegisterPlatformTypes(types);
         Vesk::VeskEngine::Base::RegisterBaseTypes(types);
         Vesk::VeskEngine::Game::RegisterWorldTypes(types);
     }
