@@ -2,6 +2,7 @@
 
 #include "NickFixture.h"
 #include "engine/script/ScriptMachine.h"
+#include "game/sc/SCVMgr.h"
 
 using namespace VeskTest;
 
@@ -70,4 +71,36 @@ TEST_F(NickLua, ScriptsRegisterDigitsFlyNumbersAndTuneTheConstants) {
         local ok, err = pcall(mgr.GetRect, mgr)
         assert(not ok and err:find("destroyed"), err)
     )lua");
+}
+
+TEST_F(NickLua, ScriptsBindPlatesToTheirViewsAndGiveThemBackBeforeTheViews) {
+    PreparePlaceholder();
+    PackPlates();
+    MMO::SC::SCVMgr::Init();
+    lua.Run(R"lua(
+        local views = MMO.SC.SCVMgr.Instance
+        hero = views:GenSCV(1)
+        hero:BindCollider(42)
+        hero.pos = Tessel.Vector3(1, 0, 2)
+        local nick = MMO.NickUI.NickMgr.Instance
+        local ok, err = pcall(nick.BindHeadPad, nick, hero, 2)
+        assert(not ok and err:find("BindHeadPad") and err:find("plate type 2"), err)
+        pad = nick:BindHeadPad(hero, 1)
+        pad:SetText("Ardent")
+        pad:SetShow({ true, true, true, false, false, false, false })
+        ok, err = pcall(pad.SetShow, pad, { true, true })
+        assert(not ok and err:find("7 are needed"), err)
+        hero.visible = false
+        assert(not pad.visible, "the view tells its plate")
+    )lua");
+    Frames(10);
+    for (int i = 0; i < 5; ++i) lua.Run("hero:Update(1 / 30)");
+    lua.Run(R"lua(
+        pad:Del()
+        assert(pad.visible, "a plate goes back visible")
+        hero:Del()
+        local again = MMO.NickUI.NickMgr.Instance:BindHeadPad(MMO.SC.SCVMgr.Instance:GenSCV(0), 1)
+        assert(again == pad, "the spare plate of its type comes back")
+    )lua");
+    EXPECT_EQ(Nick().padInUseCount(), 1);
 }
