@@ -205,7 +205,9 @@ ImageItem UMultiImageText::TakePooled(std::vector<ImageItem>& pool, bool listenF
     auto* rt = o->AddComponent<Tessel::RectTransform>();
     rt->SetParent(gameObject->transform(), false);
     rt->set_pivot({0.5f, 0.5f});
-    o->AddComponent<Tessel::Image>();
+    auto* image = o->AddComponent<Tessel::Image>();
+    // Images only show: a press on one inside a link reaches the link's hit area below it.
+    image->raycastTarget = listenForClicks;
     if (listenForClicks) {
         std::weak_ptr<UMultiImageText> self = weak_from_this();
         UEventListener::Get(o)->onClick = UEventListener::VoidDelegate::FromLambda([self](SceneObject* go) {

@@ -231,6 +231,41 @@ TEST_F(RichTextTest, AnImageSitsOnItsSpacerAndALinksHitAreaOnItsLetters) {
     EXPECT_EQ(clicks.size(), 1u);
 }
 
+TEST_F(RichTextTest, APressOnAnImageInsideALinkIsThePressOfTheLink) {
+    auto* go = MakeText(300, 10, 150, 24);
+    auto w = UMultiImageText::Create(go);
+    std::string clicked;
+    w->set_onClickLink(UMultiImageText::VoidStringDelegate::FromLambda(
+        [&clicked](std::string data, SceneObject*) { clicked = data; }));
+    w->setMsg("#L=gem#nsee #5#n here#n");
+    const auto images = ActiveChildren(go, "img_");
+    ASSERT_EQ(images.size(), 1u);
+    const auto centre = OnScreen(images[0], {0, 0, 0});
+    Pointer(Tessel::InputEvent::Kind::PointerDown, centre);
+    Pointer(Tessel::InputEvent::Kind::PointerUp, centre);
+    EXPECT_EQ(clicked, "gem");
+}
+
+TEST_F(RichTextTest, OnAScaledCanvasTheLayoutIsInPixelsAndThePlacesInUnits) {
+    canvas->set_scaleFactor(2);
+    Frame();
+    auto* go = MakeText(100, 10, 150, 16);
+    auto w = UMultiImageText::Create(go);
+    w->setMsg("ab#5#n");
+    EXPECT_FLOAT_EQ(w->textShowWidth, 200);  // pixels
+    const auto images = ActiveChildren(go, "img_");
+    ASSERT_EQ(images.size(), 1u);
+    // The image in the text's units lies over its spacers, whose layout is in pixels.
+    const auto& verts = w->textGenerator.verts();
+    const std::size_t first = 2 + UMultiImageText::COLOR_ALPHA.size(), count = w->normalImageList[0].lenght;
+    const float left = verts[4 * first].position.x / 2, right = verts[4 * (first + count - 1) + 1].position.x / 2;
+    const float x = images[0]->transform()->localPosition().x;
+    EXPECT_GT(x, left);
+    EXPECT_LT(x, right);
+    EXPECT_NEAR(images[0]->GetComponent<Tessel::RectTransform>()->sizeDelta().y, w->textPixelHeight, 1e-4);
+    EXPECT_LT(w->textPixelHeight, 30);  // one line of a 16-unit font, in units
+}
+
 TEST_F(RichTextTest, ALinkOverSeveralLinesGetsAnAreaForEachPart) {
     auto* go = MakeText(80);
     auto w = UMultiImageText::Create(go);
