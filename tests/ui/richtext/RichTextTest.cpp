@@ -1,7 +1,9 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
 #include "engine/canvas/Graphic.h"
+#include "engine/foundation/Utf8.h"
 #include "engine/script/ScriptMachine.h"
 #include "ui/richtext/RichTextFixture.h"
 #include "ui/richtext/UMultiImageBehavior.h"
@@ -185,8 +187,15 @@ TEST_F(RichTextTest, AnImageSitsOnItsSpacerAndALinksHitAreaOnItsLetters) {
     w->AddLinkCallback(UMultiImageText::VoidStringDelegate::FromLambda(
         [&clicks](std::string data, SceneObject* area) { clicks.emplace_back(data, area); }));
     w->setMsg("ab#5#ncd #L=item42#nSWORD#n");
-    if (const char* dir = std::getenv("VESK_TEST_PICTURES"))  // a picture to look at
+    if (const char* dir = std::getenv("VESK_TEST_PICTURES")) {
+        // Pictures to look at: as shown, and with the hit areas tinted.
         Tessel::RenderPipeline::Instance().CaptureScreenshot(std::string(dir) + "/richtext.png");
+        DrawFrame();
+        for (auto* a : ActiveChildren(go, "link_")) a->GetComponent<Tessel::Image>()->set_color({1, 1, 0, 0.5f});
+        Tessel::RenderPipeline::Instance().CaptureScreenshot(std::string(dir) + "/richtext-areas.png");
+        DrawFrame();
+        for (auto* a : ActiveChildren(go, "link_")) a->GetComponent<Tessel::Image>()->set_color({1, 1, 1, 0});
+    }
     DrawFrame();
 
     // The red square covers the middle of its spacer run, and nothing red lies beyond it.
@@ -286,10 +295,30 @@ TEST_F(RichTextTest, ALinkOverSeveralLinesGetsAnAreaForEachPart) {
         ASSERT_EQ(w->linkList.size(), 1u);
         EXPECT_EQ(w->linkList[0].imageList.size(), c.areas.size());
     }
-    // The middle lines' area is as high as all of them.
+    if (const char* dir = std::getenv("VESK_TEST_PICTURES")) {  // the three areas, tinted
+        for (auto* a : ActiveChildren(go, "link_")) a->GetComponent<Tessel::Image>()->set_color({1, 1, 0, 0.5f});
+        Tessel::RenderPipeline::Instance().CaptureScreenshot(std::string(dir) + "/richtext-lines.png");
+        DrawFrame();
+    }
+    // The middle lines' area is as high as all of them, and every letter of the link lies in an area.
     const auto lines = static_cast<float>(Lines(w->realShowContent).size());
-    for (auto* a : ActiveChildren(go, "link_d_2"))
+    const auto areas = ActiveChildren(go, "link_");
+    for (auto* a : areas) {
+        if (a->name() != "link_d_2") continue;
         EXPECT_FLOAT_EQ(a->GetComponent<Tessel::RectTransform>()->sizeDelta().y, w->textPixelHeight * (lines - 2));
+    }
+    const auto shown = Tessel::DecodeUtf8(w->realShowContent);
+    const auto& verts = w->textGenerator.verts();
+    for (std::int32_t i = w->linkList[0].start; i < w->linkList[0].stop; ++i) {
+        if (shown[static_cast<std::size_t>(i)] == U'\n') continue;
+        const auto centre = OnScreen(go, (verts[static_cast<std::size_t>(4 * i)].position +
+                                          verts[static_cast<std::size_t>(4 * i + 2)].position) *
+                                             0.5f);
+        const bool covered = std::any_of(areas.begin(), areas.end(), [&](SceneObject* a) {
+            return a->GetComponent<Tessel::RectTransform>()->ContainsScreenPoint(centre, nullptr);
+        });
+        EXPECT_TRUE(covered) << "character " << i;
+    }
 }
 
 TEST_F(RichTextTest, FacesPlayTheirFramesInTurn) {
