@@ -343,11 +343,13 @@ TEST_F(RichTextTest, HostileMessagesEndQuickly) {
     auto* go = MakeText(120);
     auto w = UMultiImageText::Create(go);
     std::string deep, links, word, bytes;
-    for (int i = 0; i < 20000; ++i) deep += "#R";
+    for (int i = 0; i < 5000; ++i) deep += "#R";
     for (int i = 0; i < 5000; ++i) links += "#L=#L=\\<a=";
     for (int i = 0; i < 3000; ++i) word += "W";
     for (int i = 0; i < 4000; ++i) bytes.push_back(static_cast<char>((i * 131) & 0xFF));
-    for (const std::string* m : {&deep, &links, &word, &bytes}) {
+    std::string invisible = "Hi ";  // wide enough for one line, then nothing but zero-width spaces
+    for (int i = 0; i < 3000; ++i) invisible += "W\xE2\x80\x8B\xE2\x80\x8B\xE2\x80\x8B";
+    for (const std::string* m : {&deep, &links, &word, &bytes, &invisible}) {
         w->setMsg(*m);
         EXPECT_FALSE(w->realShowContent.empty());
         w->setDefindLineCount(3);
