@@ -205,7 +205,9 @@ ImageItem UMultiImageText::TakePooled(std::vector<ImageItem>& pool, bool listenF
     auto* rt = o->AddComponent<Tessel::RectTransform>();
     rt->SetParent(gameObject->transform(), false);
     rt->set_pivot({0.5f, 0.5f});
-    o->AddComponent<Tessel::Image>();
+    auto* image = o->AddComponent<Tessel::Image>();
+    // Images only show: a press on one inside a link reaches the link's hit area below it.
+    image->raycastTarget = listenForClicks;
     if (listenForClicks) {
         std::weak_ptr<UMultiImageText> self = weak_from_this();
         UEventListener::Get(o)->onClick = UEventListener::VoidDelegate::FromLambda([self](SceneObject* go) {
@@ -300,16 +302,29 @@ std::optional<ImageItem> UMultiImageText::CreateLinkImage(std::int32_t s, std::i
     }
     const float ppu = textComponent->pixelsPerUnit();
     const Vector3 p = verts[static_cast<std::size_t>(4 * s)].position / ppu;
-    const Vector3 q = verts[static_cast<std::size_t>(4 * t + 1)].position / ppu;
+    Vector3 q = verts[static_cast<std::size_t>(4 * t + 1)].position / ppu;
+    float left = p.x;
+    if (lines > 1) {
+        // The lines between the first and the last of a link: as wide as the widest of them, not
+        // only as the last one, so that every letter takes clicks.
+        for (std::int32_t i = s; i <= t; ++i) {
+            if (static_cast<std::size_t>(i) < _shown.size() && _shown[static_cast<std::size_t>(i)] == U'\n') continue;
+            left = std::min(left, verts[static_cast<std::size_t>(4 * i)].position.x / ppu);
+            q.x = std::max(q.x, verts[static_cast<std::size_t>(4 * i + 1)].position.x / ppu);
+        }
+    }
     ImageItem item = TakePooled(linkEventImageList, true);
     SceneObject* o = item.image.Get();
     o->set_name(name);
     auto* image = o->GetComponent<Tessel::Image>();
     image->set_color({1, 1, 1, 0});  // invisible, still hit by the pointer
     const float height = textPixelHeight * static_cast<float>(lines);
-    image->rectTransform()->set_sizeDelta({std::max(0.0f, q.x - p.x), height});
+    image->rectTransform()->set_sizeDelta({std::max(0.0f, q.x - left), height});
+    // Centred on the first line's letters; an area of several lines reaches down over the others
+    // (centred on the first of them, the lower ones would take no clicks).
     const float half = std::floor(static_cast<float>(textComponent->fontSize()) / 2);
-    o->transform()->set_localPosition({(p.x + q.x) * 0.5f, p.y - half, 0});
+    const float below = textPixelHeight * static_cast<float>(lines - 1) * 0.5f;
+    o->transform()->set_localPosition({(left + q.x) * 0.5f, p.y - half - below, 0});
     item.start = s;
     item.lenght = t;
     item.height = height;

@@ -415,12 +415,15 @@ void UMultiImageText::AdjustLineLimit() {
     }
     std::string& text = subStringList[at].value;
     if (text.empty()) return;
+    // The shortest tail as wide as "...", found by halving: a longer tail is never narrower.
     const std::vector<std::size_t> bounds = TextElementBounds(text);
-    for (std::size_t k = bounds.size() - 1; k-- > 0;)
-        if (Width(text.substr(bounds[k])) >= ellipsisWidth) {
-            text = text.substr(0, bounds[k]) + "...";
-            return;
-        }
+    if (Width(text) < ellipsisWidth) return;
+    std::size_t wide = 0, narrow = bounds.size() - 1;  // tails starting at these elements
+    while (narrow - wide > 1) {
+        const std::size_t mid = wide + (narrow - wide) / 2;
+        (Width(text.substr(bounds[mid])) >= ellipsisWidth ? wide : narrow) = mid;
+    }
+    text = text.substr(0, bounds[wide]) + "...";
 }
 
 void UMultiImageText::RemovePiece(std::uint32_t serial) {

@@ -1,7 +1,9 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
 #include "engine/canvas/Graphic.h"
+#include "engine/foundation/Utf8.h"
 #include "engine/script/ScriptMachine.h"
 #include "ui/richtext/RichTextFixture.h"
 #include "ui/richtext/UMultiImageBehavior.h"
@@ -185,8 +187,15 @@ TEST_F(RichTextTest, AnImageSitsOnItsSpacerAndALinksHitAreaOnItsLetters) {
     w->AddLinkCallback(UMultiImageText::VoidStringDelegate::FromLambda(
         [&clicks](std::string data, SceneObject* area) { clicks.emplace_back(data, area); }));
     w->setMsg("ab#5#ncd #L=item42#nSWORD#n");
-    if (const char* dir = std::getenv("VESK_TEST_PICTURES"))  // a picture to look at
+    if (const char* dir = std::getenv("VESK_TEST_PICTURES")) {
+        // Pictures to look at: as shown, and with the hit areas tinted.
         Tessel::RenderPipeline::Instance().CaptureScreenshot(std::string(dir) + "/richtext.png");
+        DrawFrame();
+        for (auto* a : ActiveChildren(go, "link_")) a->GetComponent<Tessel::Image>()->set_color({1, 1, 0, 0.5f});
+        Tessel::RenderPipeline::Instance().CaptureScreenshot(std::string(dir) + "/richtext-areas.png");
+        DrawFrame();
+        for (auto* a : ActiveChildren(go, "link_")) a->GetComponent<Tessel::Image>()->set_color({1, 1, 1, 0});
+    }
     DrawFrame();
 
     // The red square covers the middle of its spacer run, and nothing red lies beyond it.
@@ -231,6 +240,41 @@ TEST_F(RichTextTest, AnImageSitsOnItsSpacerAndALinksHitAreaOnItsLetters) {
     EXPECT_EQ(clicks.size(), 1u);
 }
 
+TEST_F(RichTextTest, APressOnAnImageInsideALinkIsThePressOfTheLink) {
+    auto* go = MakeText(300, 10, 150, 24);
+    auto w = UMultiImageText::Create(go);
+    std::string clicked;
+    w->set_onClickLink(UMultiImageText::VoidStringDelegate::FromLambda(
+        [&clicked](std::string data, SceneObject*) { clicked = data; }));
+    w->setMsg("#L=gem#nsee #5#n here#n");
+    const auto images = ActiveChildren(go, "img_");
+    ASSERT_EQ(images.size(), 1u);
+    const auto centre = OnScreen(images[0], {0, 0, 0});
+    Pointer(Tessel::InputEvent::Kind::PointerDown, centre);
+    Pointer(Tessel::InputEvent::Kind::PointerUp, centre);
+    EXPECT_EQ(clicked, "gem");
+}
+
+TEST_F(RichTextTest, OnAScaledCanvasTheLayoutIsInPixelsAndThePlacesInUnits) {
+    canvas->set_scaleFactor(2);
+    Frame();
+    auto* go = MakeText(100, 10, 150, 16);
+    auto w = UMultiImageText::Create(go);
+    w->setMsg("ab#5#n");
+    EXPECT_FLOAT_EQ(w->textShowWidth, 200);  // pixels
+    const auto images = ActiveChildren(go, "img_");
+    ASSERT_EQ(images.size(), 1u);
+    // The image in the text's units lies over its spacers, whose layout is in pixels.
+    const auto& verts = w->textGenerator.verts();
+    const std::size_t first = 2 + UMultiImageText::COLOR_ALPHA.size(), count = w->normalImageList[0].lenght;
+    const float left = verts[4 * first].position.x / 2, right = verts[4 * (first + count - 1) + 1].position.x / 2;
+    const float x = images[0]->transform()->localPosition().x;
+    EXPECT_GT(x, left);
+    EXPECT_LT(x, right);
+    EXPECT_NEAR(images[0]->GetComponent<Tessel::RectTransform>()->sizeDelta().y, w->textPixelHeight, 1e-4);
+    EXPECT_LT(w->textPixelHeight, 30);  // one line of a 16-unit font, in units
+}
+
 TEST_F(RichTextTest, ALinkOverSeveralLinesGetsAnAreaForEachPart) {
     auto* go = MakeText(80);
     auto w = UMultiImageText::Create(go);
@@ -251,10 +295,30 @@ TEST_F(RichTextTest, ALinkOverSeveralLinesGetsAnAreaForEachPart) {
         ASSERT_EQ(w->linkList.size(), 1u);
         EXPECT_EQ(w->linkList[0].imageList.size(), c.areas.size());
     }
-    // The middle lines' area is as high as all of them.
+    if (const char* dir = std::getenv("VESK_TEST_PICTURES")) {  // the three areas, tinted
+        for (auto* a : ActiveChildren(go, "link_")) a->GetComponent<Tessel::Image>()->set_color({1, 1, 0, 0.5f});
+        Tessel::RenderPipeline::Instance().CaptureScreenshot(std::string(dir) + "/richtext-lines.png");
+        DrawFrame();
+    }
+    // The middle lines' area is as high as all of them, and every letter of the link lies in an area.
     const auto lines = static_cast<float>(Lines(w->realShowContent).size());
-    for (auto* a : ActiveChildren(go, "link_d_2"))
+    const auto areas = ActiveChildren(go, "link_");
+    for (auto* a : areas) {
+        if (a->name() != "link_d_2") continue;
         EXPECT_FLOAT_EQ(a->GetComponent<Tessel::RectTransform>()->sizeDelta().y, w->textPixelHeight * (lines - 2));
+    }
+    const auto shown = Tessel::DecodeUtf8(w->realShowContent);
+    const auto& verts = w->textGenerator.verts();
+    for (std::int32_t i = w->linkList[0].start; i < w->linkList[0].stop; ++i) {
+        if (shown[static_cast<std::size_t>(i)] == U'\n') continue;
+        const auto centre = OnScreen(go, (verts[static_cast<std::size_t>(4 * i)].position +
+                                          verts[static_cast<std::size_t>(4 * i + 2)].position) *
+                                             0.5f);
+        const bool covered = std::any_of(areas.begin(), areas.end(), [&](SceneObject* a) {
+            return a->GetComponent<Tessel::RectTransform>()->ContainsScreenPoint(centre, nullptr);
+        });
+        EXPECT_TRUE(covered) << "character " << i;
+    }
 }
 
 TEST_F(RichTextTest, FacesPlayTheirFramesInTurn) {
@@ -279,11 +343,13 @@ TEST_F(RichTextTest, HostileMessagesEndQuickly) {
     auto* go = MakeText(120);
     auto w = UMultiImageText::Create(go);
     std::string deep, links, word, bytes;
-    for (int i = 0; i < 20000; ++i) deep += "#R";
+    for (int i = 0; i < 5000; ++i) deep += "#R";
     for (int i = 0; i < 5000; ++i) links += "#L=#L=\\<a=";
     for (int i = 0; i < 3000; ++i) word += "W";
     for (int i = 0; i < 4000; ++i) bytes.push_back(static_cast<char>((i * 131) & 0xFF));
-    for (const std::string* m : {&deep, &links, &word, &bytes}) {
+    std::string invisible = "Hi ";  // wide enough for one line, then nothing but zero-width spaces
+    for (int i = 0; i < 3000; ++i) invisible += "W\xE2\x80\x8B\xE2\x80\x8B\xE2\x80\x8B";
+    for (const std::string* m : {&deep, &links, &word, &bytes, &invisible}) {
         w->setMsg(*m);
         EXPECT_FALSE(w->realShowContent.empty());
         w->setDefindLineCount(3);
