@@ -63,8 +63,8 @@ void DuckModule::Init() {
     easy_instance = EasyDuck::Instance();
     // The pooled loader, the character views and the name plates, in that order.
     DuckLoadMgr::Init();
-    load_instance = DuckLoadMgr::Instance();
     SC::SCVMgr::Init(UMainData::keepme_tr());
+    load_instance = DuckLoadMgr::Instance();
     MMO::NickUI::NickMgr::Init();
     nick_instance = MMO::NickUI::NickMgr::Instance();
 }

@@ -331,6 +331,8 @@ void GameCameraManager::EndShake() {
 }
 
 float GameCameraManager::TriF(float t, float a, float T) {
+    // A frequency of 0 or below gives no period at all (1/0): no wave, rather than a camera at NaN.
+    if (!(T > 0) || !std::isfinite(T)) return 0;
     const float m = t - T * std::trunc(t / T);
     return 2 * a * std::abs(1 - (2 / T) * m) - a;
 }

@@ -409,6 +409,15 @@ TEST_F(GameCamera, ShakesAfterItsDelayAndDecaysToNothing) {
     }
     gcm->EndShake();
     EXPECT_EQ(gcm->shakeVec, Vector3());
+
+    // A frequency with no period (0, or below) shakes nothing; the camera never goes to NaN.
+    for (float frequency : {0.0f, -3.0f}) {
+        gcm->StartShake({0, 1, 0}, -1, 1, frequency, 0);
+        Frames(3);
+        EXPECT_EQ(gcm->shakeVec, Vector3()) << frequency;
+        ExpectNear(At(), rest);
+    }
+    gcm->EndShake();
 }
 
 TEST_F(GameCamera, ScriptsDriveTheCamera) {

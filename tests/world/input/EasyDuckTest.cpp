@@ -158,3 +158,20 @@ TEST_F(TouchInput, ScriptsListenToFingers) {
     Frames();
     Run(R"(assert(#seen == 0))");
 }
+
+TEST_F(TouchInput, APressWithoutAReleaseEndsTheOldTouchBeforeTheNewBegins) {
+    EasyDuck& duck = *EasyDuck::Instance();
+    GlobalLog log;
+    log.Listen(duck);
+    Down(3, 500, 300);
+    Frames();
+    Down(3, 600, 320);  // no up in between: the platform lost it
+    Frames();
+    EXPECT_EQ(log.text, "start3 end3 ");  // the input ends the old touch in this frame...
+    EXPECT_EQ(log.atEnd.nowPosition, Vector2(500, 300));
+    Frames();
+    EXPECT_EQ(log.text, "start3 end3 start3 ");  // ...and begins the new one in the next
+    EXPECT_EQ(log.last->startPosition, Vector2(600, 320));
+    EXPECT_EQ(log.last->phase, DuckPhase::Began);
+    EXPECT_EQ(duck.Count(), 1);
+}
