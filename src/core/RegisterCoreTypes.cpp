@@ -1,5 +1,6 @@
 #include "core/RegisterCoreTypes.h"
 
+#include "base/UMainData.h"
 #include "core/AppBase.h"
 #include "core/UMain.h"
 #include "core/modules/LuaModule.h"

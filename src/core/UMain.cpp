@@ -10,6 +10,7 @@
 #include "engine/assets/Bundle.h"
 #include "engine/canvas/Canvas.h"
 #include "engine/reflect/ClassBuilder.h"
+#include "engine/render/LightmapSettings.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
 #include "launcher/DriverConfig.h"
@@ -114,7 +115,7 @@ void UMain::AwakeProc() {
         _canvasBG = CommonBG::Instance()->AddBG(*canvas->transform());
         _baseModule->SetCanvasScale(canvas->GetComponent<Tessel::CanvasScaler>());
     }
-    // Light maps here carry no direction, so there is no mode to set.
+    Tessel::LightmapSettings::set_lightmapsMode(Tessel::LightmapsMode::NonDirectional);
 }
 
 void UMain::StartProc() {

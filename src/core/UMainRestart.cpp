@@ -16,6 +16,7 @@
 #include "ui/loading/UIResLoadMgr.h"
 #include "ui/sprite/USpriteMgr.h"
 #include "update/DLCUpdaterVIP.h"
+#include "world/effect/PostFXUtils.h"
 #include "world/shader/ShaderManager.h"
 
 namespace MMO {
@@ -46,7 +47,7 @@ void UMain::Destroy() {
     VLogger::Info("[UMain] USpriteMgr Destroy Finished");
     UIResLoadMgr::Instance()->ReleaseAllRes();
     VLogger::Info("[UMain] UIResLoadMgr Destroy Finished");
-    // The post effects are released here, before the shaders they draw with, once they exist.
+    Vesk::VeskEngine::Game::PostFXUtils::DestroyInstance();
     ShaderManager::Instance()->Destroy();
     VLogger::Info("[UMain] ShaderManager Destroy Finished");
     DLCUpdaterVIP::set_simLogRespond(nullptr);

@@ -1,9 +1,12 @@
 #include "core/modules/Modules.h"
 
 #include "base/TimeHelper.h"
+#include "core/UMainData.h"
 #include "engine/canvas/Canvas.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/SceneObject.h"
+#include "game/nick/NickMgr.h"
+#include "game/sc/SCVMgr.h"
 #include "platform/ScreenResizeHelper.h"
 #include "resources/ResManager.h"
 #include "world/camera/GameCameraManager.h"
@@ -56,20 +59,26 @@ void CameraModule::Update() {
     if (instance) instance->GCMUpdate();
 }
 
-// The character views (after the pooled loader) and the name plates (after it, then with this
-// frame's delta time, and first in the teardown) join here once they exist.
 void DuckModule::Init() {
     easy_instance = EasyDuck::Instance();
+    // The pooled loader, the character views and the name plates, in that order.
     DuckLoadMgr::Init();
     load_instance = DuckLoadMgr::Instance();
+    SC::SCVMgr::Init(UMainData::keepme_tr());
+    MMO::NickUI::NickMgr::Init();
+    nick_instance = MMO::NickUI::NickMgr::Instance();
 }
 
 void DuckModule::Update() {
     easy_instance->Update();
     load_instance->Update(TimeHelper::curDeltaTime());
+    if (nick_instance) nick_instance->Update(TimeHelper::curDeltaTime());
 }
 
 void DuckModule::Destroy() {
+    // The name plates, the character views and the pooled loader, in that order.
+    if (const auto& nicks = MMO::NickUI::NickMgr::Instance()) nicks->Destroy();
+    if (const auto& views = SC::SCVMgr::Instance()) views->Destroy();
     if (const auto& loader = DuckLoadMgr::Instance()) loader->Destroy();
 }
 

@@ -16,6 +16,10 @@ class EasyDuck;
 class GameCameraManager;
 }  // namespace Vesk::VeskEngine::Game
 
+namespace MMO::NickUI {
+class NickMgr;
+}
+
 namespace MMO {
 
 /// Each frame: the resource manager (which therefore sees the previous frame's cached times), the
@@ -54,6 +58,7 @@ public:
 
     std::shared_ptr<Vesk::VeskEngine::Game::EasyDuck> easy_instance;
     std::shared_ptr<Vesk::VeskEngine::Game::DuckLoadMgr> load_instance;
+    std::shared_ptr<NickUI::NickMgr> nick_instance;
 };
 
 /// Declared for a render pass of its own; nothing creates it.

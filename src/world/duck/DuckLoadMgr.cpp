@@ -392,10 +392,9 @@ void DuckLoadMgr::Init() {
 
 DuckLoadMgr::DuckLoadMgr() {
     SceneObject* pool = SceneObject::Create("DuckCachePool");
-    // Under the keep-alive root, whose teardown comes after this loader's; kept on its own where
-    // there is no main object.
-    if (Tessel::Transform* keepme = MMO::UMainData::keepme_tr())
-        pool->transform()->SetParent(keepme, false);
+    // Under the keep-alive root it lives and dies with the main object; without one it keeps itself.
+    if (Transform* keepme = MMO::UMainData::keepme_tr())
+        pool->transform()->SetParent(keepme, true);
     else
         SceneObject::DontDestroyOnLoad(pool);
     pool->transform()->set_position({-10000, -10000, -10000});

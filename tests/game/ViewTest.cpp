@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include "Characters.h"
+#include "game/flag/AnimFlag.h"
+#include "game/flag/JumpFlag.h"
+#include "game/flag/MoveFlag.h"
+#include "game/sc/SCV.h"
+#include "game/sc/SCVMgr.h"
+
+using VeskTest::Characters;
+
+TEST_F(Characters, APlainViewKeepsWhatItIsGivenAndComesBackFromItsPoolLikeNew) {
+    lua->Run(R"lua(
+        local V = Tessel.Vector3
+        local function Near(a, b) return (a - b).sqrMagnitude < 1e-8 end
+        local view = mgr:GenSCV(SC.SCDefine.SCVType)
+        assert(view:GetSCVType() == 0 and view.gameObject.transform.parent == mgr.scvPool)
+        assert(Near(view.pos, V(0, 0, 0)) and Near(view.dir, V(0, 0, -1)) and math.abs(view.angle - 180) < 1e-3)
+        assert(view.height == 2 and view.radius == 1 and view.visible and view.scale == 1 and view.layer == 0)
+
+        view.dir = V(0, 0, 0)  -- no direction: nothing changes
+        assert(Near(view.dir, V(0, 0, -1)))
+        view.dir = V(3, 3, 0)  -- a plain view keeps the vertical part
+        assert(Near(view.dir, V(1, 1, 0).normalized), tostring(view.dir))
+        view.angle = 90
+        assert(Near(view.dir, V(1, 0, 0)), tostring(view.dir))
+
+        view.visible = false
+        view.scale = 2
+        assert(Near(view.gameObject.transform.localScale, V(0.02, 0.02, 0.02)))
+        assert(view.height == 4, "sizes are scaled")
+        view.visible = true
+        assert(Near(view.gameObject.transform.localScale, V(2, 2, 2)))
+        view.scale = 1
+
+        view.height = 3  -- without a head only the number changes
+        assert(view.headGo == nil and view.height == 3)
+        view:BindCollider(42)
+        view:BindCollider(42)
+        local head = view.headGo
+        assert(head.name == "42" and head.transform.parent == view.gameObject.transform)
+        assert(view.gameObject.transform.childCount == 1, "one head object")
+        assert(Near(head.transform.localPosition, V(0, 3, 0)))
+        local capsule = head:GetComponent("Tessel.CapsuleCollider")
+        assert(capsule.height == 3 and capsule.radius == 1 and Near(capsule.center, V(0, -1.5, 0)))
+        view.height = 4
+        assert(Near(head.transform.localPosition, V(0, 4, 0)) and Near(capsule.center, V(0, -2, 0)))
+        view.layer = 5
+        assert(head.layer == 5)
+
+        view.pos = V(100, 0, 0)
+        assert(view:GetLen(nil) == 100)
+        view.forceLoad = true
+        assert(view:GetLen(nil) == 0)
+        assert(view:GetMount(view.name) == view.gameObject.transform and view:GetMount("nothing") == nil)
+
+        local calls = 0
+        local ob = mgr:GenOB()
+        ob.modelPath = 7
+        ob.callback = function() calls = calls + 1 end
+        view:ReadyToWork(ob)
+        assert(calls == 1, "a plain view assembles at once")
+        assert(ob.modelPath == 7 and ob.callback == nil, "a recycled order keeps its numbers")
+        assert(mgr:GenOB() == ob and ob.modelPath == 0, "and loses them when handed out again")
+
+        view:Del()
+        local again = mgr:GenSCV(0)
+        assert(again == view)
+        assert(Near(view.pos, V(0, 0, 0)) and Near(view.dir, V(0, 0, -1)) and view.layer == 0)
+        assert(view.height == 2 and view.radius == 1 and view.visible and view.scale == 1)
+        assert(not view.forceLoad and view.headGo == nil)
+        assert(view.gameObject.transform.childCount == 0)
+
+        -- A view whose root object has gone is not pooled again.
+        Tessel.SceneObject.DestroyImmediate(view.gameObject)
+        view:Del()
+        assert(mgr:GenSCV(0) ~= view)
+    )lua");
+}
+
+TEST_F(Characters, PoolsGiveBackWhatTheyWereGivenInOrder) {
+    auto& mgr = *MMO::SC::SCVMgr::Instance();
+    auto zealot = mgr.GenSCV(1);
+    auto larva = mgr.GenSCV(2);
+    const auto moves = mgr.moveCount(), jumps = mgr.jumpCount(), anims = mgr.animCount();
+    zealot->Del();
+    larva->Del();
+    EXPECT_EQ(mgr.moveCount(), moves + 1);
+    EXPECT_EQ(mgr.jumpCount(), jumps + 1) << "a jump driver goes to the jump pool";
+    EXPECT_EQ(mgr.animCount(), anims + 3);
+    EXPECT_EQ(mgr.GenSCV(2), larva);
+    EXPECT_EQ(mgr.GenSCV(1), zealot);
+    EXPECT_EQ(mgr.moveCount(), moves);
+    EXPECT_EQ(mgr.jumpCount(), jumps);
+    const auto jump = mgr.GenJumpFlag(larva);
+    mgr.RecycleMoveFlag(jump);
+    EXPECT_EQ(mgr.jumpCount(), jumps + 1);
+    EXPECT_EQ(mgr.moveCount(), moves);
+}
+
+TEST_F(Characters, ASingleModelTakesItsSizeAndJumpsOntoItsTarget) {
+    lua->Run(R"lua(
+        local V = Tessel.Vector3
+        calls = 0
+        horse = mgr:GenSCV(SC.SCDefine.LarvaType)
+        views.horse = horse
+        assert(horse:GetSCVType() == 2)
+        local ob = mgr:GenOB()
+        ob.modelPath, ob.matPath = ids.Horse, ids.Green
+        ob.animPath, ob.oneWeaponPath = ids.HeroAnim, ids.Sword  -- not read by a single model
+        ob.callback = function() calls = calls + 1 end
+        horse:ReadyToWork(ob)
+    )lua");
+    ASSERT_TRUE(FramesUntil("calls == 1"));
+    lua->Run(R"lua(
+        local V = Tessel.Vector3
+        assert(math.abs(horse.height - 0.9) < 1e-4 and math.abs(horse.radius - 1) < 1e-4, horse.height)
+        model = horse:GetMount("Horse(Clone)")
+        assert(model.parent == horse.gameObject.transform and horse.gameObject.transform.childCount == 1)
+        local ob = mgr:GenOB()
+        ob.modelPath, ob.matPath, ob.height = ids.Horse, ids.Green, 5
+        ob.callback = function() calls = calls + 1 end
+        horse:ReadyToWork(ob)
+        assert(calls == 2 and horse:GetMount("Horse(Clone)") == model, "the same copy, at once")
+        assert(horse.height == 5, "the order's height wins")
+
+        target = Tessel.SceneObject("target")
+        target.transform.position = V(4, 0, 0)
+        landed = 0
+        horse:StartToJump(10, -20, 0.5, 20, target.transform, function()
+            landed = landed + 1
+            horse:Del()  -- a landing may delete its view
+            views.horse = nil
+        end)
+    )lua");
+    Frames(8);
+    lua->Run(R"lua(
+        assert(horse.pos.y > 1, "in the air: " .. tostring(horse.pos))
+        target.transform.position = Tessel.Vector3(6, 0, 0)  -- the target moves
+    )lua");
+    ASSERT_TRUE(FramesUntil("landed == 1"));
+    lua->Run(R"lua(
+        assert(landed == 1 and mgr:GenSCV(2) == horse)
+        views.horse = horse
+        calls = 0
+        local ob = mgr:GenOB()
+        ob.callback = function() calls = calls + 1 end
+        horse:ReadyToWork(ob)  -- no model
+        assert(calls == 1 and horse.height == 2 and horse.radius == 1)
+    )lua");
+}
+
+TEST_F(Characters, AnAvatarWalksTurningAndBlendingItsRiderAndMount) {
+    lua->Run(R"lua(
+        calls = 0
+        hero = mgr:GenSCV(1)
+        views.hero = hero
+        hero:ReadyToWork(Dressed(function() calls = calls + 1 end))
+    )lua");
+    ASSERT_TRUE(FramesUntil("calls == 1"));
+    lua->Run(R"lua(
+        local V = Tessel.Vector3
+        hero.dir = V(1, 1, 0)
+        assert((hero.dir - V(1, 0, 0)).sqrMagnitude < 1e-8, "an avatar turns about the vertical only")
+        arrived = 0
+        hero:SetMoveSpeed(6)
+        hero:MoveTo(V(0, 0, 2), function() arrived = arrived + 1 end)
+        assert(hero.moving and (hero.dir - V(0, 0, 1)).sqrMagnitude < 1e-8)
+    )lua");
+    Frames(8);
+    lua->Run(R"lua(
+        assert(Animator(hero):GetFloat("speed") == 1, "running")
+        assert(AnimatorOf(hero:GetMount("Horse(Clone)")):GetFloat("speed") == 1)
+    )lua");
+    ASSERT_TRUE(FramesUntil("arrived == 1"));
+    lua->Run(R"lua(
+        assert(not hero.moving and (hero.pos - Tessel.Vector3(0, 0, 2)).sqrMagnitude < 1e-8)
+        hero:MoveList({Tessel.Vector3(1, 0, 2), Tessel.Vector3(2, 0, 2)}, function()
+            hero:Del()  -- a walk's end may delete its view
+            views.hero = nil
+        end)
+    )lua");
+    ASSERT_TRUE(FramesUntil("views.hero == nil"));
+    EXPECT_EQ(MMO::SC::SCVMgr::Instance()->scvCount(1), 1);
+}
