@@ -1,7 +1,7 @@
 #include "core/modules/Modules.h"
 
 #include "base/TimeHelper.h"
-#include "core/UMainData.h"
+#include "base/UMainData.h"
 #include "engine/canvas/Canvas.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/SceneObject.h"
