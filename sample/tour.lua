@@ -1,5 +1,5 @@
--- The short tour that ./run plays where there is no display: a few seconds of the running game, a
--- restart of the scripts, and a few seconds more. Each yield is one frame.
+-- The short tour that ./run plays where there is no display: the boot, the loading screen going
+-- once the game is up, and a few seconds of the running game. Each yield is one frame.
 
 local function frames(n)
     for _ = 1, n do coroutine.yield() end

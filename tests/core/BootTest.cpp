@@ -42,6 +42,7 @@ TEST_F(ServedSample, AFirstStartPlaysAndASecondDownloadsNoResource) {
         assert(Vesk.VeskEngine.UI.USpriteMgr.Instance:GetSprite("Global_Main", "icon_bag"), "no atlas")
         assert(Vesk.VeskEngine.Game.NativeProxy.Instance, "no game-side bridge")
         assert(Vesk.VeskEngine.Game.DeviceInfo.screen == "1280*720", Vesk.VeskEngine.Game.DeviceInfo.screen)
+        assert(Tessel.Screen.sleepTimeout == -1, "the screen may sleep")
     )lua");
     ASSERT_EQ(first.status, 0) << first.out << first.err;
     EXPECT_EQ(Count(first.out, Started), 1) << first.out;

@@ -1,5 +1,6 @@
 // The loading chain and the scripts' start-up, per-frame calls and restarts, on the player.
 
+#include <algorithm>
 #include <cmath>
 
 #include "ServedSample.h"
@@ -9,6 +10,8 @@
 #include "engine/render/Camera.h"
 #include "engine/scene/FrameLoop.h"
 #include "engine/scene/SceneObject.h"
+#include "launcher/Driver.h"
+#include "launcher/DriverLoadView.h"
 #include "player/Player.h"
 #include "ui/GameLoadingTaskType.h"
 #include "world/device/DeviceInfo.h"
@@ -175,4 +178,30 @@ TEST_F(ServedSample, ThePackageDownloadOfTheApplicationHoldsTheBootUntilItEnds) 
     EXPECT_FALSE(viewWhileHeld);
     EXPECT_FALSE(DevBaseConfig::GetIsDowningApk());
     EXPECT_GT(events, 0);  // and the boot went on to the end
+}
+
+TEST_F(ServedSample, ASecondReadinessAnswerIsIgnored) {
+    Pack();
+    int answers = 0;
+    std::size_t mains = 0;
+    auto& loop = Tessel::FrameLoop::Instance();
+    loop.AddHook(Tessel::Stage::Input, Tessel::Delegate<void()>::FromLambda([&] {
+                     mains = std::max(mains, Tessel::Object::FindObjectsOfType<MMO::UMain>().size());
+                     // The launcher hands over at 92 percent: the layer answers again, twice.
+                     Tessel::SceneObject* launcher = Tessel::SceneObject::Find("Driver");
+                     Driver* driver = launcher ? launcher->GetComponent<Driver>() : nullptr;
+                     if (!driver || DriverLoadView::Instance().progress() != 92 || answers == 2) return;
+                     ++answers;
+                     driver->callback_checkAppReady("");
+                 }));
+    scratch.Write("script.lua", "for _ = 1, 10 do coroutine.yield() end");
+    Vesk::PlayerOptions options;
+    options.package = scratch / "out/package";
+    options.data = scratch / "data";
+    options.script = scratch / "script.lua";
+    options.headless = options.fixedStep = true;
+    ASSERT_EQ(Vesk::RunPlayer(options), 0);
+    EXPECT_EQ(answers, 2);
+    EXPECT_EQ(mains, 1u);
+    EXPECT_EQ(MMO::LuaModule::startGameReturns(), 1);
 }

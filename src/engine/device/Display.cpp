@@ -93,7 +93,17 @@ bool Display::Open() {
         if (const auto* s = get(renderer)) _rendererName = reinterpret_cast<const char*>(s);
         if (const auto* s = get(version)) _rendererVersion = reinterpret_cast<const char*>(s);
     }
+    AllowScreenSleep(_sleepAllowed);
     return true;
+}
+
+void Display::AllowScreenSleep(bool allowed) {
+    _sleepAllowed = allowed;
+    if (!_window) return;
+    if (allowed)
+        SDL_EnableScreenSaver();
+    else
+        SDL_DisableScreenSaver();
 }
 
 void Display::NoteResized(std::int32_t width, std::int32_t height) {

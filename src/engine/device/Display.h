@@ -40,6 +40,9 @@ public:
     void NoteResized(std::int32_t width, std::int32_t height);
     void SetSize(std::int32_t width, std::int32_t height);
 
+    /// Whether an idle screen may dim and sleep; a window follows it from when it opens.
+    void AllowScreenSleep(bool allowed);
+
     /// Shows what has been drawn (a window only).
     void Present();
     void Close();
@@ -62,6 +65,7 @@ private:
     std::string _failure, _rendererName, _rendererVersion;
     std::int32_t _width = 1280, _height = 720;
     bool _onScreen = false, _tried = false;
+    bool _sleepAllowed = true;
 };
 
 }  // namespace Tessel

@@ -10,6 +10,7 @@ namespace Tessel {
 namespace {
 std::optional<Rect> safeAreaSet;
 std::optional<ScreenOrientation> orientationSet;
+std::int32_t sleepTimeoutSet = SleepTimeout::SystemSetting;
 }  // namespace
 
 std::int32_t Screen::width() {
@@ -37,6 +38,14 @@ void Screen::set_orientation(ScreenOrientation orientation) {
     orientationSet = orientation;
 }
 
+std::int32_t Screen::sleepTimeout() {
+    return sleepTimeoutSet;
+}
+void Screen::set_sleepTimeout(std::int32_t timeout) {
+    sleepTimeoutSet = timeout;
+    Display::Instance().AllowScreenSleep(timeout != SleepTimeout::NeverSleep);
+}
+
 }  // namespace Tessel
 
 namespace Tessel {
@@ -54,6 +63,7 @@ void DescribeScreen(TypeRegistry& types) {
         .Function<&Screen::SetResolution>("SetResolution")
         .StaticProperty<&Screen::safeArea, &Screen::set_safeArea>("safeArea")
         .StaticProperty<&Screen::orientation, &Screen::set_orientation>("orientation")
+        .StaticProperty<&Screen::sleepTimeout, &Screen::set_sleepTimeout>("sleepTimeout")
         .StaticProperty<&Screen::dpi>("dpi")
         .StaticProperty<&Screen::fullScreen>("fullScreen");
 }

@@ -14,6 +14,12 @@ enum class ScreenOrientation : std::int32_t {
     AutoRotation = 5,
 };
 
+/// Values of Screen::sleepTimeout besides a number of seconds.
+struct SleepTimeout {
+    static constexpr std::int32_t NeverSleep = -1;
+    static constexpr std::int32_t SystemSetting = -2;
+};
+
 /// The screen as the interface sees it: the drawable size in pixels (the window's, or the size
 /// given for off-screen runs), the safe area, orientation and density. Main thread only.
 struct Screen {
@@ -27,6 +33,10 @@ struct Screen {
     /// Landscape when wider than high, unless an orientation has been asked for.
     static ScreenOrientation orientation();
     static void set_orientation(ScreenOrientation orientation);
+    /// How long an idle screen stays lit: SleepTimeout::NeverSleep keeps it on while the game
+    /// runs; anything else leaves it to the system.
+    static std::int32_t sleepTimeout();
+    static void set_sleepTimeout(std::int32_t timeout);
     static float dpi() { return 96; }
     static bool fullScreen() { return false; }
 };

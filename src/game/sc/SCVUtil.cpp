@@ -145,8 +145,10 @@ bool SCVUtil::InSector(SCV& scv, Vector3 center, Vector3 dir, float range, float
 }
 
 std::vector<std::int32_t> SCVUtil::RayCastRay(const Tessel::Ray& ray) {
-    const auto hits =
-        Tessel::Physics::RaycastAll(ray.origin, ray.direction, Tessel::Physics::Infinity, 1 << LayerType::Layer_Role_L);
+    // A project without a "Role" layer has no characters to pick.
+    const std::int32_t layer = LayerType::Layer_Role_L;
+    if (layer < 0 || layer > 31) return {};
+    const auto hits = Tessel::Physics::RaycastAll(ray.origin, ray.direction, Tessel::Physics::Infinity, 1 << layer);
     std::vector<std::int32_t> ids;
     for (auto hit = hits.rbegin(); hit != hits.rend(); ++hit) {
         if (!hit->collider) continue;

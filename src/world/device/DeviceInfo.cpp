@@ -139,7 +139,7 @@ std::int32_t DevProperty::RestartGame(std::int64_t delayTime) {
 }
 
 void DevBaseConfig::SetScreenNeverSleep() {
-    _screenNeverSleep = true;
+    Tessel::Screen::set_sleepTimeout(Tessel::SleepTimeout::NeverSleep);
 }
 
 void DevBaseConfig::SetScreenRotationFunc(ScreenRotationFunc func) {

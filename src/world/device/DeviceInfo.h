@@ -61,7 +61,6 @@ struct DevBaseConfig {
     using ScreenRotationFunc = Tessel::Delegate<bool(bool)>;
 
     static void SetScreenNeverSleep();
-    static bool screenNeverSleep() { return _screenNeverSleep; }
     static void SetScreenRotationFunc(ScreenRotationFunc func);
     static void ApplyScreenRotationSetting();
     /// Landscape only: both landscape sides with `canRotate`, else the side the device is held on.
@@ -84,7 +83,6 @@ struct DevBaseConfig {
     static inline bool _isDownloadingApk = false;
 
 private:
-    static inline bool _screenNeverSleep = false;
     static inline bool _fullScreen = false;
 };
 
