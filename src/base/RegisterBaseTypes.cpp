@@ -8,6 +8,7 @@
 #include "base/ObjRefHelper.h"
 #include "base/SerializerUtils.h"
 #include "base/TransformUtil.h"
+#include "base/UMainData.h"
 #include "base/VLogger.h"
 
 namespace Vesk::VeskEngine::Base {
@@ -22,6 +23,7 @@ void RegisterBaseTypes(Tessel::TypeRegistry& types) {
     DescribeTransformUtil(types);
     DescribeGameObjectExtensions(types);
     DescribeBoundsHelper(types);
+    MMO::DescribeUMainData(types);
 }
 
 }  // namespace Vesk::VeskEngine::Base

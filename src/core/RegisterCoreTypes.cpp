@@ -1,8 +1,8 @@
 #include "core/RegisterCoreTypes.h"
 
+#include "base/UMainData.h"
 #include "core/AppBase.h"
 #include "core/UMain.h"
-#include "core/UMainData.h"
 #include "core/modules/LuaModule.h"
 
 namespace MMO {
@@ -10,7 +10,6 @@ namespace MMO {
 void RegisterCoreTypes(Tessel::TypeRegistry& types) {
     Vesk::VeskEngine::Base::DescribeAppBase(types);
     DescribeUMain(types);
-    DescribeUMainData(types);
     DescribeLuaModule(types);
 }
 

@@ -3,28 +3,37 @@
 #include <variant>
 
 #include "base/GameDefine.h"
+#include "base/UMainData.h"
 #include "base/VLogger.h"
-#include "core/UMainData.h"
 #include "core/modules/LuaModule.h"
 #include "core/modules/Modules.h"
+#include "engine/assets/Bundle.h"
 #include "engine/canvas/Canvas.h"
 #include "engine/reflect/ClassBuilder.h"
+#include "engine/render/LightmapSettings.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
 #include "launcher/DriverConfig.h"
+#include "luahost/LuaFile.h"
+#include "luahost/TextBundleManager.h"
 #include "platform/ApmSystem.h"
 #include "platform/BVHelper.h"
 #include "platform/BaseLogger.h"
-#include "platform/BaseNativeProxy.h"
 #include "platform/CommonBG.h"
 #include "platform/FileUtils.h"
 #include "platform/PathUtils.h"
 #include "platform/SimpleLoader.h"
+#include "resources/ResItem.h"
+#include "resources/ResManager.h"
 #include "resources/ResManagerConfig.h"
+#include "ui/loading/GameLoadingView.h"
+#include "ui/loading/UIResLoadMgr.h"
 #include "update/DLCUpdaterVIP.h"
 #include "update/GameCommPaths.h"
 #include "update/GameUpdater.h"
 #include "update/GameVersionMgr.h"
+#include "world/device/DeviceInfo.h"
+#include "world/device/NativeProxy.h"
 
 namespace MMO {
 
@@ -43,11 +52,47 @@ using Vesk::VeskEngine::Base::DLCUpdaterVIP;
 using Vesk::VeskEngine::Base::GameCommPaths;
 using Vesk::VeskEngine::Base::GameUpdater;
 using Vesk::VeskEngine::Base::GameVersionMgr;
+using Vesk::VeskEngine::Base::ResManager;
 using Vesk::VeskEngine::Base::ResManagerConfig;
 using Vesk::VeskEngine::Base::VLogger;
+using Vesk::VeskEngine::Game::DevBaseConfig;
+using Vesk::VeskEngine::Game::DeviceInfo;
+using Vesk::VeskEngine::Game::NativeProxy;
+using Vesk::VeskEngine::Game::TextBundleSource;
+using Vesk::VeskEngine::UI::GameLoadingView;
+using Vesk::VeskEngine::UI::UIResLoadMgr;
+using Vesk::VeskEngine::Utils::LuaFile;
+
+namespace {
+
+/// The script and protocol bundles, and the scripts' record files, come through the resource
+/// manager from now on, so that they are versioned and updated like every other resource.
+void RouteScriptLoadsThroughResources() {
+    TextBundleSource::SetLoader(
+        TextBundleSource::Loader::FromLambda([](const std::string& resPath, TextBundleSource::OnLoaded onLoaded) {
+            ResManager::Instance().SimLoadAB(
+                resPath, ResManager::SimLoadFinished::FromLambda(
+                             [onLoaded](Tessel::Object* loaded) { onLoaded(dynamic_cast<Tessel::Bundle*>(loaded)); }));
+        }));
+    LuaFile::SetResourceLoader(
+        LuaFile::ResourceLoader::FromLambda([](const std::string& path, LuaFile::ResourceLoaded done) {
+            // The same delegate cancels the request: requests are matched by their callback.
+            auto onLoaded = ResManager::LoadFinished::FromLambda([done](const Vesk::VeskEngine::Base::LoadResult& r) {
+                Tessel::Object* resource = r.item ? r.item->res() : nullptr;
+                done(resource);
+                if (r.item) r.item->ReleaseRef();
+            });
+            ResManager::Instance().LoadRes(path, onLoaded);
+            return Tessel::Delegate<void()>::FromLambda(
+                [path, onLoaded] { ResManager::Instance().CancelLoadRes(path, onLoaded); });
+        }));
+}
+
+}  // namespace
 
 void UMain::AwakeProc() {
     BaseLogger::currentLogLevels = 60;
+    RouteScriptLoadsThroughResources();
     // Cameras here send no pointer events to scene objects (only canvases take pointers), so
     // there is no event mask to clear.
     Tessel::SceneObject* keepme = Tessel::SceneObject::Create(std::string(KEEPME_NAME));
@@ -70,19 +115,21 @@ void UMain::AwakeProc() {
         _canvasBG = CommonBG::Instance()->AddBG(*canvas->transform());
         _baseModule->SetCanvasScale(canvas->GetComponent<Tessel::CanvasScaler>());
     }
-    // Light maps here carry no direction, so there is no mode to set.
+    Tessel::LightmapSettings::set_lightmapsMode(Tessel::LightmapsMode::NonDirectional);
 }
 
 void UMain::StartProc() {
     ResManagerConfig::SetUrlPrefix((DriverConfig::urlList ? DriverConfig::urlList->updateUrl : std::string()) +
                                    std::string(ResManagerConfig::pathSlash));
-    // The device information goes here once it exists. The application layer's answers (the
-    // update's dialogs among them) come to this object from now on: the launcher's object, which
-    // took them so far, is gone. The game-side bridge, with the package-download state, takes
-    // this place once it exists.
+    VLogger::Info("DeviceInfo Init");
+    DeviceInfo::Init();
+    // The application layer's answers (the update's dialogs among them) come to this object from
+    // now on: the launcher's object, which took them so far, is gone.
     VLogger::Info("NativeProxy Init");
-    Vesk::Plugins::Utils::BaseNativeProxy::Init(sceneObject());
+    Ref<NativeProxy> proxy = NativeProxy::Init(sceneObject());
+    proxy->callback_CheckUpdateDownload(NativeProxy::CommonCallNative("SdkManager.getIsDowningApk", ""));
     VLogger::Info("DevBaseConfig Set&Config");
+    DevBaseConfig::SetScreenNeverSleep();
     StartRoutine(HandleGameStart());
 }
 
@@ -101,8 +148,7 @@ void UMain::OnApplicationPauseProc(bool pause) {
 Routine UMain::HandleGameStart() {
     auto versions = InitGameVersionMgr();
     co_await versions;
-    // The wait while the application layer downloads a new package goes here, with the device
-    // configuration that knows of it.
+    while (DevBaseConfig::GetIsDowningApk()) co_await Tessel::NextFrame();
     DLCUpdaterVIP::set_simLogRespond(LogRespondData::SimLogRespond(&ApmSystem::Send));
     if (DriverConfig::isCheckUpdate) {
         GameUpdater::simLogRespond = LogRespondData::SimLogRespond(&ApmSystem::Send);
@@ -110,8 +156,10 @@ Routine UMain::HandleGameStart() {
         co_await firstViews;
         GameUpdater::simLogRespond = nullptr;
     }
-    // The interface font and the first loading view are prepared here, and the canvas background
-    // goes once that view is up, when the interface resource loads exist.
+    auto font = UIResLoadMgr::Instance()->IEPrepareFont(BVHelper::GetBVMapPath(GameCommPaths::FontFileResPath));
+    co_await font;
+    auto view = HandleGameLoadingViewShow();
+    co_await view;
     if (DriverConfig::isCheckUpdate) {
         GameUpdater::simLogRespond = LogRespondData::SimLogRespond(&ApmSystem::Send);
         auto update = UpdateGameReses();
@@ -119,6 +167,18 @@ Routine UMain::HandleGameStart() {
         GameUpdater::simLogRespond = nullptr;
     }
     GameInitLoad();
+}
+
+Routine UMain::HandleGameLoadingViewShow() {
+    GameLoadingView::Instance()->Init();
+    Ref<UMain> self(this);
+    // The view brings its own background: the one that covered the canvas since waking goes.
+    auto onLoadViewSucceed = UIResLoadMgr::Action::FromLambda([self] {
+        if (self) CommonBG::Instance()->DestroyBG(self->_canvasBG.Get());
+    });
+    auto show = UIResLoadMgr::Instance()->IEPrepareLoadView(
+        BVHelper::GetBVMapPath(GameCommPaths::FirstLoadViewFileResPath), std::move(onLoadViewSucceed));
+    co_await show;
 }
 
 Routine UMain::InitGameVersionMgr() {

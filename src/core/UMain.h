@@ -55,6 +55,7 @@ private:
     Tessel::Routine HandleGameStart();
     Tessel::Routine InitGameVersionMgr();
     Tessel::Routine UpdateFontAndFirstLoadView();
+    Tessel::Routine HandleGameLoadingViewShow();
     Tessel::Routine UpdateGameReses();
 
     void GameInitLoad();

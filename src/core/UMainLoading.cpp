@@ -14,12 +14,16 @@
 #include "luahost/PBFileManager.h"
 #include "platform/ApmSystem.h"
 #include "platform/BVHelper.h"
-#include "platform/BaseNativeProxy.h"
 #include "resources/ResDepender.h"
 #include "resources/ResManager.h"
 #include "resources/ResVarianter.h"
 #include "ui/GameLoadingTaskType.h"
+#include "ui/loading/GameLoadingView.h"
+#include "ui/sprite/USpriteMgr.h"
 #include "update/GameCommPaths.h"
+#include "world/device/DeviceInfo.h"
+#include "world/device/NativeProxy.h"
+#include "world/shader/ShaderManager.h"
 
 namespace MMO {
 
@@ -28,18 +32,22 @@ using Vesk::Plugins::Common::BVHelper;
 using Vesk::Plugins::Common::DriverConfig;
 using Vesk::Plugins::UpdateSys::DriverVersionMgr;
 using Vesk::Plugins::Utils::ApmSystem;
-using Vesk::Plugins::Utils::BaseNativeProxy;
 using Vesk::VeskEngine::Base::GameCommPaths;
 using Vesk::VeskEngine::Base::ResManager;
 using Vesk::VeskEngine::Base::VLogger;
 using Vesk::VeskEngine::Game::BinaryGraph;
+using Vesk::VeskEngine::Game::DevProperty;
 using Vesk::VeskEngine::Game::GameDefine;
 using Vesk::VeskEngine::Game::LuaFileManager;
+using Vesk::VeskEngine::Game::NativeProxy;
 using Vesk::VeskEngine::Game::PBFileManager;
 using Vesk::VeskEngine::Game::SerializerUtils;
+using Vesk::VeskEngine::Game::ShaderManager;
 using Vesk::VeskEngine::Game::TextListMap;
 using Vesk::VeskEngine::UI::GameLoadingEvent;
 using Vesk::VeskEngine::UI::GameLoadingTaskType;
+using Vesk::VeskEngine::UI::GameLoadingView;
+using Vesk::VeskEngine::UI::USpriteMgr;
 using Vesk::VeskEngine::Utils::EventDispatcher;
 
 namespace {
@@ -74,8 +82,13 @@ std::optional<std::optional<TextListMap>> ReadTable(Tessel::Object& asset, std::
 }  // namespace
 
 void UMain::GameInitLoad() {
-    // The loading screen takes its notice, the five tasks' weights (0.05, 0.05, 0.1, 0.6 and 0.2)
-    // and the version here once it exists.
+    const auto& view = GameLoadingView::Instance();
+    view->SetNotice(BVHelper::I18NGetContent("GameNotice"));
+    view->SetTaskProgresses(
+        {GameLoadingTaskType::ResVarFile, GameLoadingTaskType::ResDepFile, GameLoadingTaskType::ShaderList,
+         GameLoadingTaskType::GameCritRes, GameLoadingTaskType::GameInit},
+        {0.05f, 0.05f, 0.1f, 0.6f, 0.2f});
+    view->SetShowNoticeState(true);
     std::optional<std::string> revision;
     if (DriverConfig::isCheckUpdate) {
         revision =
@@ -83,11 +96,12 @@ void UMain::GameInitLoad() {
         DriverVersionMgr::Release();
     }
     const std::string version =
-        GameVersionString(BaseNativeProxy::CommonCallNative("UtilsManager.getVersionName", ""), revision);
+        GameVersionString(NativeProxy::CommonCallNative("UtilsManager.getVersionName", ""), revision);
     const Tessel::FormatArg argv[] = {version};
     VLogger::WarningNoStack("游戏版本号 {0}", argv);
     ApmSystem::gameVersion = version;
     GameDefine::set_GAME_VERSION(version);
+    view->SetVersion(version);
 
     Report(GameLoadingTaskType::ResVarFile, 0);
     VLogger::Info("Begin Load VarFile");
@@ -130,9 +144,10 @@ void UMain::OnResDepFileLoaded(Tessel::Object* asset) {
     Report(GameLoadingTaskType::ResDepFile, 1);
     Report(GameLoadingTaskType::ShaderList, 0);
     VLogger::Info("Begin Load Shader");
-    // The shader manager loads the all-shader bundle and the shader list here, and calls back
-    // once, when it exists.
-    OnShaderLoaded();
+    Ref<UMain> self(this);
+    ShaderManager::Instance()->Init(ShaderManager::OnLoaded::FromLambda([self] {
+        if (self) self->OnShaderLoaded();
+    }));
 }
 
 void UMain::OnShaderLoaded() {
@@ -145,9 +160,16 @@ void UMain::OnShaderLoaded() {
 void UMain::LoadAtlas() {
     _atlasTotalCount = static_cast<std::int32_t>(GameCommPaths::PrepareAtlasNames.size());
     _atlasCount = 0;
-    // The sprite manager prepares the three atlases here, calling OnSingleAtlasLoaded after each
-    // and OnAtlasLoaded after the last, once it exists.
-    OnAtlasLoaded();
+    const auto& sprites = USpriteMgr::Instance();
+    sprites->SetAtlasBasePath(std::string(GameCommPaths::AtlasBasePath));
+    Ref<UMain> self(this);
+    sprites->PrepareAtlas({GameCommPaths::PrepareAtlasNames.begin(), GameCommPaths::PrepareAtlasNames.end()},
+                          USpriteMgr::Action::FromLambda([self] {
+                              if (self) self->OnAtlasLoaded();
+                          }),
+                          USpriteMgr::Action::FromLambda([self] {
+                              if (self) self->OnSingleAtlasLoaded();
+                          }));
 }
 
 void UMain::OnSingleAtlasLoaded() {
@@ -203,11 +225,11 @@ void UMain::GameBaseInit() {
     ResManager::Instance().Clearup();
     Report(GameLoadingTaskType::GameInit, 0.98f);
     VLogger::Info("DeviceInfo Update");
-    // The device information asks the application layer for the network state here, once it exists.
+    DevProperty::UpdateDeviceInfo();
     Report(GameLoadingTaskType::GameInit, 0.99f);
-    // The loading screen is shown (or stays shown) here, once it exists.
+    GameLoadingView::Instance()->SetActive(true, false);
     if (_luaModule) _luaModule->StartGame();
-    BaseNativeProxy::CommonCallNative("LogManager.hkAfterLoad", "");
+    NativeProxy::CommonCallNative("LogManager.hkAfterLoad", "");
 }
 
 }  // namespace MMO

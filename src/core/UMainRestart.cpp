@@ -1,9 +1,9 @@
 // The teardown of the main object, and the two ways to start over.
 
 #include "base/CoroutineHelper.h"
+#include "base/UMainData.h"
 #include "base/VLogger.h"
 #include "core/UMain.h"
-#include "core/UMainData.h"
 #include "core/modules/LuaModule.h"
 #include "core/modules/Modules.h"
 #include "engine/scene/Scene.h"
@@ -11,7 +11,13 @@
 #include "luahost/LuaFileManager.h"
 #include "luahost/PBFileManager.h"
 #include "platform/CommonBG.h"
+#include "ui/GameLoadingTaskType.h"
+#include "ui/loading/GameLoadingView.h"
+#include "ui/loading/UIResLoadMgr.h"
+#include "ui/sprite/USpriteMgr.h"
 #include "update/DLCUpdaterVIP.h"
+#include "world/effect/PostFXUtils.h"
+#include "world/shader/ShaderManager.h"
 
 namespace MMO {
 
@@ -23,6 +29,11 @@ using Vesk::VeskEngine::Base::DLCUpdaterVIP;
 using Vesk::VeskEngine::Base::VLogger;
 using Vesk::VeskEngine::Game::LuaFileManager;
 using Vesk::VeskEngine::Game::PBFileManager;
+using Vesk::VeskEngine::Game::ShaderManager;
+using Vesk::VeskEngine::UI::GameLoadingTaskType;
+using Vesk::VeskEngine::UI::GameLoadingView;
+using Vesk::VeskEngine::UI::UIResLoadMgr;
+using Vesk::VeskEngine::UI::USpriteMgr;
 
 void UMain::Destroy() {
     VLogger::Info("[UMain] Destroy begin");
@@ -32,8 +43,13 @@ void UMain::Destroy() {
     _cameraModule.reset();
     _duckModule.reset();
     VLogger::Info("[UMain] base Destroy Finished");
-    // The sprite atlases, the interface resources (loading view and font), the post effects and
-    // the shaders are released here, in that order, once those services exist.
+    USpriteMgr::Instance()->Destroy();
+    VLogger::Info("[UMain] USpriteMgr Destroy Finished");
+    UIResLoadMgr::Instance()->ReleaseAllRes();
+    VLogger::Info("[UMain] UIResLoadMgr Destroy Finished");
+    Vesk::VeskEngine::Game::PostFXUtils::DestroyInstance();
+    ShaderManager::Instance()->Destroy();
+    VLogger::Info("[UMain] ShaderManager Destroy Finished");
     DLCUpdaterVIP::set_simLogRespond(nullptr);
     CommonBG::Instance()->DestroyBG(_canvasBG.Get());
     _canvasBG = nullptr;
@@ -57,8 +73,7 @@ Routine UMain::RestartLuaRoutine(Ref<UMain> self) {
     co_await Tessel::NextFrame();
     if (auto lua = weak.lock()) lua->Destroy();
     co_await Tessel::NextFrame();
-    // The loading screen is shown here, and takes the start-up's progress unweighted as the
-    // task GameInit, once it exists.
+    GameLoadingView::Instance()->SetActive(true, false);
     PBFileManager::Instance()->Init(Tessel::Delegate<void()>::FromLambda([weak] {
         LuaFileManager::Instance()->Init(Tessel::Delegate<void()>::FromLambda([weak] {
             auto lua = weak.lock();
@@ -66,14 +81,15 @@ Routine UMain::RestartLuaRoutine(Ref<UMain> self) {
             lua->Init(LuaModule::OnInitFinished::FromLambda([weak] {
                           if (auto started = weak.lock()) started->StartGame();
                       }),
-                      nullptr);
+                      LuaModule::ProcessBarUpdate::FromLambda(
+                          [](float p) { GameLoadingView::Instance()->SetProgress(p, GameLoadingTaskType::GameInit); }));
         }));
     }));
 }
 
 Routine UMain::RestartDriverRoutine(Ref<UMain> self) {
     for (int frame = 0; frame < 3; ++frame) co_await Tessel::NextFrame();
-    // The loading screen is shown here once it exists.
+    GameLoadingView::Instance()->SetActive(true, false);
     if (self) Tessel::Object::DestroyImmediate(self->sceneObject());
     for (int frame = 0; frame < 3; ++frame) co_await Tessel::NextFrame();
     Tessel::SceneManager::Instance().LoadScene("Driver");

@@ -14,6 +14,7 @@
 #include "update/GameCommPaths.h"
 #include "update/GameUpdater.h"
 #include "update/GameVersionMgr.h"
+#include "world/device/DeviceInfo.h"
 
 namespace MMO {
 
@@ -26,6 +27,7 @@ using Vesk::VeskEngine::Base::DLCUpdaterVIP;
 using Vesk::VeskEngine::Base::GameUpdater;
 using Vesk::VeskEngine::Base::GameVersionMgr;
 using Vesk::VeskEngine::Base::VLogger;
+using Vesk::VeskEngine::Game::DevBaseConfig;
 
 namespace {
 
@@ -145,8 +147,11 @@ Routine UMain::UpdateGameReses() {
                 return;
             }
             // While the application layer downloads a new package, the loop starts the next file
-            // once that has ended; the device configuration that knows of it is not here yet.
-            f->onUpdateResEntryFile();
+            // once that has ended.
+            if (DevBaseConfig::GetIsDowningApk())
+                f->nowLoader = nullptr;
+            else
+                f->onUpdateResEntryFile();
         };
         files->onUpdateResEntryFile();
         while (files->loading) {
@@ -164,7 +169,7 @@ Routine UMain::UpdateGameReses() {
                                               : BVHelper::I18NGetContent(std::string("UpdateTips<5M"));
                     display->Show();
                 }
-            } else {
+            } else if (!DevBaseConfig::GetIsDowningApk()) {
                 files->onUpdateResEntryFile();
             }
             co_await Tessel::NextFrame();

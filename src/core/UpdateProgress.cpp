@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/foundation/Format.h"
+#include "ui/loading/GameLoadingView.h"
 
 namespace MMO {
 
@@ -17,9 +18,7 @@ std::string UpdateProgress::text() const {
 }
 
 void UpdateProgress::Show() {
-    shownFraction = fraction();
-    shownText = text();
-    // The loading screen shows them here once it exists.
+    Vesk::VeskEngine::UI::GameLoadingView::Instance()->SetProgress(fraction(), text());
 }
 
 std::string UpdateProgress::KilobyteText(double downloadedBytes, std::int64_t totalBytes) {

@@ -27,9 +27,6 @@ struct UpdateProgress {
 
     /// "{downloaded / 1024 rounded down} / {total / 1024 rounded up}KB".
     static std::string KilobyteText(double downloadedBytes, std::int64_t totalBytes);
-
-    float shownFraction = 0;  // what Show last handed over
-    std::string shownText;
 };
 
 }  // namespace MMO

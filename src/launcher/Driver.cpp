@@ -564,5 +564,5 @@ void DescribeDriver(Tessel::TypeRegistry& types) {
         .Field<&Driver::isCheckUpdate>("isCheckUpdate")
         .Field<&Driver::isClearPersistentData>("isClearPersistentData")
         .Field<&Driver::uDriverRoot>("uDriverRoot")
-        .Method<&Driver::callback_checkAppReady>("callback_checkAppReady", Tessel::Publish::No);
+        .Method<&Driver::callback_checkAppReady>("callback_checkAppReady");
 }

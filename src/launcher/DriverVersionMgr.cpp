@@ -1,5 +1,6 @@
 #include "launcher/DriverVersionMgr.h"
 
+#include "engine/foundation/SafeFile.h"
 #include "launcher/VersionText.h"
 #include "platform/BVHelper.h"
 #include "platform/BaseLogger.h"
@@ -45,6 +46,9 @@ void DriverVersionMgr::Release() {
 }
 
 void DriverVersionMgr::Init() {
+    // Copies of the table that a killed run was writing are never finished; the next one clears them.
+    Tessel::RemoveStaleReplacements(
+        PathUtils::GetPDResRealFilePath(BVHelper::GetBVPath(DriverCommPaths::LocalDriverVerFilePath)));
     _localDriverVerDict = LoadVersionsInfoFromFile(BVHelper::GetBVPath(DriverCommPaths::LocalDriverVerFilePath));
     _serverDriverVerDict = LoadVersionsInfoFromFile(BVHelper::GetBVPath(DriverCommPaths::ServerDriverVerFilePath));
 }

@@ -4,6 +4,7 @@
 
 #include "base/CoroutineHelper.h"
 #include "base/VLogger.h"
+#include "engine/assets/Assets.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/foundation/Error.h"
 #include "engine/foundation/Format.h"
@@ -39,7 +40,10 @@ Tessel::Delegate<void()> LoadFromFiles(const std::string& path, LuaFile::Resourc
     auto onLoaded = Plugins::Utils::SimpleLoader::OnLoadFinished::From(
         [done](const Plugins::Utils::SimpleLoader::LoadedObject& loaded) {
             const auto* object = std::get_if<Tessel::Ref<Tessel::Object>>(&loaded);
-            done(object ? object->Get() : nullptr);
+            Tessel::Object* asset = object ? object->Get() : nullptr;
+            done(asset);
+            // The file's bytes were copied; the asset that this load made has no other holder.
+            if (asset) Tessel::Assets::UnloadAsset(asset);
         });
     auto& host = Base::CoroutineHelper::Instance();
     Tessel::RoutineHandle handle =

@@ -458,12 +458,10 @@ int Decode(lua_State* L) {
     return Fail(L, error);
 }
 
-/// The library's own complaints (a string that is no UTF-8, say) go to the game's log, not stderr.
-void LogToGame(pb::LogLevel level, const char*, int, const std::string& message) {
-    if (level >= pb::LOGLEVEL_ERROR)
-        Base::VLogger::Error("pbc: " + message);
-    else
-        Base::VLogger::Warning("pbc: " + message);
+/// The library's own complaints (a string that is no UTF-8, say) go to the game's log, not stderr. They
+/// are about data from outside, which the script gets nil and a message for: a warning, not an error.
+void LogToGame(pb::LogLevel, const char*, int, const std::string& message) {
+    Base::VLogger::Warning("pbc: " + message);
 }
 
 }  // namespace

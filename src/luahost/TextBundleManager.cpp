@@ -60,7 +60,7 @@ std::optional<Tessel::Bytes> TextBundleManager::GetBytes(const std::string& name
     if (!_ab) return std::nullopt;
     auto* asset = _ab->LoadAsset<TextAsset>(name);
     if (!asset) return std::nullopt;
-    _usedTAs.push_back({name, asset});
+    _usedTAs.push_back({asset->name(), asset});
     Tessel::Bytes copy = asset->bytes();
     if (_isNeedDE) Utils::XorCode::XorCodeFunc(copy, Utils::XorCode::Key());
     return copy;

@@ -66,7 +66,7 @@ private:
     bool _isNeedDE = false;
     Tessel::Ref<Tessel::Bundle> _ab;
     struct Used {
-        std::string name;  // as it was asked for
+        std::string name;  // the asset's own, which removing by name compares exactly
         Tessel::Ref<Tessel::TextAsset> asset;
     };
     std::vector<Used> _usedTAs;

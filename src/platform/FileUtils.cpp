@@ -56,8 +56,9 @@ std::string FromUtf32(Tessel::ByteSpan bytes, bool bigEndian) {
     return out;
 }
 
-/// The text of a file's bytes: UTF-8 unless a byte-order mark says otherwise.
-std::string DecodeText(Tessel::ByteSpan b) {
+}  // namespace
+
+std::string FileUtils::DecodeText(Tessel::ByteSpan b) {
     auto starts = [&](std::initializer_list<std::uint8_t> mark) {
         return b.size() >= mark.size() && std::equal(mark.begin(), mark.end(), b.begin());
     };
@@ -68,8 +69,6 @@ std::string DecodeText(Tessel::ByteSpan b) {
     if (starts({0xFE, 0xFF})) return FromUtf16(b.subspan(2), true);
     return std::string(Tessel::AsText(b));
 }
-
-}  // namespace
 
 bool FileUtils::IsFileExists(const std::string& filePath) {
     std::error_code error;

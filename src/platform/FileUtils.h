@@ -35,6 +35,8 @@ public:
     static bool CreateBinFile(const std::string& filePath, Tessel::ByteSpan content);
     /// The text in UTF-8; a byte-order mark (UTF-8, UTF-16 or UTF-32) selects the encoding and is dropped.
     static std::optional<std::string> ReadTxtFromFile(const std::string& filePath);
+    /// Text bytes in UTF-8, read the same way.
+    static std::string DecodeText(Tessel::ByteSpan bytes);
     static std::optional<Tessel::Bytes> ReadBinFromFile(const std::string& filePath);
     /// Fails when the source is missing or the destination exists.
     static bool MoveFile(const std::string& srcFilePath, const std::string& dstFilePath);

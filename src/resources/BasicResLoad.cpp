@@ -42,10 +42,21 @@ Source SourceOf(std::int32_t type) {
     }
 }
 
-/// A bundle of a finished asynchronous load, into `out`.
-Tessel::Routine AwaitBundle(std::shared_ptr<Tessel::BundleRequest> request, std::shared_ptr<Ref<Bundle>> out) {
+/// A bundle of a finished asynchronous load, into `out`; the reason it failed into `error`.
+Tessel::Routine AwaitBundle(std::shared_ptr<Tessel::BundleRequest> request, std::shared_ptr<Ref<Bundle>> out,
+                            std::shared_ptr<std::string> error = nullptr) {
     co_await *request;
     *out = request->bundle();
+    if (error) *error = request->error();
+}
+
+/// The engine cache's request of a cached loader, whose failure is logged with its reason.
+Tessel::Routine AwaitCacheRequest(std::shared_ptr<Tessel::BundleRequest> request, std::string realPath,
+                                  std::shared_ptr<Ref<Bundle>> out) {
+    auto error = std::make_shared<std::string>();
+    auto load = AwaitBundle(std::move(request), out, error);
+    co_await load;
+    if (!*out) UpdateLog::Error("[ABResCacheLoad] www load {0} error: {1}", realPath, *error);
 }
 
 /// The bundle file of a loader of kind BRLT_ABCacheLoad (`useCache`) or BRLT_ABLoad.
@@ -78,10 +89,13 @@ Tessel::Routine LoadBundleFile(std::string resPath, bool useCache, std::shared_p
         case Source::Device: {
             const std::string realPath =
                 useCache ? ResManagerConfig::GetResURI(resPath) : ResManagerConfig::GetAutoResRealFilePath(resPath);
-            auto load = AwaitBundle(loadLocal(realPath), result);
-            co_await load;
-            if (!*result && useCache)
-                UpdateLog::Error("[ABResCacheLoad] www load {0} error: {1}", realPath, "no bundle");
+            if (useCache) {
+                auto load = AwaitCacheRequest(loadLocal(realPath), realPath, result);
+                co_await load;
+            } else {
+                auto load = AwaitBundle(loadLocal(realPath), result);
+                co_await load;
+            }
             break;
         }
         case Source::DownloadToFile: {
@@ -108,13 +122,15 @@ Tessel::Routine LoadBundleFile(std::string resPath, bool useCache, std::shared_p
             if (moved == ResVersion::MPDR_FAILED) break;
             // The verified file itself fills the engine's cache under the file's revision, with the key
             // that later loads of the now current copy use: the server is not asked twice.
-            const std::string kept =
-                moved == ResVersion::MPDR_SUCCESS && useCache ? ResManagerConfig::GetResURI(resPath) : pdRealFilePath;
-            auto request = moved == ResVersion::MPDR_SUCCESS && useCache ? loadLocal(kept)
-                                                                         : Bundle::LoadFromFileAsync(pdRealFilePath);
-            auto load = AwaitBundle(request, result);
-            co_await load;
-            if (!*result && useCache) UpdateLog::Error("[ABResCacheLoad] www load {0} error: {1}", kept, "no bundle");
+            // A file that already stood there is read as it is, and its failure is the load's own line.
+            if (moved == ResVersion::MPDR_SUCCESS && useCache) {
+                const std::string kept = ResManagerConfig::GetResURI(resPath);
+                auto load = AwaitCacheRequest(loadLocal(kept), kept, result);
+                co_await load;
+            } else {
+                auto load = AwaitBundle(Bundle::LoadFromFileAsync(pdRealFilePath), result);
+                co_await load;
+            }
             break;
         }
         case Source::DownloadToMemory: {

@@ -137,10 +137,12 @@ void DoTaskDispatcher::TaskOnLoaded(const std::shared_ptr<ResSetParam>& rsParam)
     const TaskSetInfo current = _curTSI;
     if (item && current.isNeedCache && !rsParam->isUpRICTypeLoad) _cachePool->AddResItem(path, item);
 
+    // A slot names a path only while it loads it, so the first check guards that rule.
     BasicResLoader* slot = nullptr;
     for (const auto& s : _brLoaders)
-        if (s->inLoadResPath == path && s->isInLoad) slot = s.get();
+        if (s->inLoadResPath == path) slot = s.get();
     if (slot) {
+        VLogger::Assert(slot->isInLoad, Tessel::Format("{0} TaskOnLoad brLoader not in load", {path}));
         slot->SetIdle();
     } else {
         VLogger::Assert(false, Tessel::Format("{0} TaskOnLoad not has brLoader(isUpRICTypeLoad:{1})",

@@ -62,6 +62,8 @@ void GameVersionMgr::Init() {
 void GameVersionMgr::InitLocalGameVerionFilePath(const std::string& path) {
     _localGameVersionFilePath = path;
     if (const auto dir = FileUtils::GetFileDir(path)) FileUtils::CreateDir(*dir);
+    // Copies of the table that a killed run was writing are never finished; the next one clears them.
+    Tessel::RemoveStaleReplacements(path);
 }
 
 void GameVersionMgr::InitLocalVersion(std::string_view content) {

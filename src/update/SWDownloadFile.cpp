@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <system_error>
 
 #include "engine/foundation/Numeric.h"
 #include "engine/web/HttpStream.h"
@@ -250,10 +251,15 @@ void SWDownloadFile::EndSWThread() {
                                            [&] { return _workerEnd->done; });
     }
     // A worker still busy is left to stop at its next chunk; it holds its own reference.
-    if (ended) {
-        _swThread.join();
-    } else {
-        _swThread.detach();
+    try {
+        if (ended)
+            _swThread.join();
+        else
+            _swThread.detach();
+    } catch (const std::system_error& e) {
+        // Joining fails on the worker itself (a deadlock); letting go still works there.
+        UpdateLog::Error("[SWDownloadFile] EndSWThread error({0})({1}", e.what(), _filePath);
+        if (_swThread.joinable()) _swThread.detach();
     }
 }
 

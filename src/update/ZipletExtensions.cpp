@@ -146,9 +146,8 @@ std::optional<std::string> ZipletExtensions::GetEntryStrContent(ZipArchive& zip,
         UpdateLog::Error("解压zip出现异常，message: {0}", error);
         return std::nullopt;
     }
-    std::string_view text = Tessel::AsText(*data);
-    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-    return std::string(text);
+    // A list saved as UTF-16 or UTF-32 says so with its byte-order mark.
+    return Vesk::Plugins::Utils::FileUtils::DecodeText(*data);
 }
 
 }  // namespace Vesk::VeskEngine::Base

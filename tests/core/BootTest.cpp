@@ -26,12 +26,23 @@ std::vector<std::string> ServedBundles(const fs::path& package) {
 
 TEST_F(ServedSample, AFirstStartPlaysAndASecondDownloadsNoResource) {
     Pack();
-    const auto first = Play(R"(
+    const auto first = Play(R"lua(
         assert(Tessel.SceneObject.Find("URoot/Canvas"), "the start data brought no canvas")
         assert(Tessel.SceneObject.Find("Greeting"), "StartGame showed no greeting")
         assert(not Tessel.SceneObject.Find("Driver"), "the launcher is still there")
         assert(Vesk.VeskEngine.Game.GameDefine.GAME_VERSION == "1.0.0.1")
-    )");
+        -- The services the boot brought up: the loading screen with its version, the shaders and
+        -- the atlases of the chain, the game-side bridge and the device information.
+        local view = Tessel.SceneObject.Find("URoot/Canvas/TopLayer/UFirstLoadView(Clone)")
+        assert(view, "the first loading view is not up")
+        assert(view.transform:Find("SldLoading"), "the loading view has no bar")
+        local version = view.transform:Find("TextVersion").sceneObject:GetComponent("Tessel.Text").text
+        assert(version == "1.0.0.1", "the loading view shows the version " .. version)
+        assert(Vesk.VeskEngine.Game.ShaderManager.Instance:FindShader("Q5/UI/Gray").name == "Q5/UI/Gray")
+        assert(Vesk.VeskEngine.UI.USpriteMgr.Instance:GetSprite("Global_Main", "icon_bag"), "no atlas")
+        assert(Vesk.VeskEngine.Game.NativeProxy.Instance, "no game-side bridge")
+        assert(Vesk.VeskEngine.Game.DeviceInfo.screen == "1280*720", Vesk.VeskEngine.Game.DeviceInfo.screen)
+    )lua");
     ASSERT_EQ(first.status, 0) << first.out << first.err;
     EXPECT_EQ(Count(first.out, Started), 1) << first.out;
     EXPECT_EQ(scratch.Read("data/res/UrlList_Android.txt"), scratch.Read("out/package/UrlList_Android.txt"));
@@ -225,6 +236,41 @@ TEST_F(ServedSample, BadPackagesAndBrokenBootFilesNeverCrash) {
                 EXPECT_NE(Log().find("UrlList"), std::string::npos);
             } else {
                 EXPECT_EQ(Count(played.out, Started), 1) << played.out << played.err;
+            }
+        }
+    }
+}
+
+TEST_F(ServedSample, EachGameBootFileMissingOrCorruptIsLoggedAndTheBootGoesOn) {
+    struct Case {
+        const char* file;
+        const char* logged;  // in the log, or on the console for the scripts' own failure
+        bool starts;
+    } const cases[] = {
+        {"Vesk/Shaders/AllShader.ab", "Load AllShader Error!", true},
+        {"Vesk/Shaders/ShaderList.ab", "Vesk/Shaders/ShaderList", true},
+        {"Vesk/UI/Atlas/Global_Main.ab", "[USpriteMgr] LoadAtlas Global_Main failed", true},
+        {"Vesk/Font/FZY4JW.ab", "Font load error, all text will not display", true},
+        {"Vesk/UI/Module/FirstLoad/UFirstLoadView.ab", "UFirstLoadView", true},
+        {"Vesk/PB/pb.ab", "Vesk/PB/pb", true},
+        {"VeskBrookvale/mmo/GameVersion.ab", nullptr, true},  // a critical file: fetched anew
+        {"Vesk/Lua/luax.ab", "Lua Init failed", false},
+    };
+    for (const auto& c : cases) {
+        for (const bool corrupt : {false, true}) {
+            SCOPED_TRACE(std::string(c.file) + (corrupt ? " corrupt" : " missing"));
+            fs::remove_all(scratch.path() / "out");
+            fs::remove_all(scratch.path() / "data");
+            Pack();
+            if (corrupt)
+                scratch.Write("out/package/" + std::string(c.file), "{ not what it should be");
+            else
+                fs::remove(scratch.path() / "out/package" / c.file);
+            const auto played = Play("", "--confirm exit");
+            EXPECT_EQ(played.status, c.starts ? 0 : 1) << played.err;
+            EXPECT_EQ(Count(played.out, Started), c.starts ? 1 : 0) << played.out << played.err;
+            if (c.logged) {
+                EXPECT_NE(Log().find(c.logged), std::string::npos) << Log();
             }
         }
     }

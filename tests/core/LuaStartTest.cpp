@@ -11,6 +11,8 @@
 #include "engine/scene/SceneObject.h"
 #include "player/Player.h"
 #include "ui/GameLoadingTaskType.h"
+#include "world/device/DeviceInfo.h"
+#include "world/device/NativeProxy.h"
 
 using Vesk::VeskEngine::UI::GameLoadingEvent;
 using Vesk::VeskEngine::UI::GameLoadingTaskType;
@@ -36,11 +38,10 @@ TEST_F(ServedSample, ReportsTheLoadingProgressInTheChainsOrder) {
     options.script = scratch / "script.lua";
     options.headless = options.fixedStep = true;
     ASSERT_EQ(Vesk::RunPlayer(options), 0);
-    // The sample's StepInit reports a third and two thirds before it is done; the atlases'
-    // own steps come once there is an atlas manager to report them.
+    // The sample's StepInit reports a third and two thirds before it is done.
     const std::vector<std::pair<int, float>> expected = {
-        {2, 0},    {2, 1}, {3, 0}, {3, 1},    {4, 0},    {4, 1},    {5, 0},     {5, 0.6f},
-        {5, 0.7f}, {5, 1}, {6, 0}, {6, 0.3f}, {6, 0.6f}, {6, 0.9f}, {6, 0.98f}, {6, 0.99f},
+        {2, 0},    {2, 1},    {3, 0}, {3, 1}, {4, 0},    {4, 1},    {5, 0},    {5, 0.2f},  {5, 0.4f},  {5, 0.6f},
+        {5, 0.6f}, {5, 0.7f}, {5, 1}, {6, 0}, {6, 0.3f}, {6, 0.6f}, {6, 0.9f}, {6, 0.98f}, {6, 0.99f},
     };
     ASSERT_EQ(events.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -135,8 +136,43 @@ TEST_F(ServedSample, RepeatedRestartsWithWorkPendingKeepNothingBehind) {
     ASSERT_EQ(Vesk::RunPlayer(options), 0);
     EXPECT_EQ(MMO::LuaModule::startGameReturns(), 2 * Times + 1);
     for (const auto& counts : live) {
+        SCOPED_TRACE(&counts == &live[0] ? "Lua restarts" : "full restarts");
         ASSERT_GE(counts.size(), 3u);
         // The first restart may make what the process keeps for good; after it nothing grows.
-        EXPECT_EQ(counts.back(), counts[1]) << "live objects grew from " << counts[1] << " to " << counts.back();
+        EXPECT_EQ(counts.back(), counts[1]) << "live objects grew from " << counts[1] << " to " << counts.back()
+                                            << " (after the first restart: " << counts[2] << ")";
     }
+}
+
+TEST_F(ServedSample, ThePackageDownloadOfTheApplicationHoldsTheBootUntilItEnds) {
+    using Vesk::VeskEngine::Game::DevBaseConfig;
+    using Vesk::VeskEngine::Game::NativeProxy;
+    Pack();
+    int events = 0, held = 0, eventsWhileHeld = -1;
+    bool viewWhileHeld = true;
+    Vesk::VeskEngine::Utils::EventDispatcher::AddEventListener(
+        GameLoadingEvent::TaskProgUpdated,
+        Tessel::Delegate<void(GameLoadingTaskType, float)>::FromLambda([&](GameLoadingTaskType, float) { ++events; }));
+    auto& loop = Tessel::FrameLoop::Instance();
+    loop.AddHook(Tessel::Stage::Input, Tessel::Delegate<void()>::FromLambda([&] {
+                     // The bridge is up from the main object's start on: the layer reports a download
+                     // at once, and its end 60 frames later, as its notices would.
+                     if (!NativeProxy::Instance() || held > 60) return;
+                     if (held == 0) NativeProxy::Instance()->callback_CheckUpdateDownload("1");
+                     if (++held <= 60) return;
+                     eventsWhileHeld = events;
+                     viewWhileHeld = Tessel::SceneObject::Find("URoot/Canvas/TopLayer/UFirstLoadView(Clone)");
+                     NativeProxy::Instance()->callback_CheckUpdateDownload("0");
+                 }));
+    scratch.Write("script.lua", "coroutine.yield()");
+    Vesk::PlayerOptions options;
+    options.package = scratch / "out/package";
+    options.data = scratch / "data";
+    options.script = scratch / "script.lua";
+    options.headless = options.fixedStep = true;
+    ASSERT_EQ(Vesk::RunPlayer(options), 0);
+    EXPECT_EQ(eventsWhileHeld, 0);
+    EXPECT_FALSE(viewWhileHeld);
+    EXPECT_FALSE(DevBaseConfig::GetIsDowningApk());
+    EXPECT_GT(events, 0);  // and the boot went on to the end
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/LayerType.h"
 #include "base/RegisterBaseTypes.h"
 #include "base/TimeHelper.h"
 #include "engine/canvas/Canvas.h"
@@ -73,6 +74,9 @@ struct NickFixture : WorldLoadTest {
         uiCamera->clearFlags = Tessel::CameraClearFlags::Depth;
         uiCamera->depth = 1;
         uiCamera->nearClipPlane = 0.1f;
+        // The characters (layer "Role") are the world camera's; spare objects ("NoCamera") nobody's.
+        uiCamera->cullingMask = ~((1u << Vesk::VeskEngine::Game::LayerType::Layer_Role_L) |
+                                  (1u << Vesk::VeskEngine::Game::LayerType::Layer_NoCamera_L));
         auto* canvasGo = Tessel::SceneObject::Create("Canvas");
         canvasGo->AddComponent<Tessel::RectTransform>();
         canvasGo->transform()->SetParent(uroot->transform(), false);
@@ -137,29 +141,36 @@ struct NickFixture : WorldLoadTest {
     /// A plate template "Vesk/UI/Nick/<name>" with the seven rows; `meshTitles` makes the name and
     /// title rows mesh texts. Its string-registry id.
     int PackPlate(const std::string& name, bool meshTitles) {
-        const std::string text = meshTitles ? "Tessel.MeshText" : "Tessel.Text";
-        auto rect = [](const std::string& extra = "") {
-            return std::string(R"({"type": "Tessel.RectTransform")") + extra + "}";
+        auto obj = [](const std::string& n, const std::string& rectFields, const std::string& comps,
+                      const std::string& children = "", bool active = true) {
+            return "{\"name\": \"" + n + "\", \"active\": " + (active ? "true" : "false") +
+                   ", \"components\": [{\"type\": \"Tessel.RectTransform\", \"fields\": {" + rectFields + "}}" +
+                   (comps.empty() ? "" : "," + comps) + "], \"children\": [" + children + "]}";
         };
-        auto obj = [&](const std::string& n, const std::string& comps, const std::string& children = "",
-                       bool active = true) {
-            return "{\"name\": \"" + n + "\", \"active\": " + (active ? "true" : "false") + ", \"components\": [" +
-                   rect() + (comps.empty() ? "" : "," + comps) + "], \"children\": [" + children + "]}";
-        };
+        const std::string stretch = R"("_anchorMin": [0, 0], "_anchorMax": [1, 1], "_sizeDelta": [0, 0])";
+        const std::string text =
+            std::string(R"({"type": ")") + (meshTitles ? "Tessel.MeshText" : "Tessel.Text") + "\"}";
         const std::string image = R"({"type": "Tessel.Image"})";
-        const std::string red = R"({"type": "Tessel.Image", "fields": {"_color": [0.8, 0.1, 0.1, 1]}})";
         const std::string json = obj(
-            name, "",
-            obj("blood", "",
-                obj("slider", R"({"type": "Tessel.Slider", "fields": {"_fill": {"object": "blood/slider/area/fill"}}})",
-                    obj("bg", image) + "," + obj("area", "", obj("fill", red)))) +
-                "," + obj("name", "", obj("text", "{\"type\": \"" + text + "\"}") + "," + obj("realm", image)) + "," +
-                obj("title", "", obj("text", "{\"type\": \"" + text + "\"}")) + "," +
-                obj("icon", "", obj("image", image)) + "," + obj("effect", "") + "," +
-                obj("icon1", "", obj("image", image)) + "," +
+            name, "", "",
+            obj("blood", "", "",
+                obj("slider", R"("_sizeDelta": [80, 10])",
+                    R"({"type": "Tessel.Slider", "fields": {"_fill": {"object": "blood/slider/area/fill"}}})",
+                    obj("bg", stretch, R"({"type": "Tessel.Image", "fields": {"_color": [0.15, 0.15, 0.15, 1]}})") +
+                        "," +
+                        obj("area", stretch, "",
+                            obj("fill", stretch,
+                                R"({"type": "Tessel.Image", "fields": {"_color": [0.85, 0.1, 0.1, 1]}})")))) +
+                "," + obj("name", "", "", obj("text", "", text) + "," + obj("realm", "", image)) + "," +
+                obj("title", "", "", obj("text", "", text)) + "," + obj("icon", "", "", obj("image", "", image)) + "," +
+                obj("effect", "", "") + "," + obj("icon1", "", "", obj("image", "", image)) + "," +
                 // The plate never switches the bubble row on: it comes switched off and shows by its
                 // background alone.
-                obj("cloud", "", obj("bg", image, obj("text", R"({"type": "Tessel.MeshText"})")), false));
+                obj("cloud", "", "",
+                    obj("bg", "", R"({"type": "Tessel.Image", "fields": {"_color": [0.9, 0.9, 0.8, 1]}})",
+                        obj("text", "",
+                            R"({"type": "Tessel.MeshText", "fields": {"_alignment": 4, "_horizontalOverflow": 1, "_verticalOverflow": 1, "_color": [0.1, 0.1, 0.1, 1]}})")),
+                    false));
         const std::string path = "Vesk/UI/Nick/" + name;
         PackFiles(path + ".ab", {File(name + ".template.json", json)});
         return Vesk::VeskEngine::Utils::StrForNH::AddStr(path);

@@ -134,7 +134,10 @@ TEST_F(Protobuf, BadDataGivesNilAndAMessage) {
         Fails("an unknown type", pbc.decode("game.Nothing", ""))
         assert(Fails("required", pbc.encode("common.Point", { y = 1 })):find("x"))
         Fails("required", pbc.decode("common.Point", "\16\1"))
-        Fails("a closed enumeration", pbc.encode("common.Point", { x = 1, y = {} }))
+        Fails("a table for a number", pbc.encode("common.Point", { x = 1, y = {} }))
+        Fails("a closed enumeration", pbc.encode("common.Point", { x = 1, side = 7 }))
+        assert(pbc.decode("common.Point", pbc.encode("common.Point", { x = 1, side = "RIGHT" })).side == "RIGHT")
+        assert(pbc.encode("game.Role", { job = 7 }), "an open enumeration takes an unknown number")
         local loop = {}
         loop.next = loop
         assert(Fails("a loop", pbc.encode("common.Node", loop)):find("deeper"))

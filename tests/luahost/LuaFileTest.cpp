@@ -158,6 +158,9 @@ TEST_F(Records, LoadsRecordsFromResources) {
         assert(got.plain == 5 and got.secret == 42, tostring(got.plain) .. " " .. tostring(got.secret))
         assert(got.picture and got.missing, "a texture and a missing resource give nil")
     )");
+    // The bytes were copied out: no asset that these loads made is left behind.
+    Frames(1);
+    EXPECT_TRUE(Tessel::Object::FindObjectsOfType<Tessel::TextAsset>().empty());
 }
 
 TEST_F(Records, ADisposedLoadNeverCallsBackAndIsCancelled) {

@@ -6,6 +6,7 @@
 #include "luahost/LuahostTest.h"
 #include "luahost/PBFileManager.h"
 #include "luahost/XorCode.h"
+#include "pack/ProtocolImport.h"
 #include "pack/ScrambledBundle.h"
 #include "pack/SourceTree.h"
 
@@ -69,8 +70,8 @@ TEST_F(ScriptBundles, AnUpdatedCopyInThePersistentRootComesFirst) {
 
 TEST_F(ScriptBundles, APackedScrambledBundleReadsBackUnscrambled) {
     const std::string source = "-- " + std::string(600, 'x') + "\nreturn 1";
-    Package(PBFileManager::ResPath(),
-            {{"login.proto", ToBytes(source)}, {"T.template.json", ToBytes(R"({"name": "T"})")}}, true);
+    Package(PBFileManager::ResPath(), {{"login.pb", ToBytes(source)}, {"T.template.json", ToBytes(R"({"name": "T"})")}},
+            true);
     // Stored: the table XOR from table index Key mod 256 for byte 0.
     auto stored = Tessel::Bundle::LoadFromFile((scratch.path() / "pkg/Vesk/PB/pb.ab").string());
     ASSERT_NE(stored, nullptr);
@@ -101,6 +102,12 @@ TEST_F(ScriptBundles, TheyRecordWhatTheyHandOutUntilReleased) {
     m.RemoveLuaBytes("x.util");
     EXPECT_EQ(m.usedCount(), 2u);
     m.RemoveLuaBytes("x.Util");  // the name must match exactly
+    EXPECT_EQ(m.usedCount(), 2u);
+    // The bundle finds a module in other letter case; removing compares with the asset's own name.
+    ASSERT_TRUE(m.GetLuaBytes("X.UTIL"));
+    m.RemoveLuaBytes("X.UTIL");
+    EXPECT_EQ(m.usedCount(), 3u);
+    m.RemoveLuaBytes("x.util");
     EXPECT_EQ(m.usedCount(), 2u);
     m.RemoveUsedLuaBytes();
     EXPECT_EQ(m.usedCount(), 0u);
@@ -192,7 +199,9 @@ TEST_F(ScriptBundles, ThePackerScramblesTheFoldersMarkedSo) {
     EXPECT_TRUE(LuaFileManager::Instance()->isNeedDE());
     EXPECT_EQ(LuaFileManager::Instance()->GetLuaBytes("x.LuaStart"), ToBytes("return 'started'"));
     EXPECT_FALSE(PBFileManager::Instance()->isNeedDE());
-    EXPECT_EQ(PBFileManager::Instance()->GetPBBytes("login"), ToBytes("message Login {}"));
+    // A definition travels as the descriptor set the packer compiles it into.
+    EXPECT_EQ(PBFileManager::Instance()->GetPBBytes("login"),
+              VeskPack::CompileProtocols({{"login.proto", ToBytes("message Login {}")}}).at(0).content);
 }
 
 TEST_F(ScriptBundles, OnlyTheMarkersExactNameMarksABundle) {
@@ -200,5 +209,6 @@ TEST_F(ScriptBundles, OnlyTheMarkersExactNameMarksABundle) {
     PBFileManager::Instance()->Init({});
     Frames(3);
     EXPECT_FALSE(PBFileManager::Instance()->isNeedDE());
-    EXPECT_EQ(PBFileManager::Instance()->GetPBBytes("proto/de"), ToBytes("message De {}"));
+    EXPECT_EQ(PBFileManager::Instance()->GetPBBytes("proto/de"),
+              VeskPack::CompileProtocols({{"proto/de.proto", ToBytes("message De {}")}}).at(0).content);
 }

@@ -57,12 +57,23 @@ constexpr const char* kMakers = R"lua(
         ["Vesk.VeskEngine.UI.GameLoadingView"] = function() return Vesk.VeskEngine.UI.GameLoadingView.Instance end,
         ["Vesk.VeskEngine.UI.UIResLoadMgr"] = function() return Vesk.VeskEngine.UI.UIResLoadMgr.Instance end,
         ["Vesk.VeskEngine.UI.USpriteMgr"] = function() return Vesk.VeskEngine.UI.USpriteMgr.Instance end,
+        ["Vesk.VeskEngine.UI.UMultiImageText"] = function()
+            local o = Tessel.SceneObject("rich")
+            o:AddComponent("Tessel.Text")
+            return Vesk.VeskEngine.UI.UMultiImageText(o)
+        end,
+        ["Vesk.VeskEngine.UI.UIImageAnimationFace"] = function() return Vesk.VeskEngine.UI.UIImageAnimationFace(nil, "123") end,
+        ["Vesk.VeskEngine.UI.UIModel"] = function()
+            return Vesk.VeskEngine.UI.UIModel(0, nil, 0, 0, 8, 8, Tessel.RenderTextureFormat.RGB565)
+        end,
         ["Vesk.VeskEngine.Game.LoadGoItem"] = function() return Vesk.VeskEngine.Game.LoadGoItem("probe", nil, nil, nil) end,
+        ["Vesk.VeskEngine.Game.AudioItem"] = function() return Vesk.VeskEngine.Game.AudioItem(1) end,
         ["Vesk.VeskEngine.Game.LoadUIItem"] = function() return Vesk.VeskEngine.Game.LoadUIItem("probe", nil, nil, nil) end,
         ["Vesk.VeskEngine.Game.LoadTextureItem"] = function()
             return Vesk.VeskEngine.Game.LoadTextureItem("probe", nil, nil, nil)
         end,
         ["Vesk.VeskEngine.Game.LoadUWRDataItem"] = function() return Vesk.VeskEngine.Game.LoadUWRDataItem("probe", 1, nil) end,
+        ["Vesk.VeskEngine.Game.CameraDataItem"] = function() return Vesk.VeskEngine.Game.CameraDataItem("probe", nil, nil, nil) end,
         ["DriverLoadView"] = function() return DriverLoadView.Instance end,
         ["MMO.LuaModuleHelper"] = function() return probeLuaHelper end,
         ["Vesk.VeskEngine.Game.EasyDuck"] = function() return Vesk.VeskEngine.Game.EasyDuck.Instance end,

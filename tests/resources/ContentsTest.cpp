@@ -77,6 +77,34 @@ TEST_F(Contents, ARicherRequestMergedDuringTheLoadGetsTheRicherContent) {
     EXPECT_EQ(Res().GetRes("ui/a"), item);  // the second request wanted caching
 }
 
+TEST_F(Contents, ASetStartedByTheCallbackOfTheLastKeepsItsParameterAndCallback) {
+    // What the loader does when a richer request came in while the content was set: the next set
+    // starts from inside the completion of the last, and runs on past it.
+    auto* bundle = Tessel::Bundle::LoadFromFile(scratch / "pkg/ui/a.ab");
+    ASSERT_TRUE(bundle);
+    auto item = std::make_shared<ResItem>();
+    std::vector<std::pair<RIContentType, bool>> reports;  // the item's content, and whether the report had it
+    const auto second = ResSetFinished::FromLambda([&](const std::shared_ptr<ResSetParam>& param) {
+        reports.emplace_back(item->GetContentType(), param && param->resItem == item);
+    });
+    item->ResSet(bundle, std::make_shared<ResSetParam>(item, "ui/a.ab", RIContentType::RICT_AB, false),
+                 ResSetFinished::FromLambda([&](const std::shared_ptr<ResSetParam>& param) {
+                     reports.emplace_back(item->GetContentType(), param && param->resItem == item);
+                     item->ResSet(
+                         item->basicRes(),
+                         std::make_shared<ResSetParam>(item, "ui/a.ab", RIContentType::RICT_AB_ASYNC_RESOBJ, false),
+                         second);
+                 }));
+    ASSERT_EQ(reports.size(), 1u);  // the bundle's content is set at once
+    ASSERT_TRUE(FramesUntil([&] { return reports.size() == 2; }));
+    EXPECT_EQ(reports[0], std::make_pair(RIContentType::RICT_AB, true));
+    EXPECT_EQ(reports[1], std::make_pair(RIContentType::RICT_AB_ASYNC_RESOBJ, true));
+    EXPECT_EQ(Text(item), "text a");
+    EXPECT_FALSE(Logged("ContentSetFinished without a callback"));
+    item->Destroy();
+    EXPECT_EQ(LoadedBundles(), 0u);
+}
+
 TEST_F(Contents, AnItemDestroyedWhileItsAssetLoadsNeverReports) {
     auto* bundle = Tessel::Bundle::LoadFromFile(scratch / "pkg/ui/a.ab");
     ASSERT_TRUE(bundle);

@@ -96,13 +96,27 @@ TEST_F(Loaders, AnOutdatedCopyOnTheDeviceIsKeptAndTheDownloadDropped) {
     Tables("ui/old.ab,0000,1,1\n", "ui/old.ab," + md5 + ",1,2,2\n");
     TakeLines();
     EXPECT_EQ(Load("ui/old"), "kept");
-    EXPECT_TRUE(Logged("[MovePDRes] " + (scratch / "res/ui/old.ab") + " already exist"));
+    auto lines = TakeLines();
+    EXPECT_EQ(Count(lines, "[MovePDRes] " + (scratch / "res/ui/old.ab") + " already exist"), 1);
+    EXPECT_EQ(Count(lines, "www load"), 0);  // read from the file, not through the engine's cache
     EXPECT_NE(LocalTable().find("ui/old.ab,0000,1,1"), std::string::npos);
 
     // Not in any table: logged, then tried from the device.
     PackPackaged("ui/local.ab", "packaged");
     EXPECT_EQ(Load("ui/local"), "packaged");
     EXPECT_TRUE(Logged("[ABResCacheLoad] ui/local.ab not in res version"));
+
+    // A device copy that the engine's cache cannot read is logged with the reason it gave.
+    scratch.Write("pkg/ui/broken.ab", "not a bundle");
+    EXPECT_EQ(Load("ui/broken"), "<none>");
+    lines = TakeLines();
+    const auto failed = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.find("[ABResCacheLoad] www load ") != std::string::npos;
+    });
+    ASSERT_NE(failed, lines.end());
+    EXPECT_NE(failed->find("ui/broken.ab error: "), std::string::npos) << *failed;
+    EXPECT_EQ(failed->find("no bundle"), std::string::npos) << *failed;
+    EXPECT_GT(failed->size(), failed->find("error: ") + 8) << *failed;
 }
 
 TEST_F(Loaders, TheDownloadHelperRetriesThreeTimesWithPauses) {

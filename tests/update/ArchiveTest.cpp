@@ -89,9 +89,22 @@ TEST_F(Archive, OnlyFoldersWriteNothingAndReportOne) {
     EXPECT_EQ(Files(), std::vector<std::string>{"p.zip"});
 }
 
-TEST_F(Archive, TextEntriesDropTheByteOrderMark) {
-    auto zip = OpenRaw({{"bom.txt", "\xEF\xBB\xBFtext"}, {"empty.txt", ""}});
-    EXPECT_EQ(ZipletExtensions::GetEntryStrContent(*zip, "bom.txt"), "text");
+TEST_F(Archive, TextEntriesAreReadInTheEncodingTheirByteOrderMarkNames) {
+    using namespace std::string_literals;
+    // "a.ab,中" as a file list saved by different editors.
+    auto zip = OpenRaw({{"bom.txt",
+                         "\xEF\xBB\xBF"
+                         "a.ab,\xE4\xB8\xAD"},
+                        {"le16.txt",
+                         "\xFF\xFE"
+                         "a\0.\0a\0b\0,\0\x2D\x4E"s},
+                        {"be16.txt",
+                         "\xFE\xFF"
+                         "\0a\0.\0a\0b\0,\x4E\x2D"s},
+                        {"plain.txt", "a.ab,\xE4\xB8\xAD"},
+                        {"empty.txt", ""}});
+    for (const char* name : {"bom.txt", "le16.txt", "be16.txt", "plain.txt"})
+        EXPECT_EQ(ZipletExtensions::GetEntryStrContent(*zip, name), "a.ab,\xE4\xB8\xAD") << name;
     EXPECT_EQ(ZipletExtensions::GetEntryStrContent(*zip, "empty.txt"), "");
 }
 

@@ -161,12 +161,18 @@ TEST_F(VersionMgr, MarkingRewritesTheTableThatTheNextRunReads) {
     EXPECT_FALSE(mgr.RemoveLoadVerDict("a.ab"));
     EXPECT_FALSE(mgr.RemoveLoadVerDict(std::nullopt));
 
+    // The next run also clears the half-written copy of a run killed while rewriting (pid_max
+    // is never a process), and leaves those of running processes alone.
     GameVersionMgr::Release();
+    scratch.Write("res/v/GameVersion_local.txt.tmp4194304_7", "a.ab,m");
+    scratch.Write("res/v/GameVersion_local.txt.tmp1_0", "a.ab,m");
     auto& next = GameVersionMgr::Instance();
     next.InitLocalGameVerionFilePath(TablePath());
     next.InitLocalVersion(Table());
     EXPECT_TRUE(next.GetLocalResVV("c.ab", version, ver));
     EXPECT_EQ(version, "mc");
+    EXPECT_FALSE(std::filesystem::exists(TablePath() + ".tmp4194304_7"));
+    EXPECT_TRUE(std::filesystem::exists(TablePath() + ".tmp1_0"));
 }
 
 TEST_F(VersionMgr, ThrottlesContentLevelMarksUntilTheNextRewrite) {

@@ -11,13 +11,19 @@
 #include "engine/device/DevicePump.h"
 #include "engine/device/Display.h"
 #include "engine/device/RegisterDeviceTypes.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
 #include "engine/render/RegisterRenderTypes.h"
 #include "engine/render/RenderPipeline.h"
 #include "engine/render/RenderTexture.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Shader.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/Clock.h"
 #include "engine/scene/FrameLoop.h"
 #include "engine/scene/RegisterSceneTypes.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/Transform.h"
 #include "engine/script/ScriptMachine.h"
 #include "platform/RegisterPlatformTypes.h"
 #include "world/RegisterWorldTypes.h"
@@ -64,6 +70,21 @@ struct ScreenFixture : ::testing::Test {
         Rgba out{p[0], p[1], p[2], p[3]};
         Tessel::Object::DestroyImmediate(t);
         return out;
+    }
+
+    /// A square of side `size` facing -z, in one colour.
+    static void Quad(Tessel::Vector3 at, float size, Tessel::Color color) {
+        auto* object = Tessel::SceneObject::Create("Quad");
+        object->transform()->set_position(at);
+        auto* mesh = Tessel::Object::New<Tessel::Mesh>();
+        const float h = size / 2;
+        mesh->vertices = {{-h, -h, 0}, {h, -h, 0}, {h, h, 0}, {-h, h, 0}};
+        mesh->triangles = {0, 1, 2, 0, 2, 3};
+        mesh->RecalculateBounds();
+        object->AddComponent<Tessel::MeshFilter>()->set_mesh(mesh);
+        auto* material = Tessel::Object::New<Tessel::Material>(Tessel::Shader::Find("Unlit/Color"));
+        material->set_color(color);
+        object->AddComponent<Tessel::MeshRenderer>()->set_sharedMaterial(material);
     }
 
     /// The test's script machine, made on first use: after the classes are described.

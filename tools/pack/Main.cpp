@@ -1,9 +1,10 @@
-// vesk-pack SOURCE OUT [--previous OLD_OUT] [--base-url URL]: turns a source tree into the application
-// package (OUT/package) and the update server's tree (OUT/server).
+// vesk-pack SOURCE OUT [--previous OLD_OUT] [--base-url URL] [--settings FILE]: turns a source tree into the
+// application package (OUT/package) and the update server's tree (OUT/server).
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
 
+#include "engine/foundation/Settings.h"
 #include "pack/BundleWriter.h"
 #include "pack/Packer.h"
 
@@ -31,6 +32,10 @@ int main(int argc, char** argv) {
                    "OUT of the release before: unchanged files keep their revisions, and update packages carry "
                    "what changed");
     app.add_option("--base-url", options.baseUrl, "the update server's address in the URL list")->capture_default_str();
+    std::string settings;
+    app.add_option("--settings", settings,
+                   "a JSON object laid over the compiled-in settings, as the player's option of that name: the "
+                   "scramble table and key of the script and protocol bundles come from there");
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -39,6 +44,11 @@ int main(int argc, char** argv) {
         return Fail(std::string(e.what()) + " (see --help)");
     }
     if (!previous.empty()) options.previous = previous;
+    try {
+        if (!settings.empty()) Tessel::Settings::Instance().LoadOverlayFile(settings);
+    } catch (const std::exception& e) {
+        return Fail(settings + ": " + e.what());
+    }
 
     try {
         const PackSummary summary = Pack(options, [](const std::string& line) {

@@ -2,6 +2,7 @@
 
 #include "engine/assets/BundleFormat.h"
 #include "luahost/XorCode.h"
+#include "pack/ProtocolImport.h"
 #include "pack/SourceTree.h"
 
 namespace VeskPack {
@@ -29,6 +30,7 @@ bool IsScrambledBundle(const BundleFolder& bundle) {
 
 PackedBundle PackScrambledBundle(const std::string& bundleName, std::vector<SourceFile> files) {
     using Vesk::VeskEngine::Utils::XorCode;
+    files = CompileProtocols(std::move(files));  // definitions are scrambled as the sets they become
     for (SourceFile& file : files) {
         const SourceKind kind = ClassifySource(file.path);
         if (kind.kind != Tessel::BundleFormat::TextKind) continue;

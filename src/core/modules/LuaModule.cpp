@@ -16,12 +16,14 @@
 #include "luahost/LuaFileManager.h"
 #include "luahost/LuaLibraries.h"
 #include "luahost/PBFileManager.h"
+#include "world/device/NativeProxy.h"
 
 namespace MMO {
 
 using Vesk::VeskEngine::Base::CoroutineHelper;
 using Vesk::VeskEngine::Base::VLogger;
 using Vesk::VeskEngine::Game::LuaFileManager;
+using Vesk::VeskEngine::Game::NativeProxy;
 using Vesk::VeskEngine::Game::PBFileManager;
 
 namespace {
@@ -42,6 +44,14 @@ Tessel::LuaFunction GlobalFunction(const Tessel::ScriptMachine& env, std::string
 
 }  // namespace
 
+std::optional<Tessel::Bytes> LuaModule::LuaLoader(const std::string& luaModule) {
+    return LuaFileManager::Instance()->GetLuaBytes(luaModule);
+}
+
+void LuaModule::RegisterLuaDll(Tessel::ScriptMachine& env) {
+    Vesk::VeskEngine::Utils::AddBuiltinLibraries(env);
+}
+
 void LuaModule::Init(OnInitFinished onInitFinished, ProcessBarUpdate processBarUpdate) {
     _onInitFinished = std::move(onInitFinished);
     _processBarUpdate = std::move(processBarUpdate);
@@ -50,9 +60,9 @@ void LuaModule::Init(OnInitFinished onInitFinished, ProcessBarUpdate processBarU
     const std::uint64_t generation = ++_generation;
     _luaEnv->AddLoader(Tessel::ScriptMachine::Loader::FromLambda([](const std::string& module, std::string& chunk) {
         chunk = module;
-        return LuaFileManager::Instance()->GetLuaBytes(module);
+        return LuaLoader(module);
     }));
-    Vesk::VeskEngine::Utils::AddBuiltinLibraries(*_luaEnv);
+    RegisterLuaDll(*_luaEnv);
     _luaHelper = std::make_shared<LuaModuleHelper>(_luaEnv);
     _luaEnv->Globals().Set("NH_luaHelper", _luaHelper);
     try {
@@ -108,8 +118,7 @@ void LuaModule::FinishInit(bool succeeded) {
         _onApplicationPauseProcD = GlobalFunction(*_luaEnv, "OnApplicationPauseProc");
         VLogger::Assert(_updateD && _fixedUpdateD && _lateUpdateD && _onLowMemoryProcD && _onApplicationFocusProcD &&
                         _onApplicationPauseProcD);
-        // The application layer's calls into Lua get the global table here, once the game-side
-        // bridge exists.
+        NativeProxy::PrepareLuaCall(_luaEnv->Globals());
         LuaFileManager::Instance()->RemoveUsedLuaBytes();
         PBFileManager::Instance()->RemoveUsedPBBytes();
         _prepared = true;
@@ -182,7 +191,7 @@ void LuaModule::Destroy() {
         _updateD = _fixedUpdateD = _lateUpdateD = {};
         _onLowMemoryProcD = _onApplicationFocusProcD = _onApplicationPauseProcD = {};
         DestroyGame();
-        // The game-side bridge lets go of its Lua receiver here, once it exists.
+        NativeProxy::PrepareLuaCall(Tessel::LuaTable());
         _luaEnv->ReleaseTick();
         _luaEnv.reset();
     }

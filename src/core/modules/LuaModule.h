@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/AppBase.h"
+#include "engine/foundation/Bytes.h"
 #include "engine/foundation/Delegate.h"
 #include "engine/reflect/LuaFunction.h"
 #include "engine/scene/Routine.h"
@@ -51,6 +53,11 @@ public:
     void StartGame();
     void ExitGame();
     void DestroyGame();
+
+    /// The scripts' loader: a module's text by the name `require` passes, from the script bundle.
+    static std::optional<Tessel::Bytes> LuaLoader(const std::string& luaModule);
+    /// Makes the protocol buffer ("pbc") and JSON ("cjson", the safe variant) libraries requirable.
+    static void RegisterLuaDll(Tessel::ScriptMachine& env);
 
     /// The global table of the environment made last; none after a teardown.
     static Tessel::LuaTable CurEnvGlobal();

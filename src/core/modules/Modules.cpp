@@ -63,6 +63,7 @@ void DuckModule::Init() {
     easy_instance = EasyDuck::Instance();
     // The pooled loader, the character views and the name plates, in that order.
     DuckLoadMgr::Init();
+    load_instance = DuckLoadMgr::Instance();
     SC::SCVMgr::Init(UMainData::keepme_tr());
     MMO::NickUI::NickMgr::Init();
     nick_instance = MMO::NickUI::NickMgr::Instance();
@@ -70,7 +71,7 @@ void DuckModule::Init() {
 
 void DuckModule::Update() {
     easy_instance->Update();
-    if (const auto& loader = DuckLoadMgr::Instance()) loader->Update(TimeHelper::curDeltaTime());
+    load_instance->Update(TimeHelper::curDeltaTime());
     if (nick_instance) nick_instance->Update(TimeHelper::curDeltaTime());
 }
 

@@ -11,6 +11,7 @@ class CanvasScaler;
 }
 
 namespace Vesk::VeskEngine::Game {
+class DuckLoadMgr;
 class EasyDuck;
 class GameCameraManager;
 }  // namespace Vesk::VeskEngine::Game
@@ -48,7 +49,7 @@ public:
     Tessel::Ref<Vesk::VeskEngine::Game::GameCameraManager> instance;
 };
 
-/// Touch input and the virtual joystick each frame.
+/// Touch input and the virtual joystick, then one shard of the pooled loader, each frame.
 class DuckModule : public Vesk::VeskEngine::Base::CAppModule {
 public:
     void Init() override;
@@ -56,6 +57,7 @@ public:
     void Destroy() override;
 
     std::shared_ptr<Vesk::VeskEngine::Game::EasyDuck> easy_instance;
+    std::shared_ptr<Vesk::VeskEngine::Game::DuckLoadMgr> load_instance;
     std::shared_ptr<NickUI::NickMgr> nick_instance;
 };
 

@@ -79,8 +79,9 @@ Bundle* BundleRequest::bundle() const {
     return _bundle.Get();
 }
 
-void BundleRequest::Finish(Bundle* bundle) {
+void BundleRequest::Finish(Bundle* bundle, std::string error) {
     _bundle = bundle;
+    _error = std::move(error);
     Complete();
 }
 
@@ -148,7 +149,7 @@ std::shared_ptr<BundleRequest> ReadAsync(std::function<Bytes()> fetch, std::stri
         },
         [request, result, source](const std::string& error) {
             if (!error.empty()) ReportBundleFailure(source, error);
-            request->Finish(error.empty() ? Bundle::Open(std::move(*result)) : nullptr);
+            request->Finish(error.empty() ? Bundle::Open(std::move(*result)) : nullptr, error);
         });
     return request;
 }

@@ -13,14 +13,17 @@ namespace Tessel {
 
 class Bundle;
 
-/// An asynchronous bundle load: `bundle()` is the loaded bundle once done, or null when it failed.
+/// An asynchronous bundle load: `bundle()` is the loaded bundle once done, or null when it failed,
+/// and then `error()` says why.
 class BundleRequest : public AsyncOperation {
 public:
     Bundle* bundle() const;
-    void Finish(Bundle* bundle);
+    const std::string& error() const { return _error; }
+    void Finish(Bundle* bundle, std::string error = {});
 
 private:
     Ref<Bundle> _bundle;
+    std::string _error;
 };
 
 /// An asynchronous asset load: the asset (or every asset) once done; null and empty when it failed.

@@ -126,7 +126,7 @@ std::shared_ptr<BundleRequest> BundleCache::LoadFromFileAsync(const std::string&
         [request, result, path](const std::string& error) {
             if (!error.empty())
                 Console::Instance().Log(LogKind::Error, "Unable to read the bundle " + path + ": " + error);
-            request->Finish(error.empty() ? Bundle::Open(std::move(*result)) : nullptr);
+            request->Finish(error.empty() ? Bundle::Open(std::move(*result)) : nullptr, error);
         });
     return request;
 }

@@ -91,15 +91,17 @@ void EventSystem::Process(std::int32_t id, Vector2 position, std::int32_t phase)
         e.eligibleForClick = true;
         e.dragging = false;
         e.rawPointerPress = hit;
-        SceneObject* pressed = hit ? Execute<PointerDownHandler>(hit, e, &PointerDownHandler::OnPointerDown) : nullptr;
+        // The press is counted before it is handed on, so that its handler sees a double press.
+        SceneObject* pressed = hit ? FindHandler<PointerDownHandler>(hit) : nullptr;
         if (!pressed && hit) pressed = FindHandler<PointerClickHandler>(hit);
         const float now = Clock::Instance().unscaledTime();
-        if (pressed && pressed == e.pointerPress.Get() && now - e.clickTime < 0.3f)
+        if (pressed && pressed == e.lastPress.Get() && now - e.clickTime < 0.3f)
             ++e.clickCount;
         else
             e.clickCount = 1;
         e.clickTime = now;
-        e.pointerPress = pressed;
+        e.pointerPress = e.lastPress = pressed;
+        if (hit) Execute<PointerDownHandler>(hit, e, &PointerDownHandler::OnPointerDown);
         e.pointerDrag = hit ? FindHandler<DragHandler>(hit) : nullptr;
         return;
     }

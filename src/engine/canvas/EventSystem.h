@@ -20,6 +20,9 @@ struct PointerEventData {
     std::int32_t pointerId = 0;
     Vector2 position, delta, pressPosition;
     Ref<SceneObject> pointerEnter, pointerPress, rawPointerPress, pointerDrag, currentRaycast;
+    /// The object the last press went to, kept after release: a press on it again soon after
+    /// counts on from its clickCount.
+    Ref<SceneObject> lastPress;
     std::int32_t clickCount = 0;
     float clickTime = 0;
     bool dragging = false, eligibleForClick = false;

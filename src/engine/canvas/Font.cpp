@@ -2,6 +2,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_OUTLINE_H
 
 #include <fstream>
 #include <iterator>
@@ -98,13 +99,26 @@ float Font::LineHeight(std::int32_t size) {
     return static_cast<float>(_face->face->size->metrics.height) / 64.0f;
 }
 
-const GlyphInfo& Font::Glyph(char32_t codePoint, std::int32_t size) {
+const GlyphInfo& Font::Glyph(char32_t codePoint, std::int32_t size, bool bold) {
     size = std::clamp(size, 1, 256);
-    if (auto it = _glyphs.find({codePoint, size}); it != _glyphs.end()) return it->second;
+    if (auto it = _glyphs.find({codePoint, size, bold}); it != _glyphs.end()) return it->second;
     SetSize(size);
     GlyphInfo info;
-    if (FT_Load_Char(_face->face, codePoint, FT_LOAD_RENDER) == 0) {
-        FT_GlyphSlot slot = _face->face->glyph;
+    FT_GlyphSlot slot = _face->face->glyph;
+    bool loaded = false;
+    if (!bold) {
+        loaded = FT_Load_Char(_face->face, codePoint, FT_LOAD_RENDER) == 0;
+    } else if (FT_Load_Char(_face->face, codePoint, FT_LOAD_NO_BITMAP) == 0) {
+        // Grown by the strength overall: half of it on each side, and the pen moves on as far.
+        const FT_Pos strength = std::max<FT_Pos>(64, size * 4);
+        if (slot->format == FT_GLYPH_FORMAT_OUTLINE && FT_Outline_Embolden(&slot->outline, strength) == 0) {
+            slot->advance.x += strength;
+            slot->metrics.width += strength;
+            slot->metrics.height += strength;
+        }
+        loaded = FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) == 0;
+    }
+    if (loaded) {
         const FT_Bitmap& bitmap = slot->bitmap;
         const auto w = static_cast<std::int32_t>(bitmap.width), h = static_cast<std::int32_t>(bitmap.rows);
         info.advance = static_cast<float>(slot->advance.x) / 64.0f;
@@ -120,7 +134,7 @@ const GlyphInfo& Font::Glyph(char32_t codePoint, std::int32_t size) {
             }
             if (_penY + h + 1 > AtlasSide) {
                 ResetAtlas();
-                return Glyph(codePoint, size);
+                return Glyph(codePoint, size, bold);
             }
             const auto pixels = _atlas->mutableData();
             for (std::int32_t y = 0; y < h; ++y)
@@ -139,7 +153,7 @@ const GlyphInfo& Font::Glyph(char32_t codePoint, std::int32_t size) {
             _atlasDirty = true;
         }
     }
-    return _glyphs.emplace(std::make_pair(codePoint, size), info).first->second;
+    return _glyphs.emplace(std::make_tuple(codePoint, size, bold), info).first->second;
 }
 
 Texture2D* Font::atlas() const {

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 
 #include "engine/foundation/Bytes.h"
 #include "engine/foundation/Maths.h"
@@ -34,7 +35,9 @@ public:
     static Font* Default();
 
     /// The glyph of a code point at a pixel size; a code point the face lacks draws as its box.
-    const GlyphInfo& Glyph(char32_t codePoint, std::int32_t size);
+    /// Bold thickens the outline by a sixteenth of the size (wider by as much) where the face has
+    /// no bold of its own, as the system's font has not.
+    const GlyphInfo& Glyph(char32_t codePoint, std::int32_t size, bool bold = false);
     bool HasCharacter(char32_t codePoint) const;
     /// Distances above and below the baseline and between lines, in pixels at a size.
     float Ascender(std::int32_t size);
@@ -55,7 +58,7 @@ private:
     std::unique_ptr<Face> _face;
     Bytes _file;
     Ref<Texture2D> _atlas;
-    std::map<std::pair<char32_t, std::int32_t>, GlyphInfo> _glyphs;
+    std::map<std::tuple<char32_t, std::int32_t, bool>, GlyphInfo> _glyphs;
     std::int32_t _penX = 1, _penY = 1, _rowHeight = 0, _currentSize = 0;
     std::uint32_t _atlasVersion = 1;
     bool _atlasDirty = false;

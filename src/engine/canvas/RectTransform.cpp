@@ -103,6 +103,12 @@ void RectTransform::OnTransformChanged() {
     _anchoredPosition = {p.x - ref.x, p.y - ref.y};
 }
 
+void RectTransform::OnParentChanged(bool worldPositionStays) {
+    // Kept in local terms, a rectangle keeps its anchors, size and anchored position, which now
+    // place it in the new parent's rectangle (a copy of a screen put under a layer, for one).
+    if (!worldPositionStays) Place();
+}
+
 std::optional<Vector2> RectTransform::ScreenPointToLocalPoint(Vector2 screenPoint, const Camera* camera) const {
     Vector3 world{screenPoint.x, screenPoint.y, position().z};
     if (camera) {

@@ -50,6 +50,7 @@ public:
 
 protected:
     void OnTransformChanged() override;
+    void OnParentChanged(bool worldPositionStays) override;
 
 private:
     friend void DescribeRectTransform(TypeRegistry& types);

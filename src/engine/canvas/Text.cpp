@@ -19,6 +19,7 @@ struct Item {
     Color color;
     std::int32_t size = 14;
     GlyphInfo glyph;
+    bool bold = false;
 };
 
 bool Breakable(char32_t cp) {
@@ -65,7 +66,8 @@ std::vector<Item> Analyse(const std::u32string& chars, const TextGenerationSetti
     };
     std::vector<std::int32_t> sizes{scaled(s.fontSize)};
     bool italic = s.fontStyle == FontStyle::Italic || s.fontStyle == FontStyle::BoldAndItalic;
-    int italics = 0;
+    const bool bold = s.fontStyle == FontStyle::Bold || s.fontStyle == FontStyle::BoldAndItalic;
+    int italics = 0, bolds = 0;
     for (std::size_t i = 0; i < chars.size(); ++i) {
         if (s.richText && chars[i] == U'<') {
             const std::size_t close = chars.find(U'>', i);
@@ -108,7 +110,11 @@ std::vector<Item> Analyse(const std::u32string& chars, const TextGenerationSetti
                     ++italics;
                 } else if (tag == "/i") {
                     italics = std::max(0, italics - 1);
-                } else if (tag != "b" && tag != "/b") {
+                } else if (tag == "b") {
+                    ++bolds;
+                } else if (tag == "/b") {
+                    bolds = std::max(0, bolds - 1);
+                } else {
                     known = false;
                 }
                 if (known) {
@@ -124,7 +130,8 @@ std::vector<Item> Analyse(const std::u32string& chars, const TextGenerationSetti
         item.color = colors.back();
         item.size = sizes.back();
         item.italic = italic || italics > 0;
-        if (chars[i] != U'\n') item.glyph = s.font->Glyph(chars[i], item.size);
+        item.bold = bold || bolds > 0;
+        if (chars[i] != U'\n') item.glyph = s.font->Glyph(chars[i], item.size, item.bold);
     }
     return items;
 }

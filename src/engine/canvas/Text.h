@@ -66,7 +66,7 @@ struct UICharInfo {
 /// Lays out a text: four vertices for each character of the string, markup included (top left,
 /// top right, bottom right, bottom left; a character that shows nothing has all four at its pen
 /// position), the lines and the characters' pen positions. Tags in rich text: <color=#rrggbb>,
-/// <color=#rrggbbaa>, <color="#rrggbb">, a colour name, </color>, <size=n>, </size>, <b>, </b>,
+/// <color=#rrggbbaa>, <color="#rrggbb">, a colour name, </color>, <size=n>, </size>, <b>, </b> (bold),
 /// <i>, </i>; anything else is shown as written. Invalid UTF-8 shows U+FFFD.
 class TextGenerator {
 public:

@@ -1,10 +1,13 @@
 #include "engine/canvas/Widgets.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
+#include "engine/canvas/Canvas.h"
 #include "engine/canvas/Font.h"
 #include "engine/canvas/Text.h"
+#include "engine/device/DeviceInfo.h"
 #include "engine/device/Input.h"
 #include "engine/scene/Clock.h"
 
@@ -293,6 +296,85 @@ void InputField::OnPointerClick(PointerEventData&) {
     if (!_focused) ActivateInputField();
 }
 
+void InputField::OnPointerDown(PointerEventData& e) {
+    Selectable::OnPointerDown(e);
+    if (!interactable()) return;
+    if (!_focused) ActivateInputField();
+    const std::int32_t at = PositionAt(e.position);
+    if (e.clickCount >= 2) return SelectWordAt(at);
+    const Input& input = Input::Instance();
+    _caret = at;
+    if (!input.GetKey("left shift") && !input.GetKey("right shift")) _anchor = at;
+    Show();
+}
+
+void InputField::OnBeginDrag(PointerEventData& e) {
+    OnDrag(e);
+}
+
+void InputField::OnDrag(PointerEventData& e) {
+    if (!_focused) return;
+    _caret = PositionAt(e.position);
+    Show();
+}
+
+std::int32_t InputField::PositionAt(Vector2 screenPoint) const {
+    Text* t = _textComponent.Get();
+    if (!t || !t->rectTransform() || _chars.empty()) return 0;
+    const Canvas* c = t->canvas();
+    const auto local = t->rectTransform()->ScreenPointToLocalPoint(screenPoint, c ? c->eventCamera() : nullptr);
+    if (!local) return _caret;
+    TextGenerator g;
+    g.Populate(t->text(), t->GetGenerationSettings(t->rectTransform()->rect().size()));
+    const auto& chars = g.characters();
+    const auto& lines = g.lines();
+    if (chars.empty() || lines.empty()) return 0;
+    const float ppu = t->pixelsPerUnit();  // the layout is in pixels
+    const Vector2 p = *local * ppu;
+    // The line under the point, the first above them all and the last below.
+    std::size_t line = 0;
+    while (line + 1 < lines.size() && p.y < lines[line].topY - lines[line].height) ++line;
+    const auto count = static_cast<std::int32_t>(chars.size());
+    const std::int32_t begin = std::clamp(lines[line].startCharIdx, 0, count);
+    std::int32_t end = line + 1 < lines.size() ? std::clamp(lines[line + 1].startCharIdx, begin, count) : count;
+    // A line that ends in a line feed ends before it.
+    if (end > begin && end <= static_cast<std::int32_t>(_chars.size()) &&
+        _chars[static_cast<std::size_t>(end - 1)] == U'\n')
+        --end;
+    for (std::int32_t i = begin; i < end; ++i) {
+        const UICharInfo& ch = chars[static_cast<std::size_t>(i)];
+        if (p.x < ch.cursorPos.x + ch.charWidth / 2) return i;
+    }
+    return std::min(end, static_cast<std::int32_t>(_chars.size()));
+}
+
+void InputField::SelectWordAt(std::int32_t position) {
+    const auto size = static_cast<std::int32_t>(_chars.size());
+    const auto wordy = [](char32_t c) {
+        return !(c == U' ' || c == U'\t' || c == U'\n' || (c < 0x80 && std::ispunct(static_cast<int>(c))) ||
+                 c == U'\u3000' || (c >= 0x3001 && c <= 0x3002) || (c >= 0xFF01 && c <= 0xFF0F));
+    };
+    position = std::clamp(position, 0, size);
+    if (size == 0) return;
+    // The word the point is in, or the one it ends; a point between two spaces takes the gap.
+    std::int32_t at = position < size ? position : size - 1;
+    if (!wordy(_chars[static_cast<std::size_t>(at)]) && at > 0 && wordy(_chars[static_cast<std::size_t>(at - 1)])) --at;
+    const bool kind = wordy(_chars[static_cast<std::size_t>(at)]);
+    std::int32_t from = at, to = at + 1;
+    while (from > 0 && wordy(_chars[static_cast<std::size_t>(from - 1)]) == kind) --from;
+    while (to < size && wordy(_chars[static_cast<std::size_t>(to)]) == kind) ++to;
+    _anchor = from;
+    _caret = to;
+    Show();
+}
+
+void InputField::CopySelection() const {
+    if (_anchor == _caret || contentType == ContentType::Password) return;
+    const auto from = static_cast<std::size_t>(std::min(_anchor, _caret));
+    const auto to = static_cast<std::size_t>(std::max(_anchor, _caret));
+    DeviceInfo::set_clipboard(EncodeUtf8(std::u32string_view(_chars).substr(from, to - from)));
+}
+
 void InputField::Awake() {
     // A copy or a template brings the text; the code points follow from it.
     _chars = DecodeUtf8(_text);
@@ -342,8 +424,12 @@ void InputField::Changed() {
 }
 
 void InputField::Update() {
-    if (!_focused || readOnly) return;
+    if (!_focused) return;
     const Input& input = Input::Instance();
+    const bool command = input.GetKey("left ctrl") || input.GetKey("right ctrl") || input.GetKey("left gui") ||
+                         input.GetKey("right gui");
+    if (command && input.GetKeyDown("c")) CopySelection();
+    if (readOnly) return;
     const bool shift = input.GetKey("left shift") || input.GetKey("right shift");
     const auto size = static_cast<std::int32_t>(_chars.size());
     if (input.GetKeyDown("backspace")) {

@@ -112,11 +112,15 @@ private:
 enum class ContentType : std::int32_t { Standard = 0, IntegerNumber = 2, DecimalNumber = 3, Password = 7 };
 enum class LineType : std::int32_t { SingleLine = 0, MultiLineSubmit = 1, MultiLineNewline = 2 };
 
-/// Text typed by the player into a text component, with a caret and a selection. A click focuses
-/// it; typing inserts at the caret (over the selection), backspace and delete remove, left and
-/// right move the caret (with shift, the selection's end), return ends a single line. The caret is
-/// a child object named after the field with " Input Caret". Positions count code points.
-class InputField : public Selectable, public PointerClickHandler {
+/// Text typed by the player into a text component, with a caret and a selection. A press focuses
+/// it and puts the caret at the character boundary nearest the pointer; dragging moves the
+/// selection's end with the pointer, a double press selects the word under it. Typing inserts at
+/// the caret (over the selection), backspace and delete remove, left and right move the caret
+/// (with shift, the selection's end), return ends a single line, control (or command) with C
+/// copies the selection to the clipboard, read-only fields and password fields aside for the
+/// latter. The caret is a child object named after the field with " Input Caret". Positions count
+/// code points.
+class InputField : public Selectable, public PointerClickHandler, public BeginDragHandler, public DragHandler {
 public:
     const std::string& text() const { return _text; }
     void set_text(const std::string& text);
@@ -144,12 +148,20 @@ public:
     std::shared_ptr<SignalOf<std::string>> onEndEdit = std::make_shared<SignalOf<std::string>>();
 
     void OnPointerClick(PointerEventData& e) override;
+    void OnPointerDown(PointerEventData& e) override;
+    void OnBeginDrag(PointerEventData& e) override;
+    void OnDrag(PointerEventData& e) override;
     void Awake() override;
     void Update() override;
     void OnDisable() override;
 
+    /// The caret position nearest a screen point, by the text's layout.
+    std::int32_t PositionAt(Vector2 screenPoint) const;
+
 private:
     friend struct CanvasFields;
+    void SelectWordAt(std::int32_t position);
+    void CopySelection() const;
     void Insert(const std::u32string& typed);
     void Erase(std::int32_t from, std::int32_t to);
     void Changed();

@@ -4,7 +4,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -81,6 +83,31 @@ bool ReplaceFile(const std::string& path, ByteSpan content, std::string* error) 
     Descriptor folder(::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.get() >= 0) ::fsync(folder.get());
     return true;
+}
+
+int RemoveStaleReplacements(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    const std::string folder = FolderOf(path);
+    const std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".tmp";
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return 0;
+    int removed = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name(entry->d_name);
+        if (!name.starts_with(prefix)) continue;
+        // The rest reads "<pid>_<count>"; anything else is not ours to touch.
+        const std::string_view rest = name.substr(prefix.size());
+        const auto underscore = rest.find('_');
+        if (underscore == 0 || underscore == std::string_view::npos || underscore > 9 ||
+            rest.find_first_not_of("0123456789_") != std::string_view::npos || underscore + 1 == rest.size())
+            continue;
+        const auto pid = static_cast<pid_t>(std::stol(std::string(rest.substr(0, underscore))));
+        if (pid <= 0 || pid == ::getpid()) continue;
+        if (::kill(pid, 0) == 0 || errno != ESRCH) continue;
+        if (::unlink((folder + "/" + std::string(name)).c_str()) == 0) ++removed;
+    }
+    ::closedir(dir);
+    return removed;
 }
 
 bool ReplaceFile(const std::string& path, std::string_view text, std::string* error) {

@@ -16,6 +16,10 @@ namespace Tessel {
 bool ReplaceFile(const std::string& path, ByteSpan content, std::string* error = nullptr);
 bool ReplaceFile(const std::string& path, std::string_view text, std::string* error = nullptr);
 
+/// Removes the temporary copies that ReplaceFile left beside `path` in processes that no longer
+/// run (killed while writing); those of running processes stay. How many it removed.
+int RemoveStaleReplacements(const std::string& path);
+
 /// The whole content of a regular file, or none with the reason in `error` (when not null).
 std::optional<Bytes> ReadWholeFile(const std::string& path, std::string* error = nullptr);
 std::optional<std::string> ReadWholeText(const std::string& path, std::string* error = nullptr);

@@ -229,6 +229,101 @@ int Guard(lua_State* L, int selfAt, Body&& body) {
     return lua_error(L);
 }
 
+// Signatures: a member's form as scripts see it ----------------------------------------------------------------
+template <class T>
+struct TypeName;
+
+/// The script-side name of a parameter or result type.
+template <class P>
+std::string NameOf() {
+    return TypeName<std::remove_cvref_t<P>>::Get();
+}
+
+template <class T>
+struct TypeName {
+    static std::string Get() {
+        if constexpr (std::is_void_v<T>)
+            return "nil";
+        else if constexpr (std::is_same_v<T, bool>)
+            return "boolean";
+        else if constexpr (std::is_enum_v<T>) {
+            std::string name = TypeRegistry::Instance().NameOf(typeid(T));
+            return name == "any" ? "integer" : name;
+        } else if constexpr (std::is_integral_v<T>)
+            return "integer";
+        else if constexpr (std::is_floating_point_v<T>)
+            return "number";
+        else if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, std::string_view> ||
+                           std::is_same_v<T, const char*> || std::is_same_v<T, Bytes>)
+            return "string";
+        else if constexpr (std::is_same_v<T, VarArgs>)
+            return "...";
+        else if constexpr (std::is_same_v<T, LuaFunction>)
+            return "function";
+        else if constexpr (std::is_same_v<T, LuaTable>)
+            return "table";
+        else if constexpr (std::is_same_v<T, LuaRef> || std::is_same_v<T, Variant>)
+            return "any";
+        else if constexpr (std::is_pointer_v<T>)
+            return NameOf<std::remove_pointer_t<T>>();
+        else
+            return TypeRegistry::Instance().NameOf(typeid(T));
+    }
+};
+template <class T>
+struct TypeName<std::optional<T>> {
+    static std::string Get() { return NameOf<T>() + "?"; }
+};
+template <class T>
+struct TypeName<std::vector<T>> {
+    static std::string Get() { return "{" + NameOf<T>() + "}"; }
+};
+template <class T, std::size_t N>
+struct TypeName<std::array<T, N>> {
+    static std::string Get() { return "{" + NameOf<T>() + "}"; }
+};
+template <class T>
+struct TypeName<Ref<T>> {
+    static std::string Get() { return NameOf<T>(); }
+};
+template <class T>
+struct TypeName<std::shared_ptr<T>> {
+    static std::string Get() { return NameOf<T>(); }
+};
+template <class S>
+struct TypeName<Delegate<S>> {
+    static std::string Get() { return "function"; }
+};
+
+inline std::string JoinNames(const std::vector<std::string>& names) {
+    std::string out;
+    for (const std::string& name : names) out += (out.empty() ? "" : ", ") + name;
+    return out;
+}
+
+/// "(parameters) -> results" of a call whose arguments are `Args` from `Skip` on; outputs come after the result.
+template <class R, class Args, std::size_t Skip = 0>
+std::string CallSignature() {
+    std::vector<std::string> params, results;
+    if constexpr (!std::is_void_v<R>) results.push_back(NameOf<R>());
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+        (
+            [&] {
+                using P = std::tuple_element_t<I, Args>;
+                if constexpr (I < Skip || Param<P>::isState)
+                    return;
+                else if constexpr (Param<P>::isOut)
+                    results.push_back(NameOf<P>());
+                else
+                    params.push_back(NameOf<P>());
+            }(),
+            ...);
+    }(std::make_index_sequence<std::tuple_size_v<Args>>{});
+    std::string out = "(" + JoinNames(params) + ")";
+    if (!results.empty()) out += " -> " + JoinNames(results);
+    return out;
+}
+
 // Thunks ---------------------------------------------------------------------------------------------------------
 template <class Args, class Holders, class Fn, std::size_t... I>
 decltype(auto) CallWith(Holders& held, Fn&& fn, std::index_sequence<I...>) {
@@ -508,6 +603,7 @@ public:
         m.call = &Lua::ConstructThunk<T, A...>;
         m.matches = &Lua::ConstructMatchThunk<T, A...>;
         m.arity = Lua::ParamList<std::tuple<A...>>::slots;
+        m.signature = &Lua::CallSignature<T, std::tuple<A...>>;
         m.minTop = Lua::ParamList<std::tuple<A...>>::MinTop(2);
         m.maxTop = Lua::ParamList<std::tuple<A...>>::MaxTop(2);
         return *this;
@@ -521,6 +617,7 @@ public:
         m.call = &Lua::FunctionThunk<F, 2>;
         m.matches = &Lua::MatchThunk<F, T, 2>;
         m.arity = Lua::ParamList<typename Traits::Args>::slots;
+        m.signature = &Lua::CallSignature<typename Traits::Result, typename Traits::Args>;
         m.minTop = Lua::ParamList<typename Traits::Args>::MinTop(2);
         m.maxTop = Lua::ParamList<typename Traits::Args>::MaxTop(2);
         return *this;
@@ -534,6 +631,7 @@ public:
         m.call = &Lua::MethodThunk<F, T>;
         m.matches = &Lua::MatchThunk<F, T, 1>;
         m.arity = Lua::ParamList<typename Traits::Args>::slots - (Traits::member ? 0 : 1);
+        m.signature = &Lua::CallSignature < typename Traits::Result, typename Traits::Args, Traits::member ? 0 : 1 > ;
         m.minTop = Lua::ParamList<typename Traits::Args>::MinTop(Traits::member ? 2 : 1);
         m.maxTop = Lua::ParamList<typename Traits::Args>::MaxTop(Traits::member ? 2 : 1);
         if constexpr (Traits::member) {
@@ -558,6 +656,7 @@ public:
         m.call = &Lua::FunctionThunk<F>;
         m.matches = &Lua::MatchThunk<F, T, 1>;
         m.arity = Lua::ParamList<typename Traits::Args>::slots;
+        m.signature = &Lua::CallSignature<typename Traits::Result, typename Traits::Args>;
         m.minTop = Lua::ParamList<typename Traits::Args>::MinTop(1);
         m.maxTop = Lua::ParamList<typename Traits::Args>::MaxTop(1);
         return *this;
@@ -568,6 +667,7 @@ public:
     ClassBuilder& Property(std::string name, Publish publish = Publish::Yes) {
         MemberInfo& m = Add(std::move(name), MemberKind::Property, publish);
         m.get = &Lua::GetterThunk<G, T>;
+        m.signature = &Lua::NameOf<typename Lua::FunctionTraits<decltype(G)>::Result>;
         if constexpr (!std::is_same_v<decltype(S), std::nullptr_t>) m.set = &Lua::SetterThunk<S, T>;
         return *this;
     }
@@ -577,6 +677,7 @@ public:
     ClassBuilder& StaticProperty(std::string name, Publish publish = Publish::Yes) {
         MemberInfo& m = Add(std::move(name), MemberKind::StaticProperty, publish);
         m.get = &Lua::GetterThunk<G, void>;
+        m.signature = &Lua::NameOf<typename Lua::FunctionTraits<decltype(G)>::Result>;
         if constexpr (!std::is_same_v<decltype(S), std::nullptr_t>) m.set = &Lua::SetterThunk<S, void>;
         return *this;
     }
@@ -588,6 +689,7 @@ public:
         using V = std::remove_cvref_t<decltype(std::declval<T&>().*M)>;
         MemberInfo& m = Add(std::move(name), MemberKind::Field, publish);
         m.get = &Lua::FieldGetThunk<M, T>;
+        m.signature = &Lua::NameOf<V>;
         if constexpr (!std::is_const_v<std::remove_reference_t<decltype(std::declval<T&>().*M)>>) {
             if constexpr (!Lua::IsContainer<V> || requires { typename V::allocator_type; })
                 m.set = &Lua::FieldSetThunk<M, T>;
@@ -608,6 +710,7 @@ public:
     ClassBuilder& StaticField(std::string name, Publish publish = Publish::Yes) {
         MemberInfo& m = Add(std::move(name), MemberKind::StaticField, publish);
         m.get = &Lua::StaticFieldGetThunk<P>;
+        m.signature = &Lua::NameOf<std::remove_pointer_t<decltype(P)>>;
         if constexpr (!std::is_const_v<std::remove_pointer_t<decltype(P)>>) m.set = &Lua::StaticFieldSetThunk<P>;
         return *this;
     }
@@ -617,6 +720,7 @@ public:
     ClassBuilder& Constant(std::string name) {
         MemberInfo& m = Add(std::move(name), MemberKind::StaticField, Publish::Yes);
         m.get = &Lua::StaticFieldGetThunk<P>;
+        m.signature = &Lua::NameOf<std::remove_pointer_t<decltype(P)>>;
         return *this;
     }
 

@@ -87,4 +87,9 @@ const ClassInfo& TypeRegistry::Nearest(std::type_index type) const {
     return *Find<Object>();
 }
 
+std::string TypeRegistry::NameOf(std::type_index type) const {
+    const ClassInfo* found = Find(type);
+    return found ? found->fullName() : "any";
+}
+
 }  // namespace Tessel

@@ -45,6 +45,9 @@ struct MemberInfo {
     int arity = 0;               // arguments a script passes, self not counted
     /// Overloads: the stack sizes `call` can accept (self and a constructor's class table counted).
     int minTop = 0, maxTop = std::numeric_limits<int>::max();
+    /// The member's form as scripts see it, "(integer, string?) -> boolean" or a value's type; for the
+    /// reference of the scripting interface.
+    std::string (*signature)() = nullptr;
 
     /// Messages by name: calls a method of no argument or of one simple argument.
     bool (*message)(void* self, const Variant* argument) = nullptr;
@@ -137,6 +140,8 @@ public:
     }
     /// The class of the type, or the root class of engine objects when the type is not described.
     const ClassInfo& Nearest(std::type_index type) const;
+    /// The full name of a described type, or "any" for a type that crosses to scripts by a conversion of its own.
+    std::string NameOf(std::type_index type) const;
 
     const std::vector<std::unique_ptr<ClassInfo>>& classes() const { return _classes; }
 

@@ -6,6 +6,7 @@
 #include "engine/device/Display.h"
 #include "engine/render/Material.h"
 #include "engine/render/RenderTexture.h"
+#include "engine/render/Shader.h"
 
 namespace Tessel {
 
@@ -136,7 +137,10 @@ void Gpu::Draw(std::span<const Vertex> vertices, std::span<const std::uint32_t> 
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size_bytes()), vertices.data(), GL_STREAM_DRAW);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size_bytes()), indices.data(),
                      GL_STREAM_DRAW);
+        const bool additive = material.shader()->additive(pass);
+        if (additive) glBlendFunc(GL_ONE, GL_ONE);
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_INT, nullptr);
+        if (additive) glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         if (scissor) glDisable(GL_SCISSOR_TEST);
         ++_drawCalls;
     }

@@ -4,6 +4,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/DownloadHandlerTexture.h"
 #include "engine/render/Graphics.h"
+#include "engine/render/LightmapSettings.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshAsset.h"
@@ -40,6 +41,9 @@ void DescribeTextures(TypeRegistry& types) {
     types.Enum<DepthTextureMode>("Tessel.DepthTextureMode")
         .Value("None", DepthTextureMode::None)
         .Value("Depth", DepthTextureMode::Depth);
+    types.Enum<LightmapsMode>("Tessel.LightmapsMode")
+        .Value("NonDirectional", LightmapsMode::NonDirectional)
+        .Value("CombinedDirectional", LightmapsMode::CombinedDirectional);
     types.Enum<FilterMode>("Tessel.FilterMode")
         .Value("Point", FilterMode::Point)
         .Value("Bilinear", FilterMode::Bilinear)
@@ -263,6 +267,7 @@ void RegisterRenderTypes(TypeRegistry& types) {
     DescribeMeshes(types);
     DescribeCameras(types);
     DescribeRenderers(types);
+    DescribeLightmapSettings(types);
     AddBuiltinShaders();
     RegisterRenderAssetKinds();
     DownloadHandlerTexture::Register();

@@ -6,6 +6,7 @@
 
 #include "engine/render/Camera.h"
 #include "engine/render/Gpu.h"
+#include "engine/render/LightmapSettings.h"
 #include "engine/render/Material.h"
 #include "engine/render/Shader.h"
 #include "engine/scene/Clock.h"
@@ -110,7 +111,15 @@ void MeshRenderer::Draw(const Camera&, const Matrix4x4& viewProjection) {
     const auto vertices = mesh.BuildVertices();
     const auto indices = mesh.BuildIndices();
     const Matrix4x4& model = transform()->localToWorldMatrix();
+    Texture* lightmap = LightmapSettings::GetLightmap(lightmapIndex);
+    if (lightmap) {
+        Shader::SetGlobalTexture("_LightMap", lightmap);
+        Shader::SetGlobalVector("_LightMapST", lightmapScaleOffset);
+        Shader::SetGlobalFloat("_LightMapOn", 1);
+    }
     Gpu::Instance().Draw(vertices, indices, *sharedMaterial(), nullptr, viewProjection * model, std::nullopt, model);
+    // Only this draw: other renderers with the same shaders are not light-mapped.
+    if (lightmap) Shader::SetGlobalFloat("_LightMapOn", 0);
 }
 
 void LineRenderer::SetPosition(std::int32_t index, Vector3 p) {

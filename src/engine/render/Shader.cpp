@@ -2,6 +2,8 @@
 
 #include <GLES3/gl3.h>
 
+#include <algorithm>
+#include <tuple>
 #include <unordered_map>
 
 #include "engine/render/Gpu.h"
@@ -17,18 +19,38 @@ std::unordered_map<std::string, Ref<Shader>>& Library() {
     return library;
 }
 
-std::vector<std::string> SplitPasses(const std::string& source) {
+/// The passes and, for each, whether its marker line asks for additive blending ("//-- pass additive").
+/// A source that opens with "//-- common" puts what follows, up to the first pass marker, before
+/// every pass.
+std::pair<std::vector<std::string>, std::vector<bool>> SplitPasses(const std::string& source) {
     std::vector<std::string> passes;
-    std::size_t start = 0;
+    std::vector<bool> additive;
     const std::string marker = "//-- pass";
-    for (std::size_t at = source.find(marker); at != std::string::npos; at = source.find(marker, start)) {
-        if (at > start) passes.push_back(source.substr(start, at - start));
+    std::string common;
+    std::size_t start = 0;
+    if (source.starts_with("//-- common")) {
+        start = std::min(source.find(marker), source.size());
+        common = source.substr(0, start);
+    }
+    bool nextAdditive = false;
+    for (std::size_t at = source.find(marker, start); at != std::string::npos; at = source.find(marker, start)) {
+        if (at > start) {
+            passes.push_back(common + source.substr(start, at - start));
+            additive.push_back(nextAdditive);
+        }
         start = source.find('\n', at);
         if (start == std::string::npos) start = source.size();
+        nextAdditive = source.substr(at, start - at).find("additive") != std::string::npos;
     }
-    if (start < source.size()) passes.push_back(source.substr(start));
-    if (passes.empty()) passes.push_back(source);
-    return passes;
+    if (start < source.size()) {
+        passes.push_back(common + source.substr(start));
+        additive.push_back(nextAdditive);
+    }
+    if (passes.empty()) {
+        passes.push_back(source);
+        additive.push_back(false);
+    }
+    return {std::move(passes), std::move(additive)};
 }
 
 GLuint Compile(GLenum stage, const std::string& text, std::string& log) {
@@ -51,7 +73,8 @@ GLuint Compile(GLenum stage, const std::string& text, std::string& log) {
 }  // namespace
 
 Shader::Shader(std::string name, std::string source, std::int32_t renderQueue)
-    : _source(std::move(source)), _passes(SplitPasses(_source)), _renderQueue(renderQueue) {
+    : _source(std::move(source)), _renderQueue(renderQueue) {
+    std::tie(_passes, _additive) = SplitPasses(_source);
     set_name(std::move(name));
 }
 
@@ -179,6 +202,14 @@ in vec4 v_color;
 in vec2 v_uv;
 uniform sampler2D _MainTex;
 uniform vec4 _Color;
+// A light-mapped renderer's baked light, at its coordinates placed by its scale-offset.
+uniform sampler2D _LightMap;
+uniform vec4 _LightMapST;
+uniform float _LightMapOn;
+vec4 BakedLight() {
+    if (_LightMapOn < 0.5) return vec4(1.0);
+    return vec4(texture(_LightMap, v_uv * _LightMapST.xy + _LightMapST.zw).rgb, 1.0);
+}
 out vec4 fragColor;
 void main() {
     fragColor = FRAGMENT_COLOR;
@@ -193,8 +224,8 @@ void main() {
     };
     Shader::Add("UI/Default", with("texture(_MainTex, v_uv) * v_color * _Color"), 3000);
     Shader::Add("UI/Text", with("vec4(v_color.rgb, v_color.a * texture(_MainTex, v_uv).r) * _Color"), 3000);
-    Shader::Add("Unlit/Texture", with("texture(_MainTex, v_uv) * _Color"), 2000);
-    Shader::Add("Unlit/Color", with("_Color * v_color"), 2000);
+    Shader::Add("Unlit/Texture", with("texture(_MainTex, v_uv) * _Color * BakedLight()"), 2000);
+    Shader::Add("Unlit/Color", with("_Color * v_color * BakedLight()"), 2000);
     Shader::Add("Hidden/Blit", with("texture(_MainTex, v_uv)"), 2000);
     Shader::SetGlobalColor("_Color", Color::white());
 }

@@ -16,10 +16,12 @@ class Texture;
 
 /// A GLSL ES 3.00 program known by name. The source holds both stages: the vertex stage is compiled
 /// with VERTEX defined and the fragment stage with FRAGMENT, after the "#version" line, along with
-/// a define for each keyword on. Several passes are split at lines that read "//-- pass". Attributes
-/// are `a_position` (vec3), `a_color` (vec4) and `a_uv` (vec2); `u_mvp` and `u_objectToWorld` are
-/// the matrices and `u_time` the time. Programs are compiled on first use; one that does not
-/// compile is logged with its name and the shader is unsupported from then on. Main thread only.
+/// a define for each keyword on. Several passes are split at lines that read "//-- pass"; a pass
+/// whose marker line also says "additive" adds its colour to what is there instead of blending by
+/// alpha, and a source that opens with a "//-- common" section puts it before every pass. Attributes are `a_position`
+/// (vec3), `a_color` (vec4) and `a_uv` (vec2); `u_mvp` and `u_objectToWorld` are the matrices and `u_time` the time.
+/// Programs are compiled on first use; one that does not compile is logged with its name and the shader is unsupported
+/// from then on. Main thread only.
 class Shader : public Object {
 public:
     /// Adds or replaces the shader of that name.
@@ -32,6 +34,9 @@ public:
     const std::string& source() const { return _source; }
     std::int32_t renderQueue() const { return _renderQueue; }
     std::int32_t passCount() const { return static_cast<std::int32_t>(_passes.size()); }
+    bool additive(std::int32_t pass) const {
+        return pass >= 0 && pass < passCount() && _additive[static_cast<std::size_t>(pass)];
+    }
     /// Compiles the first pass when it has not been tried (with a context); false once one failed.
     bool isSupported();
 
@@ -66,6 +71,7 @@ protected:
 private:
     std::string _source;
     std::vector<std::string> _passes;
+    std::vector<bool> _additive;
     std::map<std::pair<std::int32_t, std::set<std::string>>, std::uint32_t> _programs;
     std::int32_t _renderQueue;
     bool _failed = false;
@@ -74,7 +80,8 @@ private:
 };
 
 /// Adds the engine's own shaders: "UI/Default" (texture times vertex colour times `_Color`),
-/// "UI/Text" (alpha from the texture's red channel), "Unlit/Texture", "Unlit/Color" and
+/// "UI/Text" (alpha from the texture's red channel), "Unlit/Texture", "Unlit/Color" (both times a
+/// renderer's light map, LightmapSettings) and
 /// "Hidden/Blit". With the keyword UI_ALPHA_CLIP each leaves out what is fully transparent, so
 /// that a mask takes its graphic's shape. Called by the render registration; again does nothing.
 /// The vertex stage that the interface's shaders share: position through `u_mvp`, colour and

@@ -23,6 +23,8 @@ void Scene::MoveRoot(SceneObject* object, std::size_t index) {
 
 void Scene::OnDestroyObject() {
     _loaded = false;
+    // A scene may be destroyed as any object, not only unloaded: the list must never keep it.
+    std::erase(SceneManager::Instance()._scenes, this);
     const auto roots = _roots;
     for (SceneObject* root : roots) Object::DestroyImmediate(root);
     _roots.clear();

@@ -75,6 +75,7 @@ public:
     void ApplyPending();
 
 private:
+    friend class Scene;
     SceneManager() = default;
     void Unload(Scene* scene);
 

@@ -48,6 +48,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         auto safe = [](float s, float p) { return p != 0 ? s / p : s; };
         _localScale = {safe(scale.x, parentScale.x), safe(scale.y, parentScale.y), safe(scale.z, parentScale.z)};
     }
+    OnParentChanged(worldPositionStays);
     MarkDirty();
     owner->RefreshActivity();
 }
@@ -198,12 +199,14 @@ void Transform::SetPositionAndRotation(Vector3 p, Quaternion q) {
 }
 
 void Transform::MarkDirty() {
+    // Told of every change, even the second of a frame: an interface rectangle derives its
+    // anchored position from the local one each time.
+    OnTransformChanged();
     // Once a subtree is all marked, marking it again changes nothing: an animated chain of bones
     // costs a step per bone, not a walk below every bone.
     if (_subtreeMarked) return;
     _worldDirty = true;
     _hasChanged = true;
-    OnTransformChanged();
     for (Transform* child : _children) child->MarkDirty();
     _subtreeMarked = true;
 }

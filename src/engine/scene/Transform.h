@@ -83,6 +83,8 @@ public:
 protected:
     /// Called when this transform's world placement has changed (it or one above it).
     virtual void OnTransformChanged() {}
+    /// Called by SetParent once the parent is set and the placement kept as asked.
+    virtual void OnParentChanged(bool /*worldPositionStays*/) {}
     void OnDestroyObject() override;
     /// An object's own transform goes only with the object.
     void CheckDestroyable() const override;

@@ -7,16 +7,15 @@
 #include "engine/canvas/Graphic.h"
 #include "engine/foundation/Settings.h"
 #include "engine/render/Material.h"
-#include "engine/render/Shader.h"
 #include "engine/render/Texture.h"
 #include "platform/BVHelper.h"
 #include "platform/BaseNativeProxy.h"
 #include "platform/FileUtils.h"
 #include "platform/PlatformPaths.h"
-#include "resources/ResItem.h"
-#include "resources/ResManager.h"
 #include "ui/head/ResFileHelper.h"
 #include "ui/head/ResNetFileHelper.h"
+#include "ui/shaders/UiShaders.h"
+#include "world/load/LoadGoItem.h"
 
 namespace Vesk::VeskEngine::UI {
 
@@ -40,22 +39,6 @@ std::optional<std::size_t> IdStart(const std::string& url) {
     if (url.find(head) == std::string::npos || url.size() < head.size() + idLen) return std::nullopt;
     return head.size();
 }
-
-// The head shows only where the mask texture's alpha lets it.
-const char* const MASK_FRAGMENT_STAGE = R"(
-#ifdef FRAGMENT
-in vec4 v_color;
-in vec2 v_uv;
-uniform sampler2D _MainTex;
-uniform sampler2D _ETCTex;
-uniform vec4 _Color;
-out vec4 fragColor;
-void main() {
-    fragColor = texture(_MainTex, v_uv) * v_color * _Color;
-    fragColor.a *= texture(_ETCTex, v_uv).a;
-}
-#endif
-)";
 
 }  // namespace
 
@@ -279,24 +262,15 @@ void LoadHeadMgr::ClearLocalCache() {
 
 void LoadHeadMgr::InitMaskMat() {
     if (_maskMat) return;
-    auto* shader = Tessel::Shader::Find(MASK_SHADER);
-    if (!shader)
-        shader = Tessel::Shader::Add(MASK_SHADER, std::string(Tessel::CanvasVertexStage()) + MASK_FRAGMENT_STAGE, 3000);
-    _maskMat = Tessel::Object::New<Tessel::Material>(shader);
+    _maskMat = Tessel::Object::New<Tessel::Material>(FindUiShader(MASK_SHADER));
     _maskMat->SetTexture("_ETCTex", Tessel::Texture2D::whiteTexture());
-    VLogger::Assert(!_texPath, "InitMaskMat the mask texture is loaded already");
-    _texPath = Plugins::Common::BVHelper::GetBVMapPath(MASK_TEXTURE);
-    Base::ResManager::Instance().LoadRes(*_texPath, Base::LoadFinished(&LoadHeadMgr::OnMaskLoaded));
-}
-
-void LoadHeadMgr::OnMaskLoaded(const Base::LoadResult& result) {
-    if (!_texPath) {
-        // Released while it loaded.
-        if (result.item) result.item->ReleaseRef();
-        return;
-    }
-    _texItem = result.item;
-    MaskTexLoadSuccessed(result.item ? dynamic_cast<Tessel::Texture*>(result.item->res()) : nullptr);
+    VLogger::Assert(_texItem == nullptr, "InitMaskMat the mask texture is loaded already");
+    _texItem = std::make_shared<Game::LoadTextureItem>(Plugins::Common::BVHelper::GetBVMapPath(MASK_TEXTURE),
+                                                       Game::LoadGoItem::Success(+[](Tessel::Object* tex) {
+                                                           MaskTexLoadSuccessed(dynamic_cast<Tessel::Texture*>(tex));
+                                                       }),
+                                                       nullptr, nullptr);
+    _texItem->StartLoad();
 }
 
 void LoadHeadMgr::MaskTexLoadSuccessed(Tessel::Texture* tex) {
@@ -305,14 +279,8 @@ void LoadHeadMgr::MaskTexLoadSuccessed(Tessel::Texture* tex) {
 }
 
 void LoadHeadMgr::ReleaseMaskMat() {
-    if (_texPath) {
-        if (_texItem)
-            _texItem->ReleaseRef();
-        else
-            Base::ResManager::Instance().CancelLoadRes(*_texPath, Base::LoadFinished(&LoadHeadMgr::OnMaskLoaded));
-    }
+    if (_texItem) _texItem->Dispose();
     _texItem.reset();
-    _texPath.reset();
     if (_maskMat) Tessel::Object::DestroyImmediate(_maskMat.Get());
     _maskMat = nullptr;
 }

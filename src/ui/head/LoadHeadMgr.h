@@ -19,10 +19,9 @@ class Texture2D;
 class TypeRegistry;
 }  // namespace Tessel
 
-namespace Vesk::VeskEngine::Base {
-class ResItem;
-struct LoadResult;
-}  // namespace Vesk::VeskEngine::Base
+namespace Vesk::VeskEngine::Game {
+class LoadTextureItem;
+}
 
 namespace Vesk::VeskEngine::UI {
 
@@ -123,12 +122,10 @@ private:
     void ReleaseCache(bool force);
     /// The name the fetch pool is asked for; the pool puts the base back in front.
     static std::string FetchName(const std::string& key);
-    static void OnMaskLoaded(const Base::LoadResult& result);
 
     Tessel::OrderedMap<std::string, std::shared_ptr<LoadHeadTextureItem>> _cache;
     static inline Tessel::Ref<Tessel::Material> _maskMat;
-    static inline std::shared_ptr<Base::ResItem> _texItem;
-    static inline std::optional<std::string> _texPath;  // the mask texture's load, while it runs or is held
+    static inline std::shared_ptr<Game::LoadTextureItem> _texItem;
 };
 
 void DescribeLoadHeadMgr(Tessel::TypeRegistry& types);

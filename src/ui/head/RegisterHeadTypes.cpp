@@ -1,6 +1,8 @@
+#include "engine/canvas/Graphic.h"
 #include "engine/reflect/ClassBuilder.h"
 #include "engine/render/Texture.h"
 #include "ui/head/CustomHeadTexture.h"
+#include "ui/head/HeadTexture.h"
 #include "ui/head/LoadHeadMgr.h"
 #include "ui/head/ResFileHelper.h"
 #include "ui/head/ResNetFileHelper.h"
@@ -53,6 +55,16 @@ void DescribeLoadHeadMgr(Tessel::TypeRegistry& types) {
         .Base<Tessel::Component>()
         .Method<&CustomHeadTexture::SetHead>("SetHead", Tessel::Publish::No)
         .Method<&CustomHeadTexture::Dispose>("Dispose", Tessel::Publish::No);
+    Tessel::DescribeComponent<HeadTexture>(types, "Vesk.VeskEngine.UI.HeadTexture")
+        .Base<Tessel::Component>()
+        .Method<&HeadTexture::Init>("Init")
+        .Method<&HeadTexture::SetAtlas>("SetAtlas")
+        .Method<&HeadTexture::SetHead>("SetHead")
+        .Field<&HeadTexture::icon>("icon")
+        .Field<&HeadTexture::customHead>("customHead")
+        .Field<&HeadTexture::headAtlas>("headAtlas", Tessel::Publish::No)
+        .Field<&HeadTexture::defaultAtlas>("defaultAtlas", Tessel::Publish::No)
+        .Field<&HeadTexture::defaultSprite>("defaultSprite", Tessel::Publish::No);
 }
 
 }  // namespace Vesk::VeskEngine::UI

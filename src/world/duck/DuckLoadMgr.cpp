@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/UMainData.h"
 #include "base/VLogger.h"
 #include "engine/assets/Template.h"
 #include "engine/foundation/Error.h"
@@ -391,7 +392,11 @@ void DuckLoadMgr::Init() {
 
 DuckLoadMgr::DuckLoadMgr() {
     SceneObject* pool = SceneObject::Create("DuckCachePool");
-    SceneObject::DontDestroyOnLoad(pool);
+    // Under the keep-alive root it lives and dies with the main object; without one it keeps itself.
+    if (Transform* keepme = MMO::UMainData::keepme_tr())
+        pool->transform()->SetParent(keepme, true);
+    else
+        SceneObject::DontDestroyOnLoad(pool);
     pool->transform()->set_position({-10000, -10000, -10000});
     pool->SetActive(false);
     _cachePool = pool;

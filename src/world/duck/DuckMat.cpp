@@ -5,6 +5,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/Shader.h"
 #include "world/duck/DuckDefine.h"
+#include "world/shader/ShaderManager.h"
 
 namespace Vesk::VeskEngine::Game {
 
@@ -77,7 +78,7 @@ Material* DuckMat::GetFlash() const {
 Material* DuckMat::GetShaderMaterial(const std::string& shader, bool shared) {
     for (const auto& item : _matList)
         if (item->shaderName() == shader) return shared ? item->baseMat() : item->GetSingleMat();
-    Tessel::Shader* found = Tessel::Shader::Find(shader);
+    Tessel::Shader* found = ShaderManager::Instance()->FindShader(shader);
     if (!found || _matList.empty() || !_matList[0]->baseMat()) return GetBaseMaterial(shared);
     auto* variant = Object::New<Material>(_matList[0]->baseMat());
     variant->set_name(_matList[0]->baseMat()->name());

@@ -81,8 +81,13 @@ void AssetLoadDict::Destroy() {
     auto assets = std::move(_assetDict);
     _assetDict.clear();
     for (auto& [name, asset] : assets) {
-        // Sprites go with their atlas; anything already gone is skipped.
-        if (asset && !dynamic_cast<Tessel::Sprite*>(asset.Get())) Tessel::Assets::UnloadAsset(asset.Get());
+        // Sprites go with their atlas, which made them: nothing else would ever destroy them, and
+        // each would keep the atlas texture alive. Anything already gone is skipped.
+        if (!asset || dynamic_cast<Tessel::Sprite*>(asset.Get())) continue;
+        if (auto* atlas = dynamic_cast<Tessel::SpriteAsset*>(asset.Get()))
+            for (const auto& sprite : atlas->sprites)
+                if (sprite) Tessel::Object::DestroyImmediate(sprite.Get());
+        Tessel::Assets::UnloadAsset(asset.Get());
     }
     if (_item) {
         auto item = std::move(_item);

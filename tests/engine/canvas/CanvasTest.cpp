@@ -79,6 +79,31 @@ TEST_F(CanvasFixture, TheRootCoversTheScreenAndChildrenFollowTheirAnchors) {
     EXPECT_EQ(rt->position(), Vector3(300, 50, 0));
 }
 
+TEST_F(CanvasFixture, ARectangleMovedUnderAnotherKeepsItsAnchorsThereUnlessItsWorldPlaceStays) {
+    FrameLoop::Instance().RunFrame();
+    auto* root = dynamic_cast<RectTransform*>(canvas->transform());
+    ASSERT_NE(root, nullptr);
+    const Rect screen = root->rect();
+    // Set up detached, as a copy of a screen is, then put under the canvas in local terms: a bar
+    // 30 above the bottom edge, and another kept where it was in the world.
+    for (const bool stays : {false, true}) {
+        auto* o = SceneObject::Create(stays ? "kept" : "anchored");
+        auto* rt = o->AddComponent<RectTransform>();
+        rt->set_anchorMin({0, 0});
+        rt->set_anchorMax({1, 0});
+        rt->set_sizeDelta({0, 10});
+        rt->set_anchoredPosition({0, 30});
+        const Vector3 before = rt->position();
+        rt->SetParent(root, stays);
+        if (stays) {
+            EXPECT_EQ(rt->position(), before);
+        } else {
+            EXPECT_EQ(rt->anchoredPosition(), Vector2(0, 30));
+            EXPECT_EQ(rt->localPosition(), Vector3(0, screen.yMin() + 30, 0));
+        }
+    }
+}
+
 TEST_F(CanvasFixture, DrawsInOrderBatchesNeighboursAndClips) {
     Make<Image>("Back", {100, 50}, {100, 60}, Color::red());
     Make<Image>("Front", {130, 50}, {40, 40}, Color::green());  // same material and texture: one draw

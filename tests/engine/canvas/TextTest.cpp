@@ -211,3 +211,41 @@ TEST_F(CanvasFixture, TextsLayOutInPixelsAndMeasureInTheirUnits) {
     t->set_bestFit(false);
     EXPECT_EQ(sizeFor({150, 30}), 14);
 }
+
+TEST_F(CanvasFixture, BoldTextDrawsThickerStrokes) {
+    // Coverage summed over a box: how much ink the strokes leave.
+    const auto ink = [](int x0, int y0, int x1, int y1) {
+        RenderTexture::set_active(nullptr);
+        auto* t = Object::New<Texture2D>(x1 - x0, y1 - y0);
+        t->ReadPixels(Rect(static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1 - x0),
+                           static_cast<float>(y1 - y0)),
+                      0, 0);
+        long sum = 0;
+        const auto p = t->rawData();
+        for (std::size_t i = 0; i < p.size(); i += 4) sum += p[i];
+        Object::DestroyImmediate(t);
+        return sum;
+    };
+    const auto make = [&](Vector2 at, const std::string& content, FontStyle style) {
+        auto* t = Make<Text>("T", at, {200, 30}, Color::white());
+        t->set_fontSize(24);
+        t->set_fontStyle(style);
+        t->set_text(content);
+        t->set_alignment(TextAnchor::MiddleLeft);
+        return t;
+    };
+    auto* plain = make({100, 80}, "IIII", FontStyle::Normal);
+    auto* tagged = make({100, 50}, "<b>IIII</b>", FontStyle::Normal);
+    auto* styled = make({100, 20}, "IIII", FontStyle::Bold);
+    DrawFrame();
+    const long thin = ink(0, 66, 200, 94);
+    EXPECT_GT(thin, 0);
+    EXPECT_GT(ink(0, 36, 200, 64), thin * 13 / 10);
+    EXPECT_GT(ink(0, 6, 200, 34), thin * 13 / 10);
+    EXPECT_GT(tagged->preferredWidth(), plain->preferredWidth());
+    EXPECT_FLOAT_EQ(tagged->preferredWidth(), styled->preferredWidth());
+    if (const char* out = std::getenv("VESK_TEST_PICTURE")) {
+        RenderPipeline::Instance().CaptureScreenshot(out);
+        DrawFrame();
+    }
+}

@@ -4,6 +4,7 @@
 #include "engine/canvas/Layout.h"
 #include "engine/canvas/Text.h"
 #include "engine/canvas/Widgets.h"
+#include "engine/device/DeviceInfo.h"
 #include "engine/script/ScriptMachine.h"
 
 using namespace Tessel;
@@ -170,6 +171,66 @@ TEST_F(CanvasFixture, InputFieldsTakeTypingWithACaretAndASelection) {
     field->ActivateInputField();
     Type("-4x2");
     EXPECT_EQ(field->text(), "-42");
+}
+
+TEST_F(CanvasFixture, InputFieldsPlaceTheCaretAndSelectionByThePointerAndCopyIt) {
+    auto* box = Make<Image>("Say", {100, 50}, {190, 40}, Color::white());
+    auto* label = Make<Text>("Label", {95, 20}, {190, 40}, Color::black(), box->transform());
+    label->set_alignment(TextAnchor::MiddleLeft);
+    auto* field = box->sceneObject()->AddComponent<InputField>();
+    field->set_textComponent(label);
+    field->set_text("hello brave world");
+    FrameLoop::Instance().RunFrame();
+    // The screen point in the left or right half of character i, from the label's own layout.
+    TextGenerator g;
+    g.Populate(label->text(), label->GetGenerationSettings(label->rectTransform()->rect().size()));
+    const auto at = [&](int i, bool right) {
+        const UICharInfo& c = g.characters()[static_cast<std::size_t>(i)];
+        const float x = c.cursorPos.x + c.charWidth * (right ? 0.75f : 0.25f);
+        const Vector3 w = label->transform()->TransformPoint({x, c.cursorPos.y - g.lines()[0].height / 2, 0});
+        return Vector2(w.x, w.y);
+    };
+    const auto press = [](InputEvent::Kind kind, Vector2 p) { Press(kind, p.x, p.y); };
+
+    press(InputEvent::Kind::PointerDown, at(6, false));  // before the "b"
+    EXPECT_TRUE(field->isFocused());
+    EXPECT_EQ(field->caretPosition(), 6);
+    press(InputEvent::Kind::PointerMove, at(10, true));  // a drag to after the "e"
+    press(InputEvent::Kind::PointerMove, at(10, true) + Vector2(0.5f, 0));
+    press(InputEvent::Kind::PointerUp, at(10, true));
+    EXPECT_EQ(field->selectionAnchorPosition(), 6);
+    EXPECT_EQ(field->caretPosition(), 11);
+    Key("left ctrl");
+    Tap("c");
+    Key("left ctrl", false);
+    EXPECT_EQ(DeviceInfo::clipboard(), "brave");
+    EXPECT_EQ(field->text(), "hello brave world");  // copying types nothing
+
+    for (int i = 0; i < 30; ++i) FrameLoop::Instance().RunFrame();  // well apart from the last press
+    press(InputEvent::Kind::PointerDown, at(14, true));             // twice on "world"
+    press(InputEvent::Kind::PointerUp, at(14, true));
+    press(InputEvent::Kind::PointerDown, at(14, true));
+    press(InputEvent::Kind::PointerUp, at(14, true));
+    EXPECT_EQ(field->selectionAnchorPosition(), 12);
+    EXPECT_EQ(field->caretPosition(), 17);
+
+    // A read-only field still selects and copies; a password never leaves the field.
+    field->readOnly = true;
+    Key("left ctrl");
+    Tap("c");
+    EXPECT_EQ(DeviceInfo::clipboard(), "world");
+    field->readOnly = false;
+    field->contentType = ContentType::Password;
+    field->SelectAll();
+    Tap("c");
+    Key("left ctrl", false);
+    EXPECT_EQ(DeviceInfo::clipboard(), "world");
+    // Past the end of the text the caret goes to its end.
+    field->contentType = ContentType::Standard;
+    for (int i = 0; i < 30; ++i) FrameLoop::Instance().RunFrame();
+    press(InputEvent::Kind::PointerDown, at(16, true) + Vector2(30, 0));
+    EXPECT_EQ(field->caretPosition(), 17);
+    press(InputEvent::Kind::PointerUp, at(16, true) + Vector2(30, 0));
 }
 
 TEST_F(CanvasFixture, LayoutGroupsPlaceTheirChildren) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "support/Scratch.h"
 
@@ -99,6 +100,29 @@ TEST(SafeFile, RacingWritersLeaveOneWholeVersion) {
     EXPECT_EQ(failures, 0);
     EXPECT_NE(std::find(versions.begin(), versions.end(), scratch.Read("shared.txt")), versions.end());
     EXPECT_EQ(Entries(scratch.path()), (std::vector<std::string>{"shared.txt"}));
+}
+
+TEST(SafeFile, RemovesOnlyTheCopiesOfProcessesThatAreGone) {
+    VeskTest::Scratch scratch;
+    // Process ids stay below 4194304, the highest pid_max there is.
+    const std::string pidMax = "4194304";
+    const std::string self = std::to_string(::getpid()), parent = std::to_string(::getppid());
+    const std::vector<std::string> kept = {
+        "t.txt",
+        "t.txt.tmp" + self + "_0",     // this process may be writing it
+        "t.txt.tmp" + parent + "_3",   // a running process
+        "t.txt.tmp" + pidMax + "x_1",  // not a name of ours
+        "t.txt.tmp_1",
+        "u.txt.tmp" + pidMax + "_1",  // another file's
+    };
+    for (const auto& name : kept) scratch.Write(name, "x");
+    scratch.Write("t.txt.tmp" + pidMax + "_0", "half");
+    scratch.Write("t.txt.tmp" + pidMax + "_12", "half");
+    EXPECT_EQ(RemoveStaleReplacements(scratch / "t.txt"), 2);
+    std::vector<std::string> want = kept;
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(Entries(scratch.path()), want);
+    EXPECT_EQ(RemoveStaleReplacements(scratch / "missing/t.txt"), 0);
 }
 
 }  // namespace

@@ -149,3 +149,15 @@ TEST_F(Lifecycle, ObjectsSurviveASingleLoadWhenKept) {
     EXPECT_EQ(SceneManager::Instance().activeScene()->name(), "Next");
     EXPECT_EQ(SceneObject::Find("fromNext")->scene()->name(), "Next");
 }
+
+TEST_F(Lifecycle, ADestroyedSceneLeavesTheSceneListAndItsObjectsGo) {
+    Scene* scene = SceneManager::Instance().CreateScene("probe");
+    SceneObject* root = SceneObject::Create("inProbe");
+    SceneManager::Instance().MoveToScene(root, scene);
+    Ref<SceneObject> held(root);
+    Object::DestroyImmediate(scene);
+    EXPECT_FALSE(held);
+    for (Scene* s : SceneManager::Instance().scenes()) EXPECT_TRUE(Object::IsAlive(s));
+    EXPECT_EQ(SceneManager::Instance().GetSceneByName("probe"), nullptr);
+    EXPECT_EQ(SceneObject::Find("inProbe"), nullptr);  // walks every listed scene
+}

@@ -118,6 +118,26 @@ TEST_F(Binding, MembersOverloadsOutputsAndLiveLists) {
     EXPECT_EQ(Probe::count, 8);
 }
 
+TEST_F(Binding, EachMemberKnowsTheFormScriptsCallItIn) {
+    const ClassInfo* probe = TypeRegistry::Instance().Find("Test.Probe");
+    ASSERT_NE(probe, nullptr);
+    auto forms = [&](std::string_view name) {
+        std::vector<std::string> out;
+        for (const MemberInfo* m : probe->FindAll(name)) out.push_back(m->signature ? m->signature() : "(none)");
+        return out;
+    };
+    using Forms = std::vector<std::string>;
+    EXPECT_EQ(forms("Add"), (Forms{"(integer, integer) -> integer"}));
+    EXPECT_EQ(forms("Greet"), (Forms{"(string) -> string", "(string, integer) -> string"}));
+    EXPECT_EQ(forms("Split"), (Forms{"(string) -> boolean, string, integer"}));  // outputs follow the result
+    EXPECT_EQ(forms("Raise"), (Forms{"()"}));
+    EXPECT_EQ(forms("Target"), (Forms{"(Tessel.SceneObject) -> Tessel.Transform"}));
+    EXPECT_EQ(forms("__call"), (Forms{"() -> Test.Probe"}));
+    EXPECT_EQ(forms("scale"), (Forms{"number"}));
+    EXPECT_EQ(forms("ids"), (Forms{"{integer}"}));
+    EXPECT_EQ(forms("names"), (Forms{"{string}"}));
+}
+
 TEST_F(Binding, OneNativeObjectIsOneLuaValue) {
     SceneObject* o = SceneObject::Create("hero");
     lua.Globals().Set("hero", o);

@@ -1,3 +1,4 @@
+#include <google/protobuf/descriptor.pb.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -5,6 +6,7 @@
 
 #include "engine/assets/BundleData.h"
 #include "engine/foundation/SafeFile.h"
+#include "luahost/XorCode.h"
 #include "pack/BundleWriter.h"
 #include "support/Scratch.h"
 
@@ -75,6 +77,8 @@ TEST(Packing, NamesTheFileAndTheReasonForABadSource) {
         {{{"i.png", "GIF89a"}}, "i.png", "image"},
         {{{"../x.txt", "x"}}, "../x.txt", "path"},
         {{{"manifest.json", "{}"}}, "manifest.json", "path"},
+        {{{"pb/a.proto", "syntax = \"proto3\";\nmessage A {"}}, "pb/a.proto", "line 2"},
+        {{{"pb/a.proto", "syntax = \"proto3\";\nimport \"/etc/x.proto\";"}}, "pb/a.proto", "/etc/x.proto"},
     };
     for (const auto& c : cases) {
         try {
@@ -85,6 +89,28 @@ TEST(Packing, NamesTheFileAndTheReasonForABadSource) {
             EXPECT_NE(e.reason().find(c.reason), std::string::npos) << e.what();
         }
     }
+}
+
+TEST(Packing, CompilesProtocolDefinitionsIntoDescriptorSetsWithTheirImports) {
+    const Bytes packed =
+        PackBundle("pb.ab", Files({
+                                {"pb/login.proto", R"(syntax = "proto3";
+import "pb/common.proto";
+message Login { string name = 1; Pos at = 2; })"},
+                                {"pb/common.proto", R"(syntax = "proto3"; message Pos { int32 x = 1; })"},
+                            }))
+            .bytes;
+    auto data = Tessel::BundleData::Read(packed, "pb.ab");
+    ASSERT_EQ(data->assets().size(), 2u);
+    EXPECT_EQ(data->assets()[1].name, "pb/login");
+    EXPECT_EQ(data->assets()[1].kind, "TextAsset");
+    const Bytes set = data->ReadEntry("pb/login.pb");
+    google::protobuf::FileDescriptorSet parsed;
+    ASSERT_TRUE(parsed.ParseFromArray(set.data(), static_cast<int>(set.size())));
+    ASSERT_EQ(parsed.file_size(), 2);  // what it imports comes first
+    EXPECT_EQ(parsed.file(0).name(), "pb/common.proto");
+    EXPECT_EQ(parsed.file(1).name(), "pb/login.proto");
+    EXPECT_EQ(parsed.file(1).message_type(0).field(1).type_name(), ".Pos");
 }
 
 TEST(PackProgram, PacksEveryBundleFolderAndNamesABadSource) {
@@ -128,6 +154,22 @@ TEST(PackProgram, PacksEveryBundleFolderAndNamesABadSource) {
     const std::string error = scratch.Read("err.txt");
     EXPECT_NE(error.find("UDriverLoadView.template.json"), std::string::npos) << error;
     EXPECT_NE(error.find("Vesk/UI/common.ab"), std::string::npos) << error;
+
+    // A deployment's own scramble key, laid over the compiled-in settings as the player's would be.
+    scratch.Write("src/Vesk/Lua/luax/bundle.json", R"({"scramble": true})");
+    scratch.Write("src/Vesk/Lua/luax/m.lua", "return 1");
+    scratch.Write("deploy.json", R"({"bundleScrambleKey": 77})");
+    std::filesystem::remove(scratch / "src/Vesk/Driver/UDriverLoadView/UDriverLoadView.template.json");
+    ASSERT_EQ(run(scratch / "src" + " " + scratch / "out --settings " + scratch / "deploy.json"), 0)
+        << scratch.Read("err.txt");
+    auto scripts = Tessel::ReadWholeFile(scratch / "out/package/Vesk/Lua/luax.ab");
+    ASSERT_TRUE(scripts);
+    Bytes expected = ToBytes("return 1");
+    Vesk::VeskEngine::Utils::XorCode::XorCodeFunc(expected, 77);
+    EXPECT_EQ(Tessel::BundleData::Read(*scripts, "luax.ab")->ReadEntry("m.lua"), expected);
+    scratch.Write("deploy.json", "{not json");
+    EXPECT_EQ(run(scratch / "src" + " " + scratch / "out --settings " + scratch / "deploy.json"), 1);
+    EXPECT_NE(scratch.Read("err.txt").find("deploy.json"), std::string::npos);
 
     EXPECT_EQ(run("--help"), 0);
     EXPECT_NE(run(""), 0);

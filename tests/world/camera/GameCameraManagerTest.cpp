@@ -52,21 +52,6 @@ struct GameCamera : VeskTest::ScreenFixture {
 
     Vector3 At() const { return gcm->transform()->position(); }
 
-    /// A square of side `size` facing -z, in one colour.
-    static void Quad(Vector3 at, float size, Color color) {
-        auto* object = SceneObject::Create("Quad");
-        object->transform()->set_position(at);
-        auto* mesh = Object::New<Mesh>();
-        const float h = size / 2;
-        mesh->vertices = {{-h, -h, 0}, {h, -h, 0}, {h, h, 0}, {-h, h, 0}};
-        mesh->triangles = {0, 1, 2, 0, 2, 3};
-        mesh->RecalculateBounds();
-        object->AddComponent<MeshFilter>()->set_mesh(mesh);
-        auto* material = Object::New<Material>(Shader::Find("Unlit/Color"));
-        material->set_color(color);
-        object->AddComponent<MeshRenderer>()->set_sharedMaterial(material);
-    }
-
     Camera* uiCamera = nullptr;
     Camera* camera = nullptr;
     GameCameraManager* gcm = nullptr;

@@ -3,6 +3,7 @@
 #include <random>
 
 #include "DuckFixture.h"
+#include "base/UMainData.h"
 #include "engine/assets/Template.h"
 #include "engine/render/Material.h"
 #include "resources/ResItem.h"
@@ -363,7 +364,12 @@ TEST_F(Pooled, ClearCacheAndDestroyGiveEverythingBack) {
     EXPECT_EQ(Define::loadCount, 0);
     clients[2]->Dispose();  // a handle outliving its loader gives back safely
 
+    // A loader made under the main object's keep-alive root hangs its pool there, far away.
+    auto* keepme = SceneObject::Create("keepme");
+    MMO::UMainData::set_keepme(keepme);
     Mgr::Init();
+    EXPECT_EQ(Loader().cachePool()->parent(), keepme->transform());
+    EXPECT_EQ(Loader().cachePool()->position(), Tessel::Vector3(-10000, -10000, -10000));
     EXPECT_EQ(Define::cacheCount, 0);
     EXPECT_EQ(Loader().emptyCount(), 20u);
     auto fresh = std::make_shared<Received>();

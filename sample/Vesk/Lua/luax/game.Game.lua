@@ -16,12 +16,17 @@ end
 
 function Game.start()
     Game.started = true
+    Game.startFrame = Game.frames
     Game.log("StartGame " .. Vesk.VeskEngine.Game.GameDefine.GAME_VERSION)
     if Game.ui then Game.ui.show("欢迎来到游戏") end
 end
 
 function Game.update(time, deltaTime)
     Game.frames = Game.frames + 1
+    -- The scripts own the loading screen from StartGame on: it goes a second after the game is up.
+    if Game.startFrame and Game.frames == Game.startFrame + 30 then
+        Vesk.VeskEngine.UI.GameLoadingView.Instance:SetActive(false, true)
+    end
     if Game.frames % 30 == 0 then
         VLogger.Warning("运行中 " .. Game.frames)
     end

@@ -11,7 +11,8 @@ class TypeRegistry;
 namespace MMO {
 
 /// The keep-alive root "keepme": made by the main object when it wakes, kept across scene loads,
-/// destroyed by its teardown. Services park their objects under `keepme_tr`. Main thread only.
+/// destroyed by its teardown. Services of the world and character layers park their objects under
+/// `keepme_tr`, which is why it lives this low. Main thread only.
 class UMainData {
 public:
     static Tessel::SceneObject* keepme() { return _keepme.Get(); }

@@ -1,4 +1,4 @@
-#include "core/UMainData.h"
+#include "base/UMainData.h"
 
 #include "engine/reflect/ClassBuilder.h"
 #include "engine/scene/SceneObject.h"
