@@ -1,7 +1,6 @@
 #include "core/modules/Modules.h"
 
 #include "base/TimeHelper.h"
-#include "core/UMainData.h"
 #include "engine/canvas/Canvas.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/SceneObject.h"
@@ -64,7 +63,7 @@ void DuckModule::Init() {
     // The pooled loader, the character views and the name plates, in that order.
     DuckLoadMgr::Init();
     load_instance = DuckLoadMgr::Instance();
-    SC::SCVMgr::Init(UMainData::keepme_tr());
+    SC::SCVMgr::Init();
     MMO::NickUI::NickMgr::Init();
     nick_instance = MMO::NickUI::NickMgr::Instance();
 }
