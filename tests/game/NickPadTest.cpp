@@ -240,3 +240,26 @@ TEST_F(Plates, BadInputRaisesAndLeavesThePoolsSound) {
     EXPECT_EQ(Nick().rectCount(), rects + 1);  // the new plate's root went back
     EXPECT_EQ(Nick().padInUseCount(), 1);
 }
+
+TEST_F(Plates, AnEffectHangsUnderTheIconRowOnceItHasLoadedAndGoesWithThePlate) {
+    PackFiles("MMO/Effect/Halo.ab", {File("Halo.template.json", R"({"layer": 0, "children": [{"name": "spark"}]})")});
+    const int halo = StrForNH::AddStr("MMO/Effect/Halo");
+    auto pad = Bound(0);
+    pad->SetEffect(halo);  // before the template: kept
+    pad->SetShow(all);
+    ASSERT_TRUE(Built(*pad));
+    ASSERT_TRUE(FramesUntil([&pad] { return pad->Row(3)->transform()->childCount() > 1; }));
+    Tessel::Ref<SceneObject> effect = pad->Row(3)->transform()->GetChild(1)->sceneObject();
+    EXPECT_EQ(effect->name(), "Halo(Clone)");
+    EXPECT_EQ(effect->layer(), pad->pad()->layer());
+    EXPECT_TRUE(pad->Row(4)->activeSelf());  // ready, though it takes no height
+    EXPECT_FLOAT_EQ(pad->RowHeight(4), 0);
+
+    pad->SetEffect(halo);  // again: the old one goes
+    Frame();
+    EXPECT_FALSE(effect);
+    ASSERT_TRUE(FramesUntil([&pad] { return pad->Row(3)->transform()->childCount() > 1; }));
+    effect = pad->Row(3)->transform()->GetChild(1)->sceneObject();
+    pad->Del();
+    EXPECT_FALSE(effect);
+}

@@ -98,6 +98,38 @@ constexpr const char* kMakers = R"lua(
         ["MMO.SC.Larva"] = function() return makers["MMO.SC.SCVMgr"]():GenSCV(2) end,
         ["MMO.SC.Flag.AnimFlag"] = function() return makers["MMO.SC.SCVMgr"]():GenAnimFlag(nil, nil) end,
         ["MMO.SC.Flag.AvatarFlag"] = function() return makers["MMO.SC.SCVMgr"]():GenAvatarFlag(nil, nil) end,
+        -- The name plates want their layer in the interface, the pooled loader and a fresh manager.
+        ["MMO.NickUI.NickMgr"] = function()
+            if not Tessel.SceneObject.Find("URoot/Canvas/NickLayer") then
+                local root = Tessel.SceneObject("URoot")
+                local canvas = Tessel.SceneObject("Canvas")
+                canvas.transform:SetParent(root.transform, false)
+                Tessel.SceneObject("NickLayer").transform:SetParent(canvas.transform, false)
+            end
+            -- The layers it puts its objects on, as the walk may have left them.
+            Vesk.VeskEngine.Game.LayerType.Layer_Ignore_Raycast_L = 2
+            Vesk.VeskEngine.Game.LayerType.Layer_NoCamera_L = 17
+            MMO.NickUI.NickMgr.Init()
+            return MMO.NickUI.NickMgr.Instance
+        end,
+        ["MMO.NickUI.NickPad"] = function()
+            makers["Vesk.VeskEngine.Game.DuckLoadMgr"]()
+            makers["MMO.NickUI.NickMgr"]()
+            return MMO.NickUI.NickPad.Gen(0)
+        end,
+        ["MMO.NickUI.NickPad1"] = function()
+            makers["Vesk.VeskEngine.Game.DuckLoadMgr"]()
+            makers["MMO.NickUI.NickMgr"]()
+            return MMO.NickUI.NickPad1.Gen(1)
+        end,
+        ["MMO.SC.Flag.MoveFlag"] = function()
+            probeAvatar = makers["MMO.SC.Zealot"]()
+            return MMO.SC.SCVMgr.Instance:GenMoveFlag(probeAvatar)
+        end,
+        ["MMO.SC.Flag.JumpFlag"] = function()
+            probeModel = makers["MMO.SC.Larva"]()
+            return MMO.SC.SCVMgr.Instance:GenJumpFlag(probeModel)
+        end,
         ["Tessel.AnimatorController"] = function() return probeController end,
         ["Tessel.AnimationState"] = function() return probeState end,
         ["Tessel.AudioClip"] = function() return probeAudio end,

@@ -334,19 +334,14 @@ Vector3 NickMgr::MapToLayer(Vector3 world, Tessel::Camera& main, Tessel::Camera&
 }
 
 void NickMgr::SetLocal(Transform& tr, Vector3 local) {
-    // A transform already moved this frame skips its change note unless told it is unchanged, and a
-    // rectangle's anchored position must follow every move (it is placed from it when its parent's
-    // rectangle changes).
-    tr.set_hasChanged(false);
     tr.set_localPosition(local);
 }
 
 void NickMgr::PlaceFlat(Transform& tr, Vector3 world) {
-    tr.set_hasChanged(false);
     tr.set_position(world);
     Vector3 local = tr.localPosition();
     local.z = 0;
-    SetLocal(tr, local);
+    tr.set_localPosition(local);
 }
 
 void DescribeNickMgr(Tessel::TypeRegistry& types) {

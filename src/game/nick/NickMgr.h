@@ -94,7 +94,7 @@ public:
 
     /// Where a world point shows in the layer: projected by `main`, back-projected by `ui`.
     static Tessel::Vector3 MapToLayer(Tessel::Vector3 world, Tessel::Camera& main, Tessel::Camera& ui);
-    /// Moves `tr` to a local position; a rectangle keeps it when its parent's rectangle changes.
+    /// Moves `tr` to a local position.
     static void SetLocal(Tessel::Transform& tr, Tessel::Vector3 local);
     /// Places `tr` at the world position, then at local depth 0 in its layer.
     static void PlaceFlat(Tessel::Transform& tr, Tessel::Vector3 world);

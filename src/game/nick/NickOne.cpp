@@ -65,14 +65,10 @@ void NickOne::Digits(std::int64_t value, bool flag, std::vector<std::int32_t>& o
 void NickOne::TakeImage(std::int32_t id, std::vector<Tessel::Ref<SceneObject>>& into, float& x, float& height) {
     SceneObject* go = Mgr().GetImage(id);
     into.emplace_back(go);
-    float w = 0, h = 0;
     if (auto* rect = dynamic_cast<Tessel::RectTransform*>(go->transform())) {
-        w = rect->sizeDelta().x;
-        h = rect->sizeDelta().y;
+        x += rect->sizeDelta().x;
+        height = std::max(height, rect->sizeDelta().y);
     }
-    Reset(*go->transform(), _root->transform(), {x + w * 0.5f, 0, 0});
-    x += w;
-    height = std::max(height, h);
 }
 
 std::shared_ptr<NickOne> NickOne::GetNum(std::int64_t value, std::int32_t preIndex,
@@ -81,12 +77,22 @@ std::shared_ptr<NickOne> NickOne::GetNum(std::int64_t value, std::int32_t preInd
     _superList = super;
     _preIndex = preIndex;
     Digits(value, flag, _numList);
-    float x = 0, height = 0;
-    for (std::int32_t id : _superList) TakeImage(id, _super, x, height);
-    for (auto d = _numList.rbegin(); d != _numList.rend(); ++d) TakeImage(_preIndex + *d, _num, x, height);
-    if (auto* rect = dynamic_cast<Tessel::RectTransform*>(_root->transform())) rect->set_sizeDelta({x, height});
-    for (Tessel::Transform* child : _root->transform()->children())
-        NickMgr::SetLocal(*child, child->localPosition() - Vector3{x * 0.5f, 0, 0});
+    float width = 0, height = 0;
+    for (std::int32_t id : _superList) TakeImage(id, _super, width, height);
+    for (auto d = _numList.rbegin(); d != _numList.rend(); ++d) TakeImage(_preIndex + *d, _num, width, height);
+    // The root takes its size before the images are placed: a rectangle is placed again from its
+    // anchors when its parent's rectangle changes.
+    if (auto* rect = dynamic_cast<Tessel::RectTransform*>(_root->transform())) rect->set_sizeDelta({width, height});
+    // Left to right, centred on the root.
+    float x = -width * 0.5f;
+    for (auto* images : {&_super, &_num}) {
+        for (const auto& image : *images) {
+            auto* rect = dynamic_cast<Tessel::RectTransform*>(image->transform());
+            const float w = rect ? rect->sizeDelta().x : 0;
+            Reset(*image->transform(), _root->transform(), {x + w * 0.5f, 0, 0});
+            x += w;
+        }
+    }
     return shared_from_this();
 }
 
