@@ -139,6 +139,7 @@ TEST_F(Characters, ASingleModelTakesItsSizeAndJumpsOntoItsTarget) {
         target.transform.position = Tessel.Vector3(6, 0, 0)  -- the target moves
     )lua");
     ASSERT_TRUE(FramesUntil("landed == 1"));
+    EXPECT_FALSE(Logged("Horse(Clone)")) << "the root went back to the loader empty";
     lua->Run(R"lua(
         assert(landed == 1 and mgr:GenSCV(2) == horse)
         views.horse = horse
@@ -181,5 +182,6 @@ TEST_F(Characters, AnAvatarWalksTurningAndBlendingItsRiderAndMount) {
         end)
     )lua");
     ASSERT_TRUE(FramesUntil("views.hero == nil"));
+    EXPECT_FALSE(Logged("(Clone)")) << "the root went back to the loader empty";
     EXPECT_EQ(MMO::SC::SCVMgr::Instance()->scvCount(1), 1);
 }

@@ -124,14 +124,12 @@ constexpr const char* kMakers = R"lua(
         end,
         -- The drivers hold their views weakly: the walk keeps the last ones.
         ["MMO.SC.Flag.MoveFlag"] = function()
-            local views = makers["MMO.SC.SCVMgr"]()
-            probeAvatar = views:GenSCV(1)
-            return views:GenMoveFlag(probeAvatar)
+            probeAvatar = makers["MMO.SC.Zealot"]()
+            return MMO.SC.SCVMgr.Instance:GenMoveFlag(probeAvatar)
         end,
         ["MMO.SC.Flag.JumpFlag"] = function()
-            local views = makers["MMO.SC.SCVMgr"]()
-            probeModel = views:GenSCV(2)
-            return views:GenJumpFlag(probeModel)
+            probeModel = makers["MMO.SC.Larva"]()
+            return MMO.SC.SCVMgr.Instance:GenJumpFlag(probeModel)
         end,
         ["Tessel.AnimatorController"] = function() return probeController end,
         ["Tessel.AnimationState"] = function() return probeState end,

@@ -1,7 +1,6 @@
 #include "core/modules/Modules.h"
 
 #include "base/TimeHelper.h"
-#include "base/UMainData.h"
 #include "engine/canvas/Canvas.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/SceneObject.h"
@@ -63,7 +62,7 @@ void DuckModule::Init() {
     easy_instance = EasyDuck::Instance();
     // The pooled loader, the character views and the name plates, in that order.
     DuckLoadMgr::Init();
-    SC::SCVMgr::Init(UMainData::keepme_tr());
+    SC::SCVMgr::Init();
     load_instance = DuckLoadMgr::Instance();
     MMO::NickUI::NickMgr::Init();
     nick_instance = MMO::NickUI::NickMgr::Instance();

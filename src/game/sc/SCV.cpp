@@ -1,6 +1,7 @@
 #include "game/sc/SCV.h"
 
 #include <cmath>
+#include <limits>
 
 #include "engine/foundation/Error.h"
 #include "engine/physics/Collider.h"
@@ -74,7 +75,9 @@ std::shared_ptr<SCV> SCV::SetInfo() {
 
 float SCV::GetLen(Transform* tr) {
     if (forceLoad) return 0;
-    const Vector3 from = Root().position();
+    // A view whose root has gone (its manager was destroyed under it) is never in range.
+    if (!_gameObject) return std::numeric_limits<float>::max();
+    const Vector3 from = _gameObject->transform()->position();
     const Vector3 to = Object::IsAlive(tr) ? tr->position() : Vector3{0, 0, 0};
     return (from - to).magnitude();
 }

@@ -35,9 +35,10 @@ class OB;
 ///
 /// The load protocol: ReadyToWork takes an order; every part reports once (OK, after Crash when it
 /// failed); once all have, the view assembles, calls the order's callback once and, when anything
-/// failed, empties itself (height 2, radius 1, no parts) afterwards. A plain view (kind 0) has no
-/// parts and assembles inside ReadyToWork. Views are pooled by SCVMgr: Del returns the view to its
-/// pool; nothing may call it afterwards except through a new GenSCV. Main thread only.
+/// failed, empties itself (height 2, radius 1, no parts) afterwards; the callback may delete the
+/// view or send it a new order. A plain view (kind 0) has no parts and assembles inside
+/// ReadyToWork. Views are pooled by SCVMgr: Del returns the view to its pool once, and until GenSCV
+/// hands it out again every other call on it raises. Main thread only.
 class SCV : public Vesk::VeskEngine::Game::ILen,
             public Vesk::VeskEngine::Game::ILoad,
             public std::enable_shared_from_this<SCV> {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/UMainData.h"
 #include "engine/foundation/Error.h"
 #include "engine/reflect/ClassBuilder.h"
 #include "engine/scene/SceneObject.h"
@@ -40,14 +41,14 @@ void CheckKind(std::int32_t scvType) {
 
 }  // namespace
 
-void SCVMgr::Init(Tessel::Transform* keepAlive) {
-    _instance = std::make_shared<SCVMgr>(keepAlive);
+void SCVMgr::Init() {
+    _instance = std::make_shared<SCVMgr>();
 }
 
-SCVMgr::SCVMgr(Tessel::Transform* keepAlive) {
+SCVMgr::SCVMgr() {
     SceneObject* pool = SceneObject::Create("SCVPool");
-    if (Tessel::Object::IsAlive(keepAlive))
-        pool->transform()->SetParent(keepAlive, false);
+    if (Tessel::Transform* keepme = UMainData::keepme_tr())
+        pool->transform()->SetParent(keepme, false);
     else
         SceneObject::DontDestroyOnLoad(pool);
     pool->transform()->set_position({0, 0, 0});
@@ -153,7 +154,6 @@ void SCVMgr::RecycleMoveFlag(const std::shared_ptr<Flag::JumpFlag>& flag) {
 void DescribeSCVMgr(Tessel::TypeRegistry& types) {
     using M = SCVMgr;
     types.Class<M>("MMO.SC.SCVMgr")
-        .Function<[] { M::Init(); }>("Init")
         .Function<&M::Init>("Init")
         .StaticProperty<&M::Instance>("Instance")
         .Property<&M::scvPool>("scvPool")

@@ -39,12 +39,12 @@ class Zealot;
 class SCVMgr {
 public:
     /// A new manager becomes the instance; an earlier one is dropped without being destroyed. The
-    /// pool root goes under `keepAlive` (the application's keep-alive root) when given, else it is
+    /// pool root goes under the keep-alive root (UMainData::keepme_tr) when there is one, else it is
     /// kept across scene loads by itself.
-    static void Init(Tessel::Transform* keepAlive = nullptr);
+    static void Init();
     static const std::shared_ptr<SCVMgr>& Instance() { return _instance; }
 
-    explicit SCVMgr(Tessel::Transform* keepAlive);
+    SCVMgr();
 
     Tessel::Transform* scvPool() const;
     /// Empties the pools and destroys the pool root at once, with every view object under it.
