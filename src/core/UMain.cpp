@@ -196,7 +196,7 @@ Routine UMain::InitGameVersionMgr() {
                 if (*localVersionContent)
                     FileUtils::CreateTxtFile(localGameVerFilePath, **localVersionContent);
                 else
-                    BaseLogger::Error("GameVersion文件数据获取错误 ({0})", "Object");
+                    BaseLogger::Error("GameVersion文件数据获取错误 ({0})", SimpleLoader::KindName(obj));
             });
         auto load = SimpleLoader::Load(tablePath, onLoaded, nullptr, false);
         co_await load;
@@ -210,7 +210,8 @@ Routine UMain::InitGameVersionMgr() {
         SimpleLoader::OnLoadFinished::FromLambda([serverVersionContent](const SimpleLoader::LoadedObject& obj) {
             if (std::holds_alternative<std::monostate>(obj)) return;
             *serverVersionContent = SimpleLoader::GetText(obj);
-            if (!*serverVersionContent) BaseLogger::Error("GameVersion文件数据获取错误 ({0})", "Object");
+            if (!*serverVersionContent)
+                BaseLogger::Error("GameVersion文件数据获取错误 ({0})", SimpleLoader::KindName(obj));
         });
     auto server = SimpleLoader::Load(tablePath, onServer, nullptr, true);
     co_await server;

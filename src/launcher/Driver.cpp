@@ -63,20 +63,6 @@ namespace {
 constexpr float PROG_URLLIST = 2, PROG_CONFIG = 5, PROG_SEED = 20, PROG_SERVERTABLE = 25, PROG_TABLESREAD = 36,
                 PROG_TABLESDONE = 40, PROG_FILES = 32, PROG_CRITFILES = 72, PROG_DONE = 86, PROG_HANDOVER = 92;
 
-/// The name a load result's kind has in the log lines.
-std::string KindName(const SimpleLoader::LoadedObject& obj) {
-    if (const auto* object = std::get_if<Ref<Tessel::Object>>(&obj)) {
-        if (!*object) return "null";
-        const Tessel::Object& target = **object;
-        const Tessel::ClassInfo* info = Tessel::TypeRegistry::Instance().Find(std::type_index(typeid(target)));
-        return info ? info->fullName() : "Object";
-    }
-    if (std::holds_alternative<std::string>(obj)) return "String";
-    if (std::holds_alternative<Tessel::Bytes>(obj)) return "Byte[]";
-    if (std::holds_alternative<std::shared_ptr<Tessel::DownloadHandler>>(obj)) return "DownloadHandler";
-    return "null";
-}
-
 /// The engine object a load handed over, or null.
 Tessel::Object* ObjectOf(const SimpleLoader::LoadedObject& obj) {
     const auto* object = std::get_if<Ref<Tessel::Object>>(&obj);
@@ -174,7 +160,7 @@ Routine Driver::ShowDriverLoadUI() {
         if (std::holds_alternative<std::monostate>(obj) || !self) return;
         auto* view = dynamic_cast<Tessel::Template*>(ObjectOf(obj));
         if (!view) {
-            BaseLogger::Error("LoadView文件数据获取错误 ({0})", KindName(obj));
+            BaseLogger::Error("LoadView文件数据获取错误 ({0})", SimpleLoader::KindName(obj));
             return;
         }
         Tessel::SceneObject* copy = view->Instantiate();
@@ -248,7 +234,8 @@ Routine Driver::LoadUrlList() {
             }
         }
         DriverConfig::urlList = std::make_shared<UrlList>();
-        BaseLogger::Error("UrlList文件数据获取错误 ({0})， UrlList中的值将使用初始化的空值", KindName(obj));
+        BaseLogger::Error("UrlList文件数据获取错误 ({0})， UrlList中的值将使用初始化的空值",
+                          SimpleLoader::KindName(obj));
     });
     auto load = SimpleLoader::Load(std::string(DriverCommPaths::UrlListFilePath), onLoaded, nullptr, false);
     co_await load;
@@ -301,7 +288,7 @@ Routine Driver::CheckAndHandleClearPersistentDataPath() {
             if (std::holds_alternative<std::monostate>(obj)) return;
             const std::optional<Tessel::Bytes> bytes = SimpleLoader::GetBytes(obj);
             if (!bytes) {
-                BaseLogger::Error("持久化目录下的UrlList文件数据获取错误 ({0})", KindName(obj));
+                BaseLogger::Error("持久化目录下的UrlList文件数据获取错误 ({0})", SimpleLoader::KindName(obj));
             } else {
                 std::string marker;
                 try {
@@ -353,7 +340,7 @@ Routine Driver::HandleExtractDriverVerFileAndClearPersistentDataPath() {
         if (const std::optional<Tessel::Bytes> bytes = SimpleLoader::GetBytes(obj))
             FileUtils::CreateBinFile(localPath, *bytes);
         else
-            BaseLogger::Error("Driver文件数据获取错误 ({0})", KindName(obj));
+            BaseLogger::Error("Driver文件数据获取错误 ({0})", SimpleLoader::KindName(obj));
         SimpleLoader::DestroyTextAsset(obj);
     });
     auto load = SimpleLoader::Load(packaged, onLoaded, nullptr, false);
@@ -462,7 +449,7 @@ Routine Driver::VerifyFileVersion(std::string filePath) {
         if (std::holds_alternative<std::monostate>(obj)) return;
         const auto* bytes = std::get_if<Tessel::Bytes>(&obj);
         if (!bytes) {
-            BaseLogger::Error("{0} 数据文件数据获取错误 ({1})", filePath, KindName(obj));
+            BaseLogger::Error("{0} 数据文件数据获取错误 ({1})", filePath, SimpleLoader::KindName(obj));
             return;
         }
         const std::string local = DriverVersionEntry::GenVersion(*bytes);
@@ -520,7 +507,7 @@ Routine Driver::GameStart() {
         if (std::holds_alternative<std::monostate>(obj)) return;
         auto* data = dynamic_cast<Tessel::Template*>(ObjectOf(obj));
         if (!data) {
-            BaseLogger::Error("GameStartData Load Type Error, ({0})", KindName(obj));
+            BaseLogger::Error("GameStartData Load Type Error, ({0})", SimpleLoader::KindName(obj));
             return;
         }
         auto* assets = data->root()->GetComponent<Vesk::Plugins::Components::AssetList>();

@@ -1,6 +1,7 @@
 #include "platform/SimpleLoader.h"
 
 #include <exception>
+#include <typeindex>
 
 #include "engine/assets/Assets.h"
 #include "engine/assets/Bundle.h"
@@ -190,6 +191,19 @@ Tessel::Routine SimpleLoader::ResLoad(std::string filePath, OnLoadFinished onLoa
     const Tessel::Ref<Tessel::Object> resource = Tessel::BuiltinResources::Instance().Load(filePath);
     Finish(onLoadFinished, resource ? LoadedObject(resource) : LoadedObject(), filePath);
     co_return;
+}
+
+std::string SimpleLoader::KindName(const LoadedObject& obj) {
+    if (const auto* object = std::get_if<Tessel::Ref<Tessel::Object>>(&obj)) {
+        if (!*object) return "null";
+        const Tessel::Object& target = **object;
+        const Tessel::ClassInfo* info = Tessel::TypeRegistry::Instance().Find(std::type_index(typeid(target)));
+        return info ? info->fullName() : "Object";
+    }
+    if (std::holds_alternative<std::string>(obj)) return "String";
+    if (std::holds_alternative<Tessel::Bytes>(obj)) return "Byte[]";
+    if (std::holds_alternative<std::shared_ptr<Tessel::DownloadHandler>>(obj)) return "DownloadHandler";
+    return "null";
 }
 
 std::optional<std::string> SimpleLoader::GetText(const LoadedObject& obj) {

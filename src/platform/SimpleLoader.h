@@ -61,6 +61,9 @@ public:
     /// The engine's built-in resource at the path without its extension; done in its first step.
     static Tessel::Routine ResLoad(std::string filePath, OnLoadFinished onLoadFinished);
 
+    /// The name of what a load handed over, for log lines: a described class's full name, "String",
+    /// "Byte[]", "DownloadHandler" or "null".
+    static std::string KindName(const LoadedObject& obj);
     /// The text of a text asset or of a download handler; otherwise an error line and none.
     static std::optional<std::string> GetText(const LoadedObject& obj);
     /// The bytes of a text asset or of a download handler; otherwise an error line and none.

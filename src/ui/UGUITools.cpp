@@ -425,6 +425,17 @@ std::int32_t UGUITools::PreloadCacheRes(const std::string& resPath) {
     return Base::ResManager::Instance().PreLoadRes(resPath);
 }
 
+namespace {
+
+/// A type search as scripts see it: the full name of the class found, or the empty text.
+template <const Tessel::ClassInfo* (*Search)(const std::string&)>
+std::string TypeNameOf(const std::string& typeName) {
+    const Tessel::ClassInfo* found = Search(typeName);
+    return found ? found->fullName() : std::string();
+}
+
+}  // namespace
+
 void DescribeUGUITools(Tessel::TypeRegistry& types) {
     using T = UGUITools;
     using Add1 = Tessel::SceneObject* (*)(Tessel::SceneObject*);
@@ -449,10 +460,10 @@ void DescribeUGUITools(Tessel::TypeRegistry& types) {
             const Tessel::ObjectShell* shell = Tessel::Lua::ShellOf(Tessel::Lua::HandleAt(args.L, args.first));
             return shell && !shell->object;
         }>("IsNil")
-        .Function<[](const std::string& n) -> std::string {
-            const auto* c = T::GetTypeFromAssembly(n);
-            return c ? c->fullName() : std::string();
-        }>("GetTypeFromAssembly")
+        .Function<&TypeNameOf<&T::GetTypeFromAssembly>>("GetTypeFromAssembly")
+        .Function<&TypeNameOf<&T::GetTypeFromMainAssembly>>("GetTypeFromMainAssembly")
+        .Function<&TypeNameOf<&T::GetTypeFromUIAssembly>>("GetTypeFromUIAssembly")
+        .Function<&TypeNameOf<&T::GetTypeFromEngineAssembly>>("GetTypeFromEngineAssembly")
         .Function<&T::GetTypeName>("GetTypeName")
         .Function<&T::GetFuncName>("GetFuncName")
         .Function<&T::AddComponent>("AddComponent")

@@ -67,7 +67,9 @@ TEST_F(ServedSample, AFailingStartUpChunkEndsTheChainWithoutScripts) {
 }
 
 TEST_F(ServedSample, AStepInitThatNeverEndsFailsAfterAHundredSteps) {
-    Edit(LuaStart, "    return step / #steps", "    print(\"[step] \" .. step)\n    return 0.1");
+    // It also replaces the global with one that would end: the start-up calls the function it read first.
+    Edit(LuaStart, "    return step / #steps",
+         "    print(\"[step] \" .. step)\n    StepInit = function() return 1 end\n    return 0.1");
     Pack();
     const auto played = Play();
     EXPECT_EQ(played.status, 1);

@@ -81,13 +81,16 @@ void LuaModule::Init(OnInitFinished onInitFinished, ProcessBarUpdate processBarU
 Tessel::Routine LuaModule::StepInitCoroutine(std::weak_ptr<LuaModule> weak, std::uint64_t generation) {
     float stepInitProcess = 0;
     bool failed = false;
+    Tessel::LuaFunction stepInitD;  // read once, at the first step: later steps call the same function
     for (std::int32_t i = 1;; ++i) {
         auto self = weak.lock();
         // The environment this start-up belongs to was torn down meanwhile: nothing is left to start.
         if (!self || self->_generation != generation || !self->_luaEnv) co_return;
         try {
-            Tessel::LuaFunction stepInitD = GlobalFunction(*self->_luaEnv, "StepInit");
-            if (!stepInitD) throw Tessel::LuaError("the global function StepInit does not exist");
+            if (i == 1) {
+                stepInitD = GlobalFunction(*self->_luaEnv, "StepInit");
+                if (!stepInitD) throw Tessel::LuaError("the global function StepInit does not exist");
+            }
             stepInitProcess = stepInitD.Call<float>(i);
             if (std::isnan(stepInitProcess)) stepInitProcess = 0;  // no progress, and none to show
         } catch (const std::exception& e) {

@@ -138,15 +138,20 @@ std::string GameLoadingView::ToTaskProgDesc(GameLoadingTaskType taskType) {
 
 void GameLoadingView::SetProgress(float p, GameLoadingTaskType t) {
     const std::string key = ToTaskProgDesc(t);
-    SetProgress(p, key.empty() ? std::string() : Plugins::Common::BVHelper::I18NGetContent(key));
+    const std::string desc = key.empty() ? std::string() : Plugins::Common::BVHelper::I18NGetContent(key);
+    // The nearest whole percentage, halves to the even neighbour; a total that is not a number shows 0.
+    const double percent = std::isfinite(p) ? std::nearbyint(static_cast<double>(p) * 100) : 0;
+    ShowTotal(p, desc + " " + std::to_string(static_cast<long long>(percent)) + "%");
 }
 
 void GameLoadingView::SetProgress(float p, const std::string& value) {
+    ShowTotal(p, value);  // the caller's text as it is
+}
+
+void GameLoadingView::ShowTotal(float p, const std::string& content) {
     _progress = p;
     SetSliderValue(p);
-    // The percentage is rounded to a whole number; a total that is not a number shows as 0.
-    const double percent = std::isfinite(p) ? std::round(static_cast<double>(p) * 100) : 0;
-    SetProgress(value + " " + std::to_string(static_cast<long long>(percent)) + "%");
+    SetProgress(content);
     _CheckAuto();
 }
 

@@ -86,6 +86,8 @@ private:
     GameLoadingView() = default;
     void UpdateTotalProgress(GameLoadingTaskType curTaskType, float curTaskProg);
     void _CheckAuto();
+    /// Shows a total with its text, then runs the auto check.
+    void ShowTotal(float p, const std::string& content);
     void UpdateViewGO();
     void SetSliderValue(float value);
     void SetProgressText(const std::string& text);

@@ -45,6 +45,7 @@ void DeviceInfo::ReadDeviceFacts() {
         os = Tessel::DeviceInfo::operatingSystem();
         device = Tessel::DeviceInfo::deviceModel();
         device_name = Tessel::DeviceInfo::deviceName();
+        processInfo = Tessel::DeviceInfo::processorType();  // until Init adds the count
         return true;
     }();
     (void)once;

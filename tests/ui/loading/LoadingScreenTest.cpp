@@ -269,6 +269,6 @@ TEST_F(Loading, AViewWithoutItsBarIsLoggedAndStillShowsItsTexts) {
     View().SetViewGO(view, nullptr);
     EXPECT_TRUE(Logged("loading view Bare has no bar SldLoading"));
     EXPECT_EQ(label->text(), "公告");
-    View().SetProgress(0.5f, std::string("x"));  // nothing to fill, nothing raised
-    EXPECT_EQ(View().progressContent(), "x 50%");
+    View().SetProgress(0.5f, std::string("x"));  // nothing to fill, nothing raised; the text as given
+    EXPECT_EQ(View().progressContent(), "x");
 }
