@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
-#include <numeric>
 #include <random>
 #include <sstream>
 
@@ -44,48 +43,58 @@ Result RunDisk(Workbench& bench, const Plan& plan) {
     Result result{.campaign = "disk"};
     const fs::path report = bench.setup().work / "operations.txt";
 
-    bench.server().ClearFaults();
-    bench.FreshDevice();
-    fs::remove(report);
-    const Outcome counted =
-        bench.Play({.script = Workbench::UpdateScript(), .environment = ShimEnvironment(bench, 0, report)});
-    const auto operations = Operations(report);
-    if (!counted.UpdateDone() || operations.empty()) {
-        result.failures.push_back("the counting run " +
-                                  std::string(operations.empty() ? "saw no write or rename" : "failed") + ": " +
-                                  counted.Summary());
-        return result;
+    // The operations of one update by each road, counted by a run that fails none.
+    struct Pick {
+        Road road;
+        long n;
+        std::string operation;
+    };
+    std::vector<Pick> picks;
+    for (const Road road : {Road::Package, Road::SingleFiles}) {
+        bench.SetRoad(road);
+        bench.FreshDevice();
+        fs::remove(report);
+        const Outcome counted =
+            bench.Play({.script = Workbench::UpdateScript(), .environment = ShimEnvironment(bench, 0, report)});
+        const auto operations = Operations(report);
+        if (!counted.UpdateDone() || operations.empty()) {
+            result.failures.push_back(std::string("the counting run by ") + RoadName(road) + " " +
+                                      (operations.empty() ? "saw no write or rename" : "failed") + ": " +
+                                      counted.Summary());
+            return result;
+        }
+        const auto writes = std::count_if(operations.begin(), operations.end(), [](const std::string& line) {
+            return line.find(" write ") != std::string::npos;
+        });
+        result.figures.push_back("one update by " + std::string(RoadName(road)) + " makes " + std::to_string(writes) +
+                                 " writes and " + std::to_string(operations.size() - static_cast<std::size_t>(writes)) +
+                                 " renames below the device's resources");
+        for (std::size_t i = 0; i < operations.size(); ++i)
+            picks.push_back({road, static_cast<long>(i + 1), operations[i]});
     }
-    const long total = static_cast<long>(operations.size());
-    const long writes = std::count_if(operations.begin(), operations.end(), [](const std::string& line) {
-        return line.find(" write ") != std::string::npos;
-    });
-    result.figures.push_back("one update makes " + std::to_string(writes) + " writes and " +
-                             std::to_string(total - writes) + " renames below the device's resources");
-
-    std::vector<long> picks(static_cast<std::size_t>(total));
-    std::iota(picks.begin(), picks.end(), 1L);
-    if (plan.rounds > 0 && plan.rounds < total) {
+    if (plan.rounds > 0 && plan.rounds < static_cast<int>(picks.size())) {
         std::mt19937_64 random(plan.seed);
         std::shuffle(picks.begin(), picks.end(), random);
         picks.resize(static_cast<std::size_t>(plan.rounds));
-        std::sort(picks.begin(), picks.end());
     }
+
     int reportedSuccess = 0;
-    for (const long n : picks) {
+    for (const auto& pick : picks) {
         const auto before = result.failures.size();
-        std::string name = "N=" + std::to_string(n) + " (" + operations[static_cast<std::size_t>(n - 1)] + ")";
+        const std::string name = std::string(RoadName(pick.road)) + " N=" + std::to_string(pick.n) + " (" +
+                                 pick.operation.substr(pick.operation.find(' ') + 1) + ")";
+        bench.SetRoad(pick.road);
         bench.FreshDevice();
         fs::remove(report);
         const Outcome faulted =
-            bench.Play({.script = Workbench::UpdateScript(3), .environment = ShimEnvironment(bench, n, report)});
-        if (faulted.hung || (faulted.status != 0 && !faulted.Started()))
+            bench.Play({.script = Workbench::UpdateScript(3), .environment = ShimEnvironment(bench, pick.n, report)});
+        if (faulted.hung || faulted.status != 0)
             result.failures.push_back(name + ": the faulted start " + faulted.Summary());
-        // Whatever the faulted start did, it may not record a file that is not on the device.
-        const bool claimsSuccess = faulted.UpdateDone();
-        if (claimsSuccess) ++reportedSuccess;
-        for (const auto& problem : bench.CheckTables(claimsSuccess))
+        // Whatever the faulted start did, it may not record a version that is not on the device.
+        if (faulted.UpdateDone()) ++reportedSuccess;
+        for (const auto& problem : bench.CheckTables(false))
             result.failures.push_back(name + ": after the faulted start, " + problem);
+        bench.server().ClearFaults();
         for (const auto& problem : bench.NextStartProblems()) result.failures.push_back(name + ": " + problem);
         ++result.rounds;
         plan.progress("disk " + name + (result.failures.size() == before ? ": ok" : ": " + result.failures.back()));

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <chrono>
 #include <random>
 #include <sstream>
@@ -6,38 +7,24 @@
 
 namespace VeskCampaign {
 
-namespace {
-
-using Kind = Vesk::Serve::Fault::Kind;
-
-/// How a round brings the game's files: by the update package, or by single files when the
-/// server refuses the package.
-enum class Road { Package, SingleFiles };
-
-void SetRoad(Workbench& bench, Road road) {
-    bench.server().ClearFaults();
-    if (road == Road::SingleFiles) bench.server().SetFault(Workbench::Package, {.kind = Kind::Status, .status = 404});
-}
-
-}  // namespace
-
 Result RunKill(Workbench& bench, const Plan& plan) {
     const auto began = std::chrono::steady_clock::now();
     Result result{.campaign = "kill"};
     const int rounds = plan.rounds > 0 ? plan.rounds : 200;
 
-    // How long a whole update takes by each road: the kills fall anywhere inside it.
-    double whole[2] = {};
-    for (const Road road : {Road::Package, Road::SingleFiles}) {
+    // How long a whole update takes by each road: the kills fall anywhere inside it. The quicker
+    // of two runs, since the first run of a program on a machine reads it from disk.
+    double whole[2] = {1e9, 1e9};
+    for (const Road road : {Road::Package, Road::SingleFiles, Road::Package, Road::SingleFiles}) {
         bench.FreshDevice();
-        SetRoad(bench, road);
+        bench.SetRoad(road);
         const Outcome clean = bench.Play({.script = Workbench::UpdateScript()});
         if (!clean.UpdateDone()) {
-            result.failures.push_back(std::string("an update without faults fails (") +
-                                      (road == Road::Package ? "package" : "single files") + "): " + clean.Summary());
+            result.failures.push_back(std::string("an update without faults fails (") + RoadName(road) +
+                                      "): " + clean.Summary());
             return result;
         }
-        whole[static_cast<int>(road)] = clean.seconds;
+        whole[static_cast<int>(road)] = std::min(whole[static_cast<int>(road)], clean.seconds);
     }
     {
         std::ostringstream figure;
@@ -51,11 +38,10 @@ Result RunKill(Workbench& bench, const Plan& plan) {
         const Road road = random() % 2 ? Road::SingleFiles : Road::Package;
         const double at = std::uniform_real_distribution<double>(0, whole[static_cast<int>(road)])(random);
         std::ostringstream name;
-        name << "round " << round << " (" << (road == Road::Package ? "package" : "single files") << ", kill at "
-             << static_cast<int>(at * 1000) << " ms)";
+        name << "round " << round << " (" << RoadName(road) << ", kill at " << static_cast<int>(at * 1000) << " ms)";
         const auto before = result.failures.size();
         bench.FreshDevice();
-        SetRoad(bench, road);
+        bench.SetRoad(road);
         const Outcome killed = bench.Play({.script = Workbench::UpdateScript(), .killAfter = at});
         if (!killed.killed) {
             ++finishedFirst;

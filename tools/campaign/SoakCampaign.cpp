@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <memory>
@@ -206,7 +207,15 @@ Result RunSoak(Workbench& bench, const SoakPlan& plan) {
     if (static_cast<int>(samples.size()) <= plan.warmUpSamples)
         result.failures.push_back("only " + std::to_string(samples.size()) + " quiet samples: too few frames");
     else {
-        const Sample& base = samples[static_cast<std::size_t>(plan.warmUpSamples)];
+        // The baseline is the most seen up to the end of warm-up, since descriptors and threads
+        // come and go with pooled connections; resident memory is taken at the end of warm-up.
+        Sample base = samples[static_cast<std::size_t>(plan.warmUpSamples)];
+        for (int i = 0; i < plan.warmUpSamples; ++i) {
+            const Sample& s = samples[static_cast<std::size_t>(i)];
+            base.objects = std::max(base.objects, s.objects);
+            base.threads = std::max(base.threads, s.threads);
+            base.descriptors = std::max(base.descriptors, s.descriptors);
+        }
         for (std::size_t i = static_cast<std::size_t>(plan.warmUpSamples) + 1; i < samples.size(); ++i) {
             const Sample& s = samples[i];
             const std::string at = "frame " + std::to_string(s.frame) + ": ";

@@ -80,6 +80,10 @@ std::optional<std::string> FileDigest(const fs::path& path) {
     return Vesk::Plugins::Utils::MD5Hash::Get(in);
 }
 
+const char* RoadName(Road road) {
+    return road == Road::Package ? "package" : "single files";
+}
+
 bool Outcome::Started() const {
     return out.find("[game] StartGame ") != std::string::npos;
 }
@@ -173,6 +177,12 @@ void Workbench::Edit(const std::string& relative, const std::string& from, const
 void Workbench::FreshDevice() const {
     fs::remove_all(data());
     fs::copy(_setup.work / "device-1", data(), fs::copy_options::recursive);
+}
+
+void Workbench::SetRoad(Road road) {
+    _server->ClearFaults();
+    if (road == Road::SingleFiles)
+        _server->SetFault(Package, {.kind = Vesk::Serve::Fault::Kind::Status, .status = 404});
 }
 
 std::string Workbench::UpdateScript(int tries) {
@@ -269,12 +279,17 @@ std::vector<std::string> Workbench::CheckTables(bool complete) const {
             recorded[file] = digest;
             const fs::path persistent = res / file, packaged = package() / file;
             const auto onDevice = FileDigest(fs::exists(persistent) ? persistent : packaged);
-            if (!onDevice)
+            const auto published = FileDigest(served / file);
+            // A record may lag behind its file after a fault: a failed rewrite of a table is only
+            // logged, and a record that is not the published one makes the next start fetch the
+            // file again. A record that names the published version must always be true.
+            const bool lagging =
+                !complete && published && digest != *published && (!onDevice || *onDevice == *published);
+            if (!onDevice && !lagging)
                 problems.push_back(std::string(table) + " records " + file + ", which the device lacks");
-            else if (*onDevice != digest)
+            else if (onDevice && *onDevice != digest && !lagging)
                 problems.push_back(std::string(table) + " records " + file + " as " + digest + ", the device has " +
                                    *onDevice);
-            const auto published = FileDigest(served / file);
             if (complete && published && *published != digest)
                 problems.push_back(std::string(table) + " records " + file + " as " + digest +
                                    ", the server publishes " + *published);

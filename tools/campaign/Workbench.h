@@ -29,6 +29,12 @@ struct Launch {
     double timeout = 120;  // seconds; a run still going then is killed and counts as hung
 };
 
+/// How an update brings the game's files: by the update package, or by single files when the
+/// server refuses the package.
+enum class Road { Package, SingleFiles };
+
+const char* RoadName(Road road);
+
 struct Outcome {
     int status = -1;      // the exit status; -1 when it was killed
     bool killed = false;  // by the campaign, at `killAfter`
@@ -55,6 +61,8 @@ public:
 
     /// Puts the device back to release 1, booted once and with content level 0.
     void FreshDevice() const;
+    /// Clears the server's faults and, for single files, refuses the update package.
+    void SetRoad(Road road);
     Outcome Play(const Launch& launch) const;
 
     /// The update run's script: brings content level 1 down, trying `tries` times, then prints
@@ -63,8 +71,10 @@ public:
 
     /// What is wrong with the device's version tables: every file that the launcher's local table
     /// or the game's local table records must be on the device byte for byte (persistent copy
-    /// first, then the package). With `complete`, every recorded file the server publishes must
-    /// also be the published one, and the files release 2 changed must be recorded.
+    /// first, then the package), except that without `complete` a record older than the published
+    /// version may lag behind a file that is already the published one, or already gone. With
+    /// `complete`, every recorded file the server publishes must also be the published one, and the
+    /// files release 2 changed must be recorded.
     std::vector<std::string> CheckTables(bool complete) const;
 
     /// Starts the device with no fault and returns what is wrong: the start must reach StartGame,

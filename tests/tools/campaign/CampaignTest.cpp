@@ -28,6 +28,30 @@ struct Campaign : ::testing::Test {
 
 }  // namespace
 
+TEST_F(Campaign, TheTableCheckSeesWhatTheDeviceLacks) {
+    bench.FreshDevice();
+    EXPECT_TRUE(bench.CheckTables(false).empty());
+    ASSERT_FALSE(bench.CheckTables(true).empty());  // release 1 on the device, release 2 published
+    ASSERT_TRUE(bench.Play({.script = Workbench::UpdateScript()}).UpdateDone());
+    ASSERT_TRUE(bench.CheckTables(true).empty());
+    const struct {
+        const char* file;
+        bool remove;
+    } damages[] = {{"res/Vesk/Lua/luax.ab", false}, {"res/Vesk/Extra/Level1.ab", true}, {"res/vesk.jar", false}};
+    for (const auto& damage : damages) {
+        const auto path = bench.data() / damage.file;
+        const std::string kept = scratch.Read("work/device/" + std::string(damage.file));
+        if (damage.remove)
+            std::filesystem::remove(path);
+        else
+            scratch.Write("work/device/" + std::string(damage.file), kept + "!");
+        const auto problems = bench.CheckTables(false);
+        ASSERT_EQ(problems.size(), 1u) << damage.file;
+        EXPECT_NE(problems[0].find(std::string(damage.file).substr(4)), std::string::npos) << problems[0];
+        scratch.Write("work/device/" + std::string(damage.file), kept);
+    }
+}
+
 TEST_F(Campaign, KilledUpdatesStartWholeNextTime) {
     ExpectClean(RunKill(bench, {.rounds = 4, .seed = 13}), 4);
 }
