@@ -33,7 +33,7 @@ Result RunKill(Workbench& bench, const Plan& plan) {
     }
 
     std::mt19937_64 random(plan.seed);
-    int finishedFirst = 0;
+    int finishedFirst = 0, stages[4] = {};
     for (int round = 1; round <= rounds; ++round) {
         const Road road = random() % 2 ? Road::SingleFiles : Road::Package;
         const double at = std::uniform_real_distribution<double>(0, whole[static_cast<int>(road)])(random);
@@ -48,6 +48,7 @@ Result RunKill(Workbench& bench, const Plan& plan) {
             if (!killed.UpdateDone())
                 result.failures.push_back(name.str() + ": ended by itself without the update: " + killed.Summary());
         }
+        ++stages[bench.Stage()];
         bench.server().ClearFaults();
         for (const auto& problem : bench.NextStartProblems()) result.failures.push_back(name.str() + ": " + problem);
         ++result.rounds;
@@ -56,6 +57,9 @@ Result RunKill(Workbench& bench, const Plan& plan) {
     }
     result.figures.push_back(std::to_string(finishedFirst) + " of " + std::to_string(rounds) +
                              " runs ended before their kill");
+    result.figures.push_back("killed with nothing recorded yet " + std::to_string(stages[0]) +
+                             " times, with the launcher's files " + std::to_string(stages[1]) + ", the game's files " +
+                             std::to_string(stages[2]) + ", the content level " + std::to_string(stages[3]));
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     return result;
 }

@@ -1,17 +1,19 @@
 #include "campaign/Workbench.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
 
 #include "engine/foundation/Bytes.h"
 #include "pack/Packer.h"
@@ -43,11 +45,19 @@ void WriteText(const fs::path& path, const std::string& text) {
     if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
-/// A few kilobytes of text that differ by release, so that the level's bundle changes.
+/// Some 400 KB of text that differ by release and hardly compress, so that the level's bundle
+/// changes and its download takes a while and many writes.
 std::string LevelNotes(int release) {
     std::string text;
-    for (int i = 0; i < 600; ++i)
-        text += "release " + std::to_string(release) + ", line " + std::to_string(i) + ": the far valley\n";
+    std::uint64_t state = 0x9e3779b97f4a7c15ULL * static_cast<std::uint64_t>(release);
+    static constexpr char Digits[] = "0123456789abcdef";
+    for (int line = 0; line < 6000; ++line) {
+        for (int i = 0; i < 64; ++i) {
+            state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+            text += Digits[(state >> 60) & 15];
+        }
+        text += '\n';
+    }
     return text;
 }
 
@@ -241,23 +251,34 @@ Outcome Workbench::Play(const Launch& launch) const {
     const auto elapsed = [&] {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     };
-    int raw = 0;
+    // The child's descriptor becomes readable when it ends: wait on it until the kill or the
+    // time-out is due.
+    const int ended = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    if (ended < 0) {
+        ::kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        throw std::runtime_error("cannot watch the player's process");
+    }
+    const bool toKill = launch.killAfter && *launch.killAfter < launch.timeout;
+    const double due = toKill ? *launch.killAfter : launch.timeout;
+    bool exited = false;
     for (;;) {
-        const pid_t ended = waitpid(pid, &raw, WNOHANG);
-        if (ended == pid) break;
-        const double now = elapsed();
-        const bool kill = launch.killAfter && now >= *launch.killAfter;
-        if (kill || now >= launch.timeout) {
-            ::kill(pid, SIGKILL);
-            waitpid(pid, &raw, 0);
-            (kill ? outcome.killed : outcome.hung) = true;
+        const double left = due - elapsed();
+        pollfd watch{.fd = ended, .events = POLLIN, .revents = 0};
+        const int ready = poll(&watch, 1, left > 0 ? static_cast<int>(std::ceil(left * 1000)) : 0);
+        if (ready > 0) {
+            exited = true;
             break;
         }
-        // A child process has no frame to wait on: poll it at a fine grain, so that the moment of
-        // a kill is as random as it is asked to be.
-        const double left = std::min(launch.killAfter.value_or(launch.timeout), launch.timeout) - now;
-        std::this_thread::sleep_for(std::chrono::duration<double>(std::clamp(left, 0.0, 0.002)));
+        if (ready == 0 && elapsed() >= due) break;
     }
+    if (!exited) {
+        ::kill(pid, SIGKILL);
+        (toKill ? outcome.killed : outcome.hung) = true;
+    }
+    int raw = 0;
+    waitpid(pid, &raw, 0);
+    close(ended);
     outcome.seconds = elapsed();
     outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     outcome.out = ReadText(out);
@@ -302,6 +323,19 @@ std::vector<std::string> Workbench::CheckTables(bool complete) const {
             if (!recorded.contains(file)) problems.push_back("no table records " + file);
     }
     return problems;
+}
+
+int Workbench::Stage() const {
+    const fs::path res = data() / "res", served = _setup.work / "out/server/public";
+    const auto records = [&](const char* table, const std::string& file) {
+        for (const auto& [path, digest] : TableLines(ReadText(res / Variant / table)))
+            if (path == file) return FileDigest(served / file) == digest;
+        return false;
+    };
+    if (!records("DriverVersion_local.txt", "vesk.jar")) return 0;  // the launcher's last file
+    if (!records("GameVersion_local.txt", "Vesk/Lua/luax.ab")) return 1;
+    if (!records("GameVersion_local.txt", std::string(LevelBundle) + ".ab")) return 2;
+    return 3;
 }
 
 std::vector<std::string> Workbench::NextStartProblems() const {

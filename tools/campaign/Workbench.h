@@ -77,6 +77,10 @@ public:
     /// files release 2 changed must be recorded.
     std::vector<std::string> CheckTables(bool complete) const;
 
+    /// How far the device's records have come: 0, 1 once the launcher's files are recorded, 2 once
+    /// the game's changed files are too, 3 once the content level is.
+    int Stage() const;
+
     /// Starts the device with no fault and returns what is wrong: the start must reach StartGame,
     /// complete the update and leave whole tables (`CheckTables(true)`).
     std::vector<std::string> NextStartProblems() const;
