@@ -49,9 +49,9 @@ int main(int argc, char** argv) {
         ->required()
         ->check(CLI::IsMember({"kill", "disk", "network", "soak", "all"}));
     app.add_option("--rounds", plan.rounds, "Rounds of each campaign (0: the full campaign)")
-        ->check(CLI::NonNegativeNumber);
+        ->check(CLI::Range(0, 1000000));
     app.add_option("--seed", plan.seed, "Picks the moments, operations and faults of short rounds");
-    app.add_option("--frames", soak.frames, "Frames of the soak")->check(CLI::PositiveNumber);
+    app.add_option("--frames", soak.frames, "Frames of the soak")->check(CLI::Range(1, 1000000000));
     app.add_option("--work", work, "A folder to work in; emptied first")->capture_default_str();
     app.add_option("--player", player, "The player program")->capture_default_str();
     app.add_option("--shim", shim, "The file-fault shim")->capture_default_str();

@@ -25,6 +25,14 @@ using Vesk::VeskEngine::Base::SNTCPClient;
 
 namespace {
 
+#ifdef VESK_SANITIZED
+// The address sanitizer keeps freed memory in quarantine, so resident memory says nothing there;
+// its leak checker looks at memory when the process ends instead.
+constexpr bool CompareMemory = false;
+#else
+constexpr bool CompareMemory = true;
+#endif
+
 /// What the process holds at one quiet moment.
 struct Sample {
     int frame = 0;
@@ -228,7 +236,7 @@ Result RunSoak(Workbench& bench, const SoakPlan& plan) {
             if (s.descriptors > base.descriptors)
                 result.failures.push_back(at + "descriptors grew from " + std::to_string(base.descriptors) + " to " +
                                           std::to_string(s.descriptors));
-            if (s.rssKb > base.rssKb + plan.rssSlackKb)
+            if (CompareMemory && s.rssKb > base.rssKb + plan.rssSlackKb)
                 result.failures.push_back(at + "resident memory grew from " + std::to_string(base.rssKb) + " KB to " +
                                           std::to_string(s.rssKb) + " KB");
         }
