@@ -14,15 +14,18 @@ using Kind = Fault::Kind;
 struct NamedFault {
     const char* name;
     Fault fault;
+    bool fullOnly = false;  // too slow for a short round
 };
 
 /// The faults of the stand-in server, each in the form that hurts a download most: the body cut,
-/// stalled or reset halfway (a stall shorter than the client's read time-out, so that it is waited
-/// out), or wrong from the first byte.
+/// stalled or reset partway, or wrong from the first byte. A short stall is waited out; a long one
+/// outlasts the threaded downloader's 10 s read time-out (the simple downloader has none on the
+/// fixed step, and waits it out too).
 std::vector<NamedFault> Faults() {
     return {
         {"status 503", {.kind = Kind::Status, .status = 503}},
         {"stall", {.kind = Kind::Stall, .after = 64, .milliseconds = 1500}},
+        {"long stall", {.kind = Kind::Stall, .after = 64, .milliseconds = 12000}, true},
         {"cut body", {.kind = Kind::Cut, .after = 64}},
         {"wrong bytes", {.kind = Kind::WrongBytes}},
         {"reset", {.kind = Kind::Reset, .after = 64}},
@@ -75,7 +78,8 @@ Result RunNetwork(Workbench& bench, const Plan& plan) {
     };
     std::vector<Case> cases;
     for (const auto& request : requests)
-        for (const auto& fault : Faults()) cases.push_back({request, fault});
+        for (const auto& fault : Faults())
+            if (plan.rounds == 0 || !fault.fullOnly) cases.push_back({request, fault});
     if (plan.rounds > 0 && plan.rounds < static_cast<int>(cases.size())) {
         std::mt19937_64 random(plan.seed);
         std::shuffle(cases.begin(), cases.end(), random);
