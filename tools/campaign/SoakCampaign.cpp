@@ -217,6 +217,8 @@ Result RunSoak(Workbench& bench, const SoakPlan& plan) {
     else {
         // The baseline is the most seen up to the end of warm-up, since descriptors and threads
         // come and go with pooled connections; resident memory is taken at the end of warm-up.
+        // Growth is a floor that rises: the least of the later half of the samples above the
+        // baseline. A pooled connection open at one sample and not the next is no growth.
         Sample base = samples[static_cast<std::size_t>(plan.warmUpSamples)];
         for (int i = 0; i < plan.warmUpSamples; ++i) {
             const Sample& s = samples[static_cast<std::size_t>(i)];
@@ -224,22 +226,29 @@ Result RunSoak(Workbench& bench, const SoakPlan& plan) {
             base.threads = std::max(base.threads, s.threads);
             base.descriptors = std::max(base.descriptors, s.descriptors);
         }
-        for (std::size_t i = static_cast<std::size_t>(plan.warmUpSamples) + 1; i < samples.size(); ++i) {
+        Sample floor = samples.back();
+        const std::size_t from = static_cast<std::size_t>(plan.warmUpSamples) +
+                                 (samples.size() - static_cast<std::size_t>(plan.warmUpSamples)) / 2;
+        for (std::size_t i = from; i < samples.size(); ++i) {
             const Sample& s = samples[i];
-            const std::string at = "frame " + std::to_string(s.frame) + ": ";
-            if (s.objects > base.objects)
-                result.failures.push_back(at + "live objects grew from " + std::to_string(base.objects) + " to " +
-                                          std::to_string(s.objects));
-            if (s.threads > base.threads)
-                result.failures.push_back(at + "threads grew from " + std::to_string(base.threads) + " to " +
-                                          std::to_string(s.threads));
-            if (s.descriptors > base.descriptors)
-                result.failures.push_back(at + "descriptors grew from " + std::to_string(base.descriptors) + " to " +
-                                          std::to_string(s.descriptors));
-            if (CompareMemory && s.rssKb > base.rssKb + plan.rssSlackKb)
-                result.failures.push_back(at + "resident memory grew from " + std::to_string(base.rssKb) + " KB to " +
-                                          std::to_string(s.rssKb) + " KB");
+            floor.objects = std::min(floor.objects, s.objects);
+            floor.threads = std::min(floor.threads, s.threads);
+            floor.descriptors = std::min(floor.descriptors, s.descriptors);
+            floor.rssKb = std::min(floor.rssKb, s.rssKb);
         }
+        const std::string since = "from frame " + std::to_string(samples[from].frame) + " on, ";
+        if (floor.objects > base.objects)
+            result.failures.push_back(since + "live objects grew from " + std::to_string(base.objects) +
+                                      " to at least " + std::to_string(floor.objects));
+        if (floor.threads > base.threads)
+            result.failures.push_back(since + "threads grew from " + std::to_string(base.threads) + " to at least " +
+                                      std::to_string(floor.threads));
+        if (floor.descriptors > base.descriptors)
+            result.failures.push_back(since + "descriptors grew from " + std::to_string(base.descriptors) +
+                                      " to at least " + std::to_string(floor.descriptors));
+        if (CompareMemory && floor.rssKb > base.rssKb + plan.rssSlackKb)
+            result.failures.push_back(since + "resident memory grew from " + std::to_string(base.rssKb) +
+                                      " KB to at least " + std::to_string(floor.rssKb) + " KB");
         std::ostringstream figure;
         figure << frame << " frames: " << luaRestarts << " Lua restarts, " << driverRestarts << " full restarts, "
                << sessions.done() << " game-server sessions, " << downloads << " downloads; after warm-up "
