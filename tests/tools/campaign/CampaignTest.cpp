@@ -1,0 +1,75 @@
+// A short seeded round of each fault campaign, against the real player and a loopback server.
+// `vesk-campaign all` runs them in full.
+
+#include <gtest/gtest.h>
+
+#include "campaign/Campaigns.h"
+#include "support/Scratch.h"
+
+using namespace VeskCampaign;
+
+namespace {
+
+struct Campaign : ::testing::Test {
+    Campaign()
+        : bench({.work = scratch.path() / "work",
+                 .player = VESK_PLAYER_PROGRAM,
+                 .shim = VESK_FILE_FAULT_SHIM,
+                 .sample = VESK_SAMPLE_DIR}) {}
+
+    static void ExpectClean(const Result& result, int rounds) {
+        EXPECT_EQ(result.rounds, rounds) << result.campaign;
+        for (const auto& failure : result.failures) ADD_FAILURE() << result.campaign << ": " << failure;
+    }
+
+    VeskTest::Scratch scratch;
+    Workbench bench;
+};
+
+}  // namespace
+
+TEST_F(Campaign, TheTableCheckSeesWhatTheDeviceLacks) {
+    bench.FreshDevice();
+    EXPECT_TRUE(bench.CheckTables(false).empty());
+    ASSERT_FALSE(bench.CheckTables(true).empty());  // release 1 on the device, release 2 published
+    ASSERT_TRUE(bench.Play({.script = Workbench::UpdateScript()}).UpdateDone());
+    ASSERT_TRUE(bench.CheckTables(true).empty());
+    const struct {
+        const char* file;
+        bool remove;
+    } damages[] = {{"res/Vesk/Lua/luax.ab", false}, {"res/Vesk/Extra/Level1.ab", true}, {"res/vesk.jar", false}};
+    for (const auto& damage : damages) {
+        const auto path = bench.data() / damage.file;
+        const std::string kept = scratch.Read("work/device/" + std::string(damage.file));
+        if (damage.remove)
+            std::filesystem::remove(path);
+        else
+            scratch.Write("work/device/" + std::string(damage.file), kept + "!");
+        const auto problems = bench.CheckTables(false);
+        ASSERT_EQ(problems.size(), 1u) << damage.file;
+        EXPECT_NE(problems[0].find(std::string(damage.file).substr(4)), std::string::npos) << problems[0];
+        scratch.Write("work/device/" + std::string(damage.file), kept);
+    }
+}
+
+TEST_F(Campaign, KilledUpdatesStartWholeNextTime) {
+    ExpectClean(RunKill(bench, {.rounds = 4, .seed = 13}), 4);
+}
+
+TEST_F(Campaign, EachFailedWriteOrRenameIsReportedAndMended) {
+    ExpectClean(RunDisk(bench, {.rounds = 4, .seed = 13}), 4);
+}
+
+TEST_F(Campaign, ServerFaultsEndInSuccessOrADialogThatRetryCompletes) {
+    ExpectClean(RunNetwork(bench, {.rounds = 4, .seed = 13}), 4);
+}
+
+TEST_F(Campaign, RestartsSessionsAndDownloadsLeaveNothingBehind) {
+    const Result result = RunSoak(bench, {.frames = 20000,
+                                          .luaRestartEvery = 250,
+                                          .driverRestartEvery = 1000,
+                                          .reconnectEvery = 60,
+                                          .downloadEvery = 90});
+    EXPECT_GE(result.rounds, 4);
+    for (const auto& failure : result.failures) ADD_FAILURE() << failure;
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "campaign/Workbench.h"
+
+namespace VeskCampaign {
+
+/// How much of a campaign to run. A round is one fault and what follows it; `rounds` 0 means every
+/// round the campaign has (each N of the disk campaign, each fault on each request of the network
+/// campaign); the kill campaign always picks its moments at random. The seed makes a short round
+/// repeatable: the same seed picks the same moments, operations and faults.
+struct Plan {
+    int rounds = 0;
+    std::uint64_t seed = 1;
+    std::function<void(const std::string&)> progress = [](const std::string&) {};
+};
+
+struct Result {
+    std::string campaign{};
+    int rounds = 0;
+    std::vector<std::string> failures{};  // one line each: the round, what was wrong
+    double seconds = 0;
+    std::vector<std::string> figures{};  // what the campaign measured, for the record
+};
+
+/// SIGKILL at random moments of an update (launcher files, the update package or, in rounds that
+/// refuse it, single files, and the content level). The next start must reach StartGame with every
+/// file its tables record byte for byte the published one.
+Result RunKill(Workbench& bench, const Plan& plan);
+
+/// Fails the Nth write or rename below the device's resources for each N of one update, with the
+/// file-fault shim. The faulted start must report nothing that did not happen (every recorded file
+/// is on the device as recorded), and the next start must complete the update.
+Result RunDisk(Workbench& bench, const Plan& plan);
+
+/// Each server fault (error status, stall, cut body, wrong bytes, reset) on each request of one
+/// update. With the fault on every request, the start ends in success or in a Retry and Exit
+/// dialog; with the fault on as many requests as that start made, Retry completes the update.
+Result RunNetwork(Workbench& bench, const Plan& plan);
+
+/// What the soak does and watches. Runs the player in this process: once per process.
+struct SoakPlan {
+    int frames = 100000;
+    int luaRestartEvery = 600;       // frames of play
+    int driverRestartEvery = 3000;   // frames; the samples are taken just before these
+    int reconnectEvery = 120;        // frames between game-server sessions
+    int downloadEvery = 200;         // frames between HTTP downloads
+    int settleFrames = 90;           // frames of play after a start before a sample
+    int startLimitSeconds = 60;      // wall time a start may take before the soak gives up
+    int warmUpSamples = 2;           // samples before the baseline
+    std::int64_t rssSlackKb = 4096;  // growth of resident memory still called flat
+    std::function<void(const std::string&)> progress = [](const std::string&) {};
+};
+
+/// Frames of restarts (Lua and full), game-server sessions and downloads on the fixed step. Live
+/// engine objects, threads and descriptors must be back at their baseline at each quiet point after
+/// warm-up, and resident memory within the slack of it.
+Result RunSoak(Workbench& bench, const SoakPlan& plan);
+
+}  // namespace VeskCampaign

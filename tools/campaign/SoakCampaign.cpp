@@ -1,0 +1,265 @@
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+
+#include "campaign/Campaigns.h"
+#include "core/UMain.h"
+#include "core/modules/LuaModule.h"
+#include "engine/reflect/Object.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/FrameLoop.h"
+#include "engine/scene/SceneObject.h"
+#include "luahost/HttpRequest.h"
+#include "net/SNTCPClient.h"
+#include "net/server/GameServer.h"
+#include "player/Player.h"
+
+namespace VeskCampaign {
+
+namespace fs = std::filesystem;
+using Vesk::VeskEngine::Base::GameServer;
+using Vesk::VeskEngine::Base::SNTCPClient;
+
+namespace {
+
+#ifdef VESK_SANITIZED
+// The address sanitizer keeps freed memory in quarantine, so resident memory says nothing there;
+// its leak checker looks at memory when the process ends instead.
+constexpr bool CompareMemory = false;
+#else
+constexpr bool CompareMemory = true;
+#endif
+
+/// What the process holds at one quiet moment.
+struct Sample {
+    int frame = 0;
+    std::int64_t rssKb = 0;
+    std::size_t objects = 0;
+    int threads = 0, descriptors = 0;
+};
+
+std::int64_t StatusField(const std::string& name) {
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(name + ":", 0) == 0) return std::atoll(line.c_str() + name.size() + 1);
+    return -1;
+}
+
+Sample Measure(int frame) {
+    Sample s{.frame = frame,
+             .rssKb = StatusField("VmRSS"),
+             .objects = Tessel::Object::LiveCount(),
+             .threads = static_cast<int>(StatusField("Threads"))};
+    std::error_code ec;
+    for (auto it = fs::directory_iterator("/proc/self/fd", ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+        ++s.descriptors;
+    return s;
+}
+
+MMO::UMain* MainObject() {
+    Tessel::Camera* camera = Tessel::Camera::main();
+    return camera ? camera->sceneObject()->GetComponent<MMO::UMain>() : nullptr;
+}
+
+/// One game-server session at a time: connect, send a packet, take its echo, close.
+class Sessions {
+public:
+    explicit Sessions(int port) : _port(port) {}
+
+    bool idle() const { return !_client; }
+    int done() const { return _done; }
+
+    void Begin() {
+        _client = std::make_shared<SNTCPClient>();
+        _client->Connect("127.0.0.1", _port);
+        _began = std::chrono::steady_clock::now();
+        _sent = false;
+    }
+
+    /// Once a frame; returns a failure's text.
+    std::optional<std::string> Step() {
+        if (!_client) return std::nullopt;
+        if (std::chrono::steady_clock::now() - _began > std::chrono::seconds(10)) return End("no echo in 10 s");
+        if (!_sent) {
+            const int state = _client->CheckRecentState();
+            if (state == SNTCPClient::CHANGE_CLOSE_STATE) return End("the connection failed");
+            if (state == SNTCPClient::CHANGE_CONNECT_STATE) {
+                const std::string body = "soak " + std::to_string(_done);
+                _client->Send(Tessel::AsBytes(body), 3, 7);
+                _sent = true;
+            }
+            return std::nullopt;
+        }
+        std::uint8_t section = 0, method = 0;
+        const auto body = _client->Receive(section, method);
+        if (!body && section == 0 && method == 0) return std::nullopt;
+        if (section != 3 || method != 7) return End("the echo came back as another message");
+        ++_done;
+        return End(std::nullopt);
+    }
+
+private:
+    std::optional<std::string> End(std::optional<std::string> failure) {
+        _client->Close();
+        _client.reset();
+        return failure;
+    }
+
+    int _port;
+    std::shared_ptr<SNTCPClient> _client;
+    std::chrono::steady_clock::time_point _began;
+    bool _sent = false;
+    int _done = 0;
+};
+
+}  // namespace
+
+Result RunSoak(Workbench& bench, const SoakPlan& plan) {
+    const auto began = std::chrono::steady_clock::now();
+    Result result{.campaign = "soak"};
+    bench.server().ClearFaults();
+    bench.FreshDevice();
+
+    GameServer game(GameServer::Echo());
+    Sessions sessions(game.Start({Vesk::VeskEngine::Base::IPAddress::Loopback(), 0}));
+    const std::string url = bench.server().Url("/public/VeskBrookvale/mmo/DriverVersion.txt");
+
+    // The soak's actions by frame. Fights and map changes join this loop as more actions once the
+    // scripts can start them.
+    int frame = 0, runningSince = -1, luaRestarts = 0, driverRestarts = 0, downloads = 0, downloadsInFlight = 0;
+    int nextLua = plan.luaRestartEvery, nextDriver = plan.driverRestartEvery;
+    int nextSession = plan.reconnectEvery, nextDownload = plan.downloadEvery;
+    auto startedWaiting = std::chrono::steady_clock::now();
+    std::vector<Sample> samples;
+    auto& loop = Tessel::FrameLoop::Instance();
+    loop.AddHook(
+        Tessel::Stage::Input, Tessel::Delegate<void()>::FromLambda([&] {
+            if (auto failure = sessions.Step())
+                result.failures.push_back("frame " + std::to_string(frame) + ": game server: " + *failure);
+            MMO::UMain* main = MainObject();
+            const bool running = MMO::LuaModule::startGameReturns() == luaRestarts + driverRestarts + 1 && main &&
+                                 main->luaModule() && main->luaModule()->IsPrepared();
+            // The soak's frames are frames of play: a boot waits on the loopback server for as
+            // many frames as the machine runs meanwhile, which would leave little play in a count.
+            if (!running) {
+                if (runningSince >= 0) startedWaiting = std::chrono::steady_clock::now();
+                runningSince = -1;
+                if (std::chrono::steady_clock::now() - startedWaiting > std::chrono::seconds(plan.startLimitSeconds)) {
+                    result.failures.push_back("frame " + std::to_string(frame) + ": the game did not start again in " +
+                                              std::to_string(plan.startLimitSeconds) + " s");
+                    loop.Quit(1);
+                }
+                return;
+            }
+            if (++frame >= plan.frames) return loop.Quit(0);
+            if (runningSince < 0) runningSince = frame;
+            // What a start shows for its first moments (the loading screen of a Lua restart) has
+            // gone by then.
+            const bool settled = frame - runningSince >= plan.settleFrames;
+            // A full restart waits for the sessions and downloads in flight to end, so that the
+            // sample before it is taken at a quiet moment, the same in every cycle.
+            const bool driverDue = frame >= nextDriver;
+            if (!driverDue && frame >= nextSession && sessions.idle()) {
+                sessions.Begin();
+                nextSession = frame + plan.reconnectEvery;
+            }
+            if (!driverDue && frame >= nextDownload && downloadsInFlight == 0) {
+                ++downloadsInFlight;
+                Vesk::VeskEngine::Utils::HttpRequest::Instance->RequestByUrl(
+                    url,
+                    Vesk::VeskEngine::Utils::HttpRequest::OnTextFinished::FromLambda(
+                        [&](std::optional<std::string> text) {
+                            --downloadsInFlight;
+                            if (text && !text->empty())
+                                ++downloads;
+                            else
+                                result.failures.push_back("frame " + std::to_string(frame) + ": a download failed");
+                        }));
+                nextDownload = frame + plan.downloadEvery;
+            }
+            const bool quiet = sessions.idle() && downloadsInFlight == 0;
+            if (driverDue && quiet && settled) {
+                samples.push_back(Measure(frame));
+                plan.progress("soak frame " + std::to_string(frame) + ": " + std::to_string(samples.back().rssKb) +
+                              " KB, " + std::to_string(samples.back().objects) + " objects, " +
+                              std::to_string(samples.back().threads) + " threads, " +
+                              std::to_string(samples.back().descriptors) + " descriptors");
+                ++driverRestarts;
+                nextDriver = frame + plan.driverRestartEvery;
+                nextLua = frame + plan.luaRestartEvery;
+                main->RestartDriver();
+            } else if (!driverDue && frame >= nextLua) {
+                ++luaRestarts;
+                nextLua = frame + plan.luaRestartEvery;
+                main->RestartLua();
+            }
+        }));
+    Vesk::PlayerOptions options;
+    options.package = bench.package().string();
+    options.data = bench.data().string();
+    options.confirm = "retry";
+    options.headless = options.fixedStep = true;
+    options.frames = -1;  // until the soak's own frames are done
+    const int status = Vesk::RunPlayer(options);
+    game.Stop();
+    if (status != 0 && result.failures.empty())
+        result.failures.push_back("the player ended with status " + std::to_string(status));
+
+    const int expectedStarts = luaRestarts + driverRestarts + 1;
+    if (status == 0 && MMO::LuaModule::startGameReturns() != expectedStarts)
+        result.failures.push_back("StartGame ran " + std::to_string(MMO::LuaModule::startGameReturns()) +
+                                  " times for " + std::to_string(expectedStarts) + " starts");
+    if (static_cast<int>(samples.size()) <= plan.warmUpSamples)
+        result.failures.push_back("only " + std::to_string(samples.size()) + " quiet samples: too few frames");
+    else {
+        // The baseline is the most seen up to the end of warm-up, since descriptors and threads
+        // come and go with pooled connections; resident memory is taken at the end of warm-up.
+        // Growth is a floor that rises: the least of the later half of the samples above the
+        // baseline. A pooled connection open at one sample and not the next is no growth.
+        Sample base = samples[static_cast<std::size_t>(plan.warmUpSamples)];
+        for (int i = 0; i < plan.warmUpSamples; ++i) {
+            const Sample& s = samples[static_cast<std::size_t>(i)];
+            base.objects = std::max(base.objects, s.objects);
+            base.threads = std::max(base.threads, s.threads);
+            base.descriptors = std::max(base.descriptors, s.descriptors);
+        }
+        Sample floor = samples.back();
+        const std::size_t from = static_cast<std::size_t>(plan.warmUpSamples) +
+                                 (samples.size() - static_cast<std::size_t>(plan.warmUpSamples)) / 2;
+        for (std::size_t i = from; i < samples.size(); ++i) {
+            const Sample& s = samples[i];
+            floor.objects = std::min(floor.objects, s.objects);
+            floor.threads = std::min(floor.threads, s.threads);
+            floor.descriptors = std::min(floor.descriptors, s.descriptors);
+            floor.rssKb = std::min(floor.rssKb, s.rssKb);
+        }
+        const std::string since = "from frame " + std::to_string(samples[from].frame) + " on, ";
+        if (floor.objects > base.objects)
+            result.failures.push_back(since + "live objects grew from " + std::to_string(base.objects) +
+                                      " to at least " + std::to_string(floor.objects));
+        if (floor.threads > base.threads)
+            result.failures.push_back(since + "threads grew from " + std::to_string(base.threads) + " to at least " +
+                                      std::to_string(floor.threads));
+        if (floor.descriptors > base.descriptors)
+            result.failures.push_back(since + "descriptors grew from " + std::to_string(base.descriptors) +
+                                      " to at least " + std::to_string(floor.descriptors));
+        if (CompareMemory && floor.rssKb > base.rssKb + plan.rssSlackKb)
+            result.failures.push_back(since + "resident memory grew from " + std::to_string(base.rssKb) +
+                                      " KB to at least " + std::to_string(floor.rssKb) + " KB");
+        std::ostringstream figure;
+        figure << frame << " frames: " << luaRestarts << " Lua restarts, " << driverRestarts << " full restarts, "
+               << sessions.done() << " game-server sessions, " << downloads << " downloads; after warm-up "
+               << base.rssKb << " KB to " << samples.back().rssKb << " KB resident, " << base.objects << " to "
+               << samples.back().objects << " live objects, " << base.threads << " to " << samples.back().threads
+               << " threads, " << base.descriptors << " to " << samples.back().descriptors << " descriptors";
+        result.figures.push_back(figure.str());
+    }
+    result.rounds = static_cast<int>(samples.size());
+    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    return result;
+}
+
+}  // namespace VeskCampaign
