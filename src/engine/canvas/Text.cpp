@@ -70,8 +70,11 @@ std::vector<Item> Analyse(const std::u32string& chars, const TextGenerationSetti
     int italics = 0, bolds = 0;
     for (std::size_t i = 0; i < chars.size(); ++i) {
         if (s.richText && chars[i] == U'<') {
+            // No known tag is longer than this: looking further for its '>' would make a text full of
+            // '<' cost the square of its length.
+            constexpr std::size_t LongestTag = 32;
             const std::size_t close = chars.find(U'>', i);
-            if (close != std::u32string::npos) {
+            if (close != std::u32string::npos && close - i - 1 <= LongestTag) {
                 const std::string tag = Narrow(chars.substr(i + 1, close - i - 1));
                 bool known = true;
                 if (tag.starts_with("color=")) {

@@ -103,6 +103,21 @@ void UMultiImageText::AnalyzeSpecial(const MatchItem& item) {
     }
 }
 
+namespace {
+
+/// Whether the text holds a match of "#L=.+?#n" anywhere: "#L=", at least one character, then "#n",
+/// with no line feed in between.
+bool HoldsLinkMatch(std::string_view t) {
+    for (std::size_t at = t.find("#L="); at != std::string_view::npos; at = t.find("#L=", at + 1)) {
+        const std::size_t end = t.find("#n", at + 4);
+        if (end != std::string_view::npos && t.substr(at + 3, end - at - 3).find('\n') == std::string_view::npos)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 void UMultiImageText::SimpleAnalyzeSpecial(const MatchItem& item) {
     const std::string& t = item.value;
     switch (item.token) {
@@ -117,7 +132,7 @@ void UMultiImageText::SimpleAnalyzeSpecial(const MatchItem& item) {
             return;
         }
         case MarkupToken::Data:
-            if (t.starts_with("#L=")) {
+            if (HoldsLinkMatch(t)) {
                 GeneratorShowContent("[", UMultContentType::Normal);
                 _analyzeStack.push_back({UMultContentType::LinkBegin, 0});
                 return;

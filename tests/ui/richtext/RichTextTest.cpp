@@ -147,6 +147,9 @@ TEST_F(RichTextTest, MeasuringShowsSpacersAndNoColours) {
     EXPECT_GT(width, g.GetPreferredWidth("ab[link]", w->generatorSetting));
     EXPECT_GT(height, 0);
     EXPECT_EQ(go->GetComponent<Tessel::RectTransform>()->rect().height, height);
+    // A data token that holds a link anywhere is measured as a link.
+    w->calcSize("#R=a#L=b#nz#n");
+    EXPECT_EQ(static_cast<Tessel::Text*>(w->textComponent.Get())->text(), "[z]");
 }
 
 TEST_F(RichTextTest, ImageObjectsArePooledAndReused) {
@@ -342,14 +345,17 @@ TEST_F(RichTextTest, FacesPlayTheirFramesInTurn) {
 TEST_F(RichTextTest, HostileMessagesEndQuickly) {
     auto* go = MakeText(120);
     auto w = UMultiImageText::Create(go);
-    std::string deep, links, word, bytes;
+    std::string deep, links, word, bytes, opens, colors;
     for (int i = 0; i < 5000; ++i) deep += "#R";
+    opens = std::string(40000, '<') + ">";  // each '<' once looked for its '>' to the end
+    for (int i = 0; i < 5000; ++i) colors += "<color=#";
+    colors += ">";
     for (int i = 0; i < 5000; ++i) links += "#L=#L=\\<a=";
     for (int i = 0; i < 3000; ++i) word += "W";
     for (int i = 0; i < 4000; ++i) bytes.push_back(static_cast<char>((i * 131) & 0xFF));
     std::string invisible = "Hi ";  // wide enough for one line, then nothing but zero-width spaces
     for (int i = 0; i < 3000; ++i) invisible += "W\xE2\x80\x8B\xE2\x80\x8B\xE2\x80\x8B";
-    for (const std::string* m : {&deep, &links, &word, &bytes, &invisible}) {
+    for (const std::string* m : {&deep, &links, &word, &bytes, &invisible, &opens, &colors}) {
         w->setMsg(*m);
         EXPECT_FALSE(w->realShowContent.empty());
         w->setDefindLineCount(3);
@@ -358,7 +364,6 @@ TEST_F(RichTextTest, HostileMessagesEndQuickly) {
         w->calcSize(*m);
         w->resetDefindLineCount();
     }
-    EXPECT_EQ(Lines(w->realShowContent).size(), Lines(w->realShowContent).size());
 }
 
 TEST_F(RichTextTest, ScriptsBuildAndClickTheWidget) {
