@@ -85,7 +85,8 @@ void USmoothScrollView::StartScroll(float startPos, float rate) {
     if (_itemSize > 0) {
         const double x = end / static_cast<double>(_itemSize);
         // The nearest item; a fraction of exactly one half goes down.
-        const double k = std::fmod(10 * x, 10.0) > 5 ? std::ceil(x) : std::floor(x);
+        const double tenths = 10 * (x - std::trunc(x));  // the remainder of 10x by 10
+        const double k = tenths > 5 ? std::ceil(x) : std::floor(x);
         F = _itemSize * static_cast<float>(k);
     }
     mDeltaPos = movingDirection ? F - startPos : startPos - F;
