@@ -128,6 +128,25 @@ TEST_F(Heads, AWithdrawnFetchStartsAgainForTheNextHolder) {
     EXPECT_EQ(got, (std::vector<std::string>{"2=2"}));
 }
 
+TEST_F(Heads, AHeadAskedAgainWhileItsWithdrawnFetchRunsIsFetchedOnce) {
+    const std::string url = Head(kId + ".png");
+    Serve(kId + ".png", Png(2, 2, 0, 255, 0));
+    server.SetFault("/heads/pv~" + kId + ".png",
+                    {.kind = Vesk::Serve::Fault::Kind::Stall, .after = -1, .milliseconds = 300});
+    auto& mgr = *LoadHeadMgr::Instance();
+    auto listener = Note("1");
+    auto item = mgr.GetHeadTexture(url, listener);
+    ASSERT_TRUE(Until([&] { return server.RequestCount("/heads/pv~" + kId + ".png") == 1; }));  // running
+    mgr.ReleaseHeadTexture(item, listener);
+    auto back = mgr.GetHeadTexture(url, Note("2"));
+    ASSERT_TRUE(Until([&] { return back->HasLoaded(); }));
+    EXPECT_EQ(got, (std::vector<std::string>{"2=2"}));
+    for (int i = 0; i < 5; ++i) LoadHeadMgr::Update();
+    EXPECT_EQ(LoadHeadMgr::netHelper->GetAllTaskNum(), 0);  // nothing left waiting to fetch again
+    EXPECT_EQ(server.RequestCount("/heads/pv~" + kId + ".png"), 1);
+    EXPECT_FALSE(Logged("a waiting name has no task"));
+}
+
 TEST_F(Heads, TheTextureCacheShrinksOneIdleHeadPerRelease) {
     auto& mgr = *LoadHeadMgr::Instance();
     std::vector<std::shared_ptr<LoadHeadTextureItem>> items;

@@ -70,8 +70,14 @@ void ResNetFileHelper::Update() {
     if (_waitLoads.empty()) return;
     auto loader = GetIdleLoader();
     if (!loader) return;
-    const std::string name = _waitLoads.front();
-    _waitLoads.erase(_waitLoads.begin());
+    // A name whose fetch is running (withdrawn, then asked for again) waits for that fetch's answer.
+    const auto next = std::find_if(_waitLoads.begin(), _waitLoads.end(), [this](const std::string& waiting) {
+        return std::none_of(_loaders.begin(), _loaders.end(),
+                            [&](const auto& l) { return l->isInLoad && l->inLoadResName == waiting; });
+    });
+    if (next == _waitLoads.end()) return;
+    const std::string name = *next;
+    _waitLoads.erase(next);
     VLogger::Assert(_tasks.contains(name), "ResNetFileHelper a waiting name has no task");
     loader->inLoadResName = name;
     loader->isInLoad = true;
@@ -103,6 +109,10 @@ void ResNetFileHelper::OnResFileLoaded(const std::string& resFileName, const std
     // Listeners may ask for or withdraw names while they run, so they are taken out first.
     auto listeners = std::move(task->second);
     _tasks.erase(task);
+    // A name asked for again after its fetch was withdrawn waits for a fetch of its own; this answer
+    // serves it, so it need not be fetched twice.
+    if (auto it = std::find(_waitLoads.begin(), _waitLoads.end(), resFileName); it != _waitLoads.end())
+        _waitLoads.erase(it);
     for (const auto& listener : listeners) {
         if (!listener) continue;
         try {
