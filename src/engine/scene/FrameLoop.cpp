@@ -115,8 +115,15 @@ void FrameLoop::AddHook(Stage stage, Delegate<void()> hook) {
 }
 
 void FrameLoop::RunHooks(Stage stage) {
-    const auto hooks = _hooks[static_cast<std::size_t>(stage)];
-    for (const auto& hook : hooks) Guarded([&] { hook(); });
+    // Hooks are only ever added: walking by index over the hooks there were at the start needs no copy
+    // of the list (no allocation a frame), and a hook added meanwhile runs from the next frame. Each is
+    // held while it runs, since adding one may move the list.
+    const auto& hooks = _hooks[static_cast<std::size_t>(stage)];
+    const std::size_t count = hooks.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const Delegate<void()> hook = hooks[i];
+        Guarded([&] { hook(); });
+    }
 }
 
 void FrameLoop::RunFrame() {
