@@ -226,6 +226,15 @@ TEST_F(Nicks, BadRequestsRaiseAndLeaveThePoolsAsTheyWere) {
     EXPECT_EQ(Nick().rectCount(), 0);
     EXPECT_THROW(Nick().GetNickPad(2), std::out_of_range);
     EXPECT_THROW(Nick().GetNickPad(-1), std::out_of_range);
+    // A script with fewer phases than its count is refused before anything is taken, not from the frame.
+    auto saved = NickDefine::step[1];
+    auto shortScript = std::make_shared<MMO::NickUI::NickStep>(*saved);
+    shortScript->step = static_cast<std::int32_t>(shortScript->time.size()) + 1;
+    NickDefine::step[1] = shortScript;
+    EXPECT_THROW(Nick().FlyNum(5, 100, {}, false, {}, {0, 1, 0}, 0, 0, 1, 1), std::exception);
+    NickDefine::step[1] = saved;
+    EXPECT_EQ(Nick().flyingCount(), 0);
+    EXPECT_EQ(Nick().rectCount(), 0);
     // The number still flies afterwards.
     Nick().FlyNum(5, 100, {}, false, {}, {0, 1, 0}, 0, 0, 0, 1);
     EXPECT_EQ(Nick().flyingCount(), 1);

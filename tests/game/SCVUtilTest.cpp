@@ -108,6 +108,8 @@ TEST_F(Areas, PlacementsMoveAndTurnViewsRelativeToEachOther) {
     EXPECT_TRUE(SCVUtil::TranslatePos(self, {0, 0, 6}, 4));  // lands and stays facing it
     EXPECT_EQ(self.pos(), Vector3(0, 0, 6));
     EXPECT_EQ(self.dir(), Vector3(0, 0, 1));
+    EXPECT_TRUE(SCVUtil::TranslatePos(self, {0, 0, 6}, -1));  // on the point: a step back stays there
+    EXPECT_EQ(self.pos(), Vector3(0, 0, 6));
     EXPECT_FALSE(SCVUtil::TranslateSCV(self, other, 1));
     EXPECT_NEAR(Vector3::Distance(self.pos(), other.pos()), Vector3::Distance({0, 0, 6}, {4, 0, 0}) - 1, 1e-5);
     SCVUtil::TranslateDir(other, 2);

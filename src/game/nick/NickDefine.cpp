@@ -46,7 +46,11 @@ const NickStep& NickDefine::StepOf(std::int32_t level) {
         throw std::out_of_range("NickDefine.step: level " + std::to_string(level) + " is not 0, 1 or 2");
     if (!step[static_cast<std::size_t>(level)])
         throw std::invalid_argument("NickDefine.step: level " + std::to_string(level) + " has no script");
-    return *step[static_cast<std::size_t>(level)];
+    // The whole script, before a number takes anything from a pool: a phase missing from its lists would
+    // otherwise raise later, from the frame.
+    const NickStep& script = *step[static_cast<std::size_t>(level)];
+    for (std::int32_t i = 0; i < script.step; ++i) script.Check(i);
+    return script;
 }
 
 void DescribeNickDefine(Tessel::TypeRegistry& types) {

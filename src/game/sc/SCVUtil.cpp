@@ -55,7 +55,7 @@ bool SCVUtil::TranslatePos(SCV& self, Vector3 pos, float delta) {
     const Vector3 from = self.pos();
     const float d = Vector3::Distance(from, pos);
     self.set_dir(pos - from);
-    if (delta >= d) {
+    if (delta >= d || d <= 0) {  // there already: a step back from the point itself has no direction
         self.set_pos(pos);
         return true;
     }
