@@ -62,6 +62,10 @@ TEST_F(Characters, APlainViewKeepsWhatItIsGivenAndComesBackFromItsPoolLikeNew) {
         assert(calls == 1, "a plain view assembles at once")
         assert(ob.modelPath == 7 and ob.callback == nil, "a recycled order keeps its numbers")
         assert(mgr:GenOB() == ob and ob.modelPath == 0, "and loses them when handed out again")
+        mgr:RecycleOB(ob)
+        mgr:RecycleOB(ob)  -- given back twice by a careless script
+        local first, second = mgr:GenOB(), mgr:GenOB()
+        assert(first == ob and second ~= ob, "an order given back twice is handed out once")
 
         view:Del()
         local again = mgr:GenSCV(0)

@@ -1,5 +1,7 @@
 #include "game/nick/NickMgr.h"
 
+#include <algorithm>
+
 #include <stdexcept>
 #include <string>
 
@@ -144,11 +146,22 @@ Tessel::SceneObject* NickMgr::GetImage(std::int32_t id) {
     return go;
 }
 
+namespace {
+
+/// Whether a pool of objects already holds this one.
+template <class Pool>
+bool Holds(const Pool& pool, const SceneObject& go) {
+    return std::any_of(pool.begin(), pool.end(), [&](const auto& pooled) { return pooled.Get() == &go; });
+}
+
+}  // namespace
+
 void NickMgr::RecycleImage(std::int32_t id, SceneObject& go) {
     Require();
     const auto found = _spritePool.find(id);
     if (found == _spritePool.end())
         throw std::out_of_range("NickMgr: sprite id " + std::to_string(id) + " is not registered");
+    if (Holds(found->second, go)) return;  // given back twice: handed out once
     ++_spriteCount;
     Park(go, _cachePool->transform());
     found->second.emplace_back(&go);
@@ -171,6 +184,7 @@ Tessel::SceneObject* NickMgr::GetRect() {
 
 void NickMgr::RecycleRect(SceneObject& go) {
     Require();
+    if (Holds(_rectList, go)) return;
     _rectList.emplace_back(&go);
     Park(go, _cachePool->transform());
 }
@@ -219,7 +233,7 @@ std::shared_ptr<NickOne> NickMgr::GetNickOne() {
 
 void NickMgr::RecycleNickOne(const std::shared_ptr<NickOne>& one) {
     Require();
-    if (one) _nickList.push_back(one);
+    if (one && std::find(_nickList.begin(), _nickList.end(), one) == _nickList.end()) _nickList.push_back(one);
 }
 
 std::shared_ptr<BaseNickPad> NickMgr::BindHeadPad(const std::shared_ptr<SC::SCV>& scv, std::int32_t type) {

@@ -1,5 +1,7 @@
 #include "game/sc/SCVMgr.h"
 
+#include <algorithm>
+
 #include <string>
 
 #include "base/UMainData.h"
@@ -32,6 +34,13 @@ std::shared_ptr<T> Take(std::deque<std::shared_ptr<T>>& pool) {
     std::shared_ptr<T> taken = std::move(pool.front());
     pool.pop_front();
     return taken;
+}
+
+/// Puts an object back once: a script that gives one back twice must not have it handed out twice.
+template <class T>
+void PutBack(std::deque<std::shared_ptr<T>>& pool, const std::shared_ptr<T>& item) {
+    if (!item || std::find(pool.begin(), pool.end(), item) != pool.end()) return;
+    pool.push_back(item);
 }
 
 void CheckKind(std::int32_t scvType) {
@@ -77,7 +86,7 @@ std::shared_ptr<OB> SCVMgr::GenOB() {
 void SCVMgr::RecycleOB(const std::shared_ptr<OB>& ob) {
     if (!ob) return;
     ob->callback = nullptr;
-    _obList.push_back(ob);
+    PutBack(_obList, ob);
 }
 
 std::shared_ptr<SCV> SCVMgr::GenSCV(std::int32_t scvType) {
@@ -98,10 +107,7 @@ void SCVMgr::RecycleSCV(const std::shared_ptr<SCV>& scv) {
     if (!scv) return;
     const std::int32_t kind = scv->GetSCVType();
     CheckKind(kind);
-    auto& pool = _scvList[static_cast<std::size_t>(kind)];
-    for (const auto& pooled : pool)
-        if (pooled == scv) return;  // already back: a view is never handed out twice
-    pool.push_back(scv);
+    PutBack(_scvList[static_cast<std::size_t>(kind)], scv);
 }
 
 std::int32_t SCVMgr::scvCount(std::int32_t scvType) const {
@@ -117,7 +123,7 @@ std::shared_ptr<Flag::AvatarFlag> SCVMgr::GenAvatarFlag(const std::shared_ptr<IL
 }
 
 void SCVMgr::RecycleAvatarFlag(const std::shared_ptr<Flag::AvatarFlag>& flag) {
-    if (flag) _avatarList.push_back(flag);
+    PutBack(_avatarList, flag);
 }
 
 std::shared_ptr<Flag::AnimFlag> SCVMgr::GenAnimFlag(const std::shared_ptr<ILen>& iLen,
@@ -128,7 +134,7 @@ std::shared_ptr<Flag::AnimFlag> SCVMgr::GenAnimFlag(const std::shared_ptr<ILen>&
 }
 
 void SCVMgr::RecycleAnimFlag(const std::shared_ptr<Flag::AnimFlag>& flag) {
-    if (flag) _animList.push_back(flag);
+    PutBack(_animList, flag);
 }
 
 std::shared_ptr<Flag::MoveFlag> SCVMgr::GenMoveFlag(const std::shared_ptr<Zealot>& scv) {
@@ -144,11 +150,11 @@ std::shared_ptr<Flag::JumpFlag> SCVMgr::GenJumpFlag(const std::shared_ptr<SCV>& 
 }
 
 void SCVMgr::RecycleMoveFlag(const std::shared_ptr<Flag::MoveFlag>& flag) {
-    if (flag) _moveList.push_back(flag);
+    PutBack(_moveList, flag);
 }
 
 void SCVMgr::RecycleMoveFlag(const std::shared_ptr<Flag::JumpFlag>& flag) {
-    if (flag) _jumpList.push_back(flag);
+    PutBack(_jumpList, flag);
 }
 
 void DescribeSCVMgr(Tessel::TypeRegistry& types) {
