@@ -3,7 +3,6 @@
 #include "engine/reflect/ClassBuilder.h"
 #include "engine/render/Material.h"
 #include "engine/render/Texture.h"
-#include "engine/scene/Clock.h"
 #include "engine/scene/SceneObject.h"
 #include "game/flag/AvatarFlag.h"
 
@@ -11,38 +10,18 @@ namespace MMO::SC::Flag {
 
 void BurnPro::Init(const std::shared_ptr<AvatarFlag>& flag, std::int32_t shader, Tessel::Texture* texture, float time,
                    float delay) {
-    _flag = flag;
-    _shader = shader;
     _texture = texture;
-    _time = time;
-    _delay = delay;
-    _timer = 0;
+    Begin(flag, shader, time, delay);
 }
 
-void BurnPro::Update() {
-    const std::shared_ptr<AvatarFlag> flag = _flag.lock();
-    if (!flag) return Tessel::Object::DestroyImmediate(this);
-    const float d = Tessel::Clock::Instance().deltaTime();
-    if (_delay >= 0) {
-        _delay -= d;
-        if (_delay < 0) {
-            flag->SetShader(_shader, false, false);
-            if (Tessel::Material* m = flag->mat()) {
-                m->SetTexture(burnName, _texture.Get());
-                m->SetColor(burnColor, {1, 0, 0, 1});
-                m->SetFloat(cutout, 0);
-            }
-        }
-        return;
-    }
-    _timer += d;
-    Tessel::Material* m = flag->mat();
-    if (_timer < _time) {
-        if (m) m->SetFloat(cutout, _timer / _time);
-        return;
-    }
-    if (m) m->SetFloat(cutout, 1);
-    Tessel::Object::DestroyImmediate(this);
+void BurnPro::OnSwitched(Tessel::Material& material) {
+    material.SetTexture(burnName, _texture.Get());
+    material.SetColor(burnColor, {1, 0, 0, 1});
+    material.SetFloat(cutout, 0);
+}
+
+void BurnPro::OnStep(Tessel::Material& material, float done) {
+    material.SetFloat(cutout, done);
 }
 
 void DescribeBurnPro(Tessel::TypeRegistry& types) {

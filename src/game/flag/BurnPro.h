@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "engine/reflect/Object.h"
-#include "engine/scene/Component.h"
+#include "game/flag/PartEffect.h"
 
 namespace Tessel {
 class Texture;
@@ -15,12 +15,10 @@ namespace MMO::SC::Flag {
 
 class AvatarFlag;
 
-/// Burns one part away with a dissolve texture, on the part's model: waits `delay` seconds of frame
-/// time, switches the part to the burn shader on a private copy with the texture, a red edge and
-/// "_Cutout" 0, then raises "_Cutout" to 1 over `time` seconds and removes itself. Its user adds
-/// it and calls Init. The part is held weakly; the part removes the component when it takes the
-/// model off.
-class BurnPro : public Tessel::Component {
+/// Burns one part away with a dissolve texture (a PartEffect): the burn shader with the texture, a
+/// red edge and "_Cutout" 0, then "_Cutout" raised to 1 over `time` seconds. Its user adds it and
+/// calls Init; the part removes the component when it takes the model off.
+class BurnPro : public PartEffect {
 public:
     static constexpr const char* burnName = "_BurnTex";
     static constexpr const char* burnColor = "_BurnColor";
@@ -28,15 +26,12 @@ public:
 
     void Init(const std::shared_ptr<AvatarFlag>& flag, std::int32_t shader, Tessel::Texture* texture, float time,
               float delay);
-    void Update() override;
 
 private:
-    std::weak_ptr<AvatarFlag> _flag;
+    void OnSwitched(Tessel::Material& material) override;
+    void OnStep(Tessel::Material& material, float done) override;
+
     Tessel::Ref<Tessel::Texture> _texture;
-    float _time = 0;
-    float _timer = 0;
-    float _delay = 0;
-    std::int32_t _shader = 0;
 };
 
 void DescribeBurnPro(Tessel::TypeRegistry& types);

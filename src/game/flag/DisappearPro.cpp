@@ -2,44 +2,21 @@
 
 #include "engine/reflect/ClassBuilder.h"
 #include "engine/render/Material.h"
-#include "engine/scene/Clock.h"
 #include "engine/scene/SceneObject.h"
 #include "game/flag/AvatarFlag.h"
 
 namespace MMO::SC::Flag {
 
-namespace {
-
-void SetAlpha(const AvatarFlag& flag, float alpha) {
-    if (Tessel::Material* m = flag.mat()) m->SetColor(DisappearPro::colorName, {1, 1, 1, alpha});
-}
-
-}  // namespace
-
 void DisappearPro::Init(const std::shared_ptr<AvatarFlag>& flag, std::int32_t shader, float time, float delay) {
-    _flag = flag;
-    _shader = shader;
-    _time = time;
-    _delay = delay;
-    _timer = 0;
+    Begin(flag, shader, time, delay);
 }
 
-void DisappearPro::Update() {
-    const std::shared_ptr<AvatarFlag> flag = _flag.lock();
-    if (!flag) return Tessel::Object::DestroyImmediate(this);
-    const float d = Tessel::Clock::Instance().deltaTime();
-    if (_delay >= 0) {
-        _delay -= d;
-        if (_delay < 0) {
-            flag->SetShader(_shader, false, false);
-            SetAlpha(*flag, 0.5f);
-        }
-        return;
-    }
-    _timer += d;
-    if (_timer < _time) return SetAlpha(*flag, 0.5f - 0.5f * _timer / _time);
-    SetAlpha(*flag, 0);
-    Tessel::Object::DestroyImmediate(this);
+void DisappearPro::OnSwitched(Tessel::Material& material) {
+    material.SetColor(colorName, {1, 1, 1, 0.5f});
+}
+
+void DisappearPro::OnStep(Tessel::Material& material, float done) {
+    material.SetColor(colorName, {1, 1, 1, 0.5f - 0.5f * done});
 }
 
 void DescribeDisappearPro(Tessel::TypeRegistry& types) {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/scene/Component.h"
+#include "game/flag/PartEffect.h"
 
 namespace Tessel {
 class TypeRegistry;
@@ -13,28 +13,19 @@ namespace MMO::SC::Flag {
 
 class AvatarFlag;
 
-/// Fades one part out, on the part's model: waits `delay` seconds of frame time, switches the part
-/// to the fade shader on a private copy at half opacity, then takes "_TintColor"'s alpha from 0.5 to
-/// 0 over `time` seconds and removes itself. A delay of 0 still waits one frame; a delay that starts
-/// below 0 skips the switch and fades the material the part wears. The part is held weakly; the
-/// part removes the component when it takes the model off.
-class DisappearPro : public Tessel::Component {
+/// Fades one part out (a PartEffect): the fade shader at half opacity, then "_TintColor"'s alpha from
+/// 0.5 to 0 over `time` seconds. A delay of 0 still waits one frame. The part removes the component
+/// when it takes the model off.
+class DisappearPro : public PartEffect {
 public:
     static constexpr const char* colorName = "_TintColor";
 
     /// `shader` is a string-registry id of a shader name.
     void Init(const std::shared_ptr<AvatarFlag>& flag, std::int32_t shader, float time, float delay);
-    void Update() override;
-
-    float delay() const { return _delay; }
-    float timer() const { return _timer; }
 
 private:
-    std::weak_ptr<AvatarFlag> _flag;
-    float _time = 0;
-    float _timer = 0;
-    float _delay = 0;
-    std::int32_t _shader = 0;
+    void OnSwitched(Tessel::Material& material) override;
+    void OnStep(Tessel::Material& material, float done) override;
 };
 
 void DescribeDisappearPro(Tessel::TypeRegistry& types);
