@@ -396,8 +396,48 @@ def served_heads(dest):
         (folder / f"pv~{ident}~118x118.png").write_bytes(c.png())
 
 
+# The postcards of content level 1: a valley at three times of day, each its own bundle that the
+# device downloads with the level and keeps.
+POSTCARDS = [  # sky top, sky bottom, sun, far hills, near hills
+    ((0.30, 0.42, 0.72), (0.98, 0.76, 0.58), (1.00, 0.90, 0.70), (0.55, 0.50, 0.70), (0.24, 0.38, 0.40)),
+    ((0.36, 0.62, 0.92), (0.80, 0.90, 0.98), (1.00, 0.98, 0.90), (0.50, 0.66, 0.74), (0.30, 0.56, 0.36)),
+    ((0.12, 0.12, 0.32), (0.90, 0.46, 0.38), (1.00, 0.66, 0.42), (0.40, 0.28, 0.46), (0.16, 0.18, 0.28)),
+]
+
+
+def postcard(sky_top, sky_bottom, sun, far, near, width=480, height=270):
+    c = Canvas(width, height)
+    c.paint((0, 0, width, height), lambda x, y: -1, vertical(sky_top, sky_bottom, 0, height * 0.7))
+    sx, sy = width * 0.68, height * 0.36
+    c.paint((sx - 90, sy - 90, sx + 90, sy + 90), circle(sx, sy, 80),
+            lambda x, y: (*sun, 0.25 * clamp(1 - math.hypot(x - sx, y - sy) / 80) ** 2))
+    c.paint((sx - 24, sy - 24, sx + 24, sy + 24), circle(sx, sy, 20), solid(sun))
+    layers = [(far, height * 0.55, 26, 0.011, 0.8), (mix(far, near, 0.5), height * 0.66, 20, 0.017, 2.1),
+              (near, height * 0.78, 16, 0.023, 4.2)]
+    for colour, base, amp, freq, phase in layers:
+        ridge = lambda x, b=base, a=amp, f=freq, p=phase: b - a * (math.sin(x * f + p) + 0.5 * math.sin(x * f * 2.7 + p * 1.3))
+        c.paint((0, base - amp * 2, width, height), lambda x, y, r=ridge: r(x) - y,
+                vertical(mix(colour, sky_bottom, 0.25), colour, base - amp, height))
+    for k in range(9):
+        tx = 30 + k * 53 + (k * 37 % 19)
+        ty = height * 0.8 + (k * 13 % 9) * 2
+        h = 22 + (k * 7 % 5) * 4
+        c.paint((tx - 12, ty - h, tx + 12, ty + 2), polygon([(tx, ty - h), (tx + 9, ty), (tx - 9, ty)]),
+                vertical(mix(near, (0.1, 0.2, 0.15), 0.5), mix(near, INK, 0.6), ty - h, ty))
+    return c
+
+
+def postcards(dest):
+    for k, colours in enumerate(POSTCARDS):
+        folder = dest / f"Vesk/UI/Valley/Postcard{k + 1}"
+        folder.mkdir(parents=True, exist_ok=True)
+        (folder / f"Postcard{k + 1}.png").write_bytes(postcard(*colours).png())
+        _json(folder / "bundle.json", {"fetch": "download", "level": 1})
+
+
 def generate(dest):
     for atlas in (common(), icons(), faces(), heads_atlas(), placeholder()):
         atlas.write(dest)
     mask(dest)
     served_heads(dest)
+    postcards(dest)
