@@ -7,6 +7,7 @@ local steps = {
     function() Game.log("读取协议定义") Game.protocols = Game.readProtocols() end,
     function() Game.json = require "cjson" end,
     function() Game.ui = require "game.UI" end,
+    function() Game.world = require "game.World" end,
 }
 
 function StepInit(step)
