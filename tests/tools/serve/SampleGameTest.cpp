@@ -75,10 +75,10 @@ TEST(SampleGame, RelaysChatToEveryoneWithTheGuidesAnswerOnlyAfterALogin) {
 
 TEST(SampleGame, AnswersBrokenMessagesWithNothingAndEchoesOtherSections) {
     SampleGame game;
-    for (const std::string broken : {std::string("\x0a\x09"
-                                                 "Aria"),
-                                     std::string("\x0a"), std::string("\x00\x01", 2), std::string("\x0f\x01"),
-                                     std::string("\x0a\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff")})
+    for (const std::string& broken : {std::string("\x0a\x09"
+                                                  "Aria"),
+                                      std::string("\x0a"), std::string("\x00\x01", 2), std::string("\x0f\x01"),
+                                      std::string("\x0a\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff")})
         EXPECT_TRUE(game.Answer(1, Packet(1, 1, broken), {1}).empty()) << broken.size();
     const auto echo = game.Answer(3, Packet(5, 7, "abc"), {3});
     ASSERT_EQ(echo.size(), 1u);
