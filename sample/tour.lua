@@ -19,13 +19,14 @@ local function frames(n)
     for _ = 1, n do coroutine.yield() end
 end
 
--- Waits up to `seconds` of game time for `done()`; fails the tour after that.
+-- Waits for `done()`, up to `seconds` of the wall clock (the network's time, whatever the game's
+-- fixed-step clock does); fails the tour after that.
 local function waitFor(what, done, seconds)
-    for _ = 1, (seconds or 15) * 30 do
-        if done() then return end
+    local deadline = os.time() + (seconds or 15)
+    while not done() do
+        if os.time() > deadline then error("the tour waited in vain for " .. what, 2) end
         coroutine.yield()
     end
-    error("the tour waited in vain for " .. what, 2)
 end
 
 local function distance(a, b)

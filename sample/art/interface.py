@@ -206,6 +206,17 @@ def person(c, x0, y0, size, skin, cloth, hair, back=None):
             vertical(mix(hair, CREAM, 0.2), hair, y0 + size * 0.12, y0 + size * 0.35))
 
 
+def round_off(c, x0, y0, size):
+    """Keeps a square's disc only: the built-in heads are round like the masked ones."""
+    disc = circle(x0 + size / 2, y0 + size / 2, size / 2 - 1)
+    for y in range(y0, y0 + size):
+        for x in range(x0, x0 + size):
+            keep = clamp(0.5 - disc(x + 0.5, y + 0.5))
+            i = (y * c.width + x) * 4
+            for k in range(4):
+                c.px[i + k] *= keep
+
+
 class Atlas:
     """Sprites laid on one texture; writes the texture, the sprite list and the bundle's asset list."""
 
@@ -362,14 +373,16 @@ def heads_atlas():
     a = Atlas("Icon_HeadIcon", 384, 128)
     for k, (skin, cloth, hair, back) in enumerate(HEADS):
         a.add(f"head_icon_{k + 1}", k * 128, 0, 128, 128,
-              lambda c, x, y, w, h, s=skin, cl=cloth, hr=hair, b=back: person(c, x, y, w, s, cl, hr, b))
+              lambda c, x, y, w, h, s=skin, cl=cloth, hr=hair, b=back: (person(c, x, y, w, s, cl, hr, b),
+                                                                          round_off(c, x, y, w)))
     return a
 
 
 def placeholder():
     a = Atlas("Icon_PreSprite", 128, 128)
     a.add("PreSprite_default", 0, 0, 128, 128,
-          lambda c, x, y, w, h: person(c, x, y, w, mix(DUSK, CREAM, 0.25), DUSK, mix(DUSK, INK, 0.3), (NIGHT, INK)))
+          lambda c, x, y, w, h: (person(c, x, y, w, mix(DUSK, CREAM, 0.25), DUSK, mix(DUSK, INK, 0.3), (NIGHT, INK)),
+                                 round_off(c, x, y, w)))
     return a
 
 

@@ -86,9 +86,9 @@ Bytes ChatLine(std::string_view speaker, std::string_view text, std::string_view
 
 // The guide's answers, in turn: the chat's markup with a colour, a face and a link each.
 constexpr std::string_view kGuideLines[] = {
-    "Welcome to Brookvale! #101 Meet me at #L=walk:6,6#nthe old well#n",
-    "#Y Slimes #n are loose by the ridge #102 take your blade",
-    "A new valley is ready: #L=level:1#nfetch it#n and have a look",
+    "Welcome! #101 Meet me at #L=walk:6,6#nthe old well#n",
+    "#YSlimes#n by the ridge! #102 Mind them",
+    "A new valley is out: #L=level:1#nfetch it#n #12#n",
 };
 
 }  // namespace

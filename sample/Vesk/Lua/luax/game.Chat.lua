@@ -41,9 +41,9 @@ function Chat.build(parent, linkActions, speaker)
     onSpeaker = speaker
     local panel = UI.panel(parent, "ChatPanel", { 0, 0 }, { WIDTH + 20, HEIGHT + 20 }, { 290, 16 })
     for i = 1, LINES do
-        local go, rect = UI.rect(panel, "Line" .. i, { 0, 0 }, { WIDTH - 10, 36 }, { 20, 0 })
+        local go, rect = UI.rect(panel, "Line" .. i, { 0, 0 }, { WIDTH - 16, 36 })
         local text = go:AddComponent("Tessel.Text")
-        text.fontSize = 21
+        text.fontSize = 20
         text.color = UI.CREAM
         text.alignment = Tessel.TextAnchor.UpperLeft
         local widget = go:AddComponent("Vesk.VeskEngine.UI.UMultiImageBehavior")
@@ -52,21 +52,31 @@ function Chat.build(parent, linkActions, speaker)
         widget:setDefindLineCount(2)
         lines[i] = { go = go, rect = rect, widget = widget, msg = nil }
     end
+    -- The face button sends a smile; showing it also loads the faces' atlas before the first line.
+    local face = UI.image(panel, "Smile", "Icon_FaceIcon", "1010001", { 1, 1 }, { 44, 44 }, { -10, -10 })
+    face.sceneObject:AddComponent("Vesk.VeskEngine.UI.UButton").onClick = function()
+        UI.click()
+        Chat.say("#101")
+    end
     Net.listen(Net.CHAT_LINE, Chat.add)
     return panel
 end
 
--- Lays the lines out from the bottom of the panel up, each as high as its text.
+-- Lays the lines out from the bottom of the panel up, each as high as its text. The widget puts
+-- its text's top left corner at the anchor, which it keeps at the panel's centre.
 local function layout()
-    local y = 18
+    local left, y = -WIDTH / 2 + 4, -HEIGHT / 2
     for i = #lines, 1, -1 do
         local line = lines[i]
         line.go:SetActive(line.msg ~= nil)
         if line.msg then
-            local h = math.max(28, line.widget.preferredHeight)
-            line.rect.anchoredPosition = Tessel.Vector2(20, y + h)
-            line.rect.pivot = Tessel.Vector2(0, 1)
-            y = y + h + 6
+            local h = math.max(26, line.widget.preferredHeight)
+            if y + h > HEIGHT / 2 then
+                line.go:SetActive(false)   -- no room left: the panel shows the newest lines
+            else
+                line.rect.anchoredPosition = Tessel.Vector2(left, y + h)
+                y = y + h + 6
+            end
         end
     end
 end

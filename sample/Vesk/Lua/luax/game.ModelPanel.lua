@@ -7,7 +7,7 @@ local LayerType = Vesk.VeskEngine.Game.LayerType
 
 local ModelPanel = {}
 
-local W, H = 260, 330
+local W, H = 250, 300
 local panel, slot, model, turn
 local world
 local lastX
@@ -22,7 +22,7 @@ end
 
 function ModelPanel.build(parent, theWorld)
     world = theWorld
-    local go = UI.panel(parent, "ModelPanel", { 1, 0.5 }, { W, H }, { -16, 40 })
+    local go = UI.panel(parent, "ModelPanel", { 0, 0.5 }, { W, H }, { 16, 56 })
     panel = go
     UI.text(go, "Title", "Aster", 24, { 0.5, 1 }, { W, 36 }, { 0, -10 })
     local view = UI.rect(go, "View", { 0.5, 0.5 }, { W - 28, H - 70 }, { 0, -14 })

@@ -17,6 +17,7 @@ Net.CHAT = { section = 2, method = 1, send = "game.ChatSay" }
 Net.CHAT_LINE = { section = 2, method = 2, receive = "game.ChatLine" }
 
 local client
+local connected = false   -- the connection's news is read by the login until it stands
 local listeners = {}   -- section * 256 + method -> list of functions
 local kinds = {}       -- section * 256 + method -> kind
 
@@ -66,12 +67,15 @@ function Net.login(account)
     if not server then return nil, why end
     client = client or SNTCPClient()
     client:SetNoDelay(true)
-    client:Connect(server.host, server.port)
+    client:Connect(server.host, math.tointeger(server.port))
     local state = Task.waitUntil(function()
         local s = client:CheckRecentState()
         return s ~= SNTCPClient.NOCHANGE_STATE and s
     end, 5)
-    if state ~= SNTCPClient.CHANGE_CONNECT_STATE then return nil, "no game server at " .. server.host end
+    if state ~= SNTCPClient.CHANGE_CONNECT_STATE then
+        return nil, "no game server at " .. server.host .. ":" .. math.tointeger(server.port) .. " (" .. tostring(state) .. ")"
+    end
+    connected = true
     local reply
     Net.listen(Net.LOGIN, function(message) reply = message end)
     Net.send(Net.LOGIN, { account = account, token = "sample" })
@@ -81,8 +85,9 @@ end
 
 -- Once a frame: every message that arrived, to its listeners.
 function Net.update()
-    if not client then return end
+    if not connected then return end
     if client:CheckRecentState() == SNTCPClient.CHANGE_CLOSE_STATE then
+        connected = false
         VLogger.Warning("the game server closed the connection")
     end
     while true do

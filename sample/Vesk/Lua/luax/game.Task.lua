@@ -22,13 +22,14 @@ function Task.frame()
 end
 
 -- Waits inside a task until `done()` gives something true, which it returns; nil after `seconds`
--- (of the game's clock) when given.
+-- of the wall clock when given. The network keeps real time, also where the game's clock runs in
+-- fixed steps (and a frame takes far less than its 1/30 s).
 function Task.waitUntil(done, seconds)
-    local deadline = seconds and Tessel.Clock.time + seconds
+    local deadline = seconds and os.time() + seconds
     while true do
         local value = done()
         if value then return value end
-        if deadline and Tessel.Clock.time >= deadline then return nil end
+        if deadline and os.time() > deadline then return nil end
         coroutine.yield()
     end
 end
