@@ -138,8 +138,8 @@ end
 -- A blow taken: the number flies up from the avatar's head.
 function Avatar.hurt(amount)
     if not ready then return end
-    local head = view.pos + Tessel.Vector3(0, view.height, 0)
-    MMO.NickUI.NickMgr.Instance:FlyNum(amount, 120, {}, false, head, Tessel.Vector3(-60, 220, 0), 0, 0, 0, 1)
+    local above = view.pos + Tessel.Vector3(0, view.height + 0.5, 0)
+    MMO.NickUI.NickMgr.Instance:FlyNum(amount, 120, {}, false, above, Tessel.Vector3(-60, 220, 0), 0, 0, 0, 1.6)
     Sounds.play("Hit")
 end
 

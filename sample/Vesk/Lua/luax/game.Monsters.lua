@@ -23,7 +23,7 @@ local kinds = {
 -- Where each map's monsters live.
 local spawns = {
     Meadow = { { "Slime", Tessel.Vector3(-2, 0, 6) }, { "Slime", Tessel.Vector3(9, 0, -3) }, { "Slime", Tessel.Vector3(14, 0, 8) } },
-    Grotto = { { "Golem", Tessel.Vector3(-5, 0, 2) }, { "Golem", Tessel.Vector3(6, 0, 5) } },
+    Grotto = { { "Golem", Tessel.Vector3(-5, 0, -2) }, { "Golem", Tessel.Vector3(6, 0, 11) } },
 }
 
 local living = {}
@@ -40,6 +40,8 @@ function Monsters.start()
         mgr:InitSprite(Monsters.dealtDigits + d, "Fight_Nums", "dealt" .. d)
         mgr:InitSprite(Monsters.takenDigits + d, "Fight_Nums", "taken" .. d)
     end
+    -- The plates' bar frame comes from the fight's own atlas.
+    Nick.NickDefine.bgAtlas, Nick.NickDefine.bgName = "Fight_Nums", "plate_bg"
     Nick.NickDefine.resPath[1] = Id("Vesk/World/Nick/Plate")
     Nick.NickDefine.resPath[2] = Id("Vesk/World/Nick/Plate1")
 end
@@ -127,9 +129,9 @@ function Monsters.hit(m, amount)
     if m.state == "dead" or not m.view then return end
     local view = m.view
     local crit = amount >= 30
-    local head = view.pos + Tessel.Vector3(0, view.height, 0)
-    Nick.NickMgr.Instance:FlyNum(amount, Monsters.dealtDigits, {}, false, head, Tessel.Vector3(80, 260, 0), 0, 0,
-        crit and 1 or 0, crit and 1.2 or 1)
+    local above = view.pos + Tessel.Vector3(0, view.height + 0.5, 0)
+    Nick.NickMgr.Instance:FlyNum(amount, Monsters.dealtDigits, {}, false, above, Tessel.Vector3(80, 260, 0), 0, 0,
+        crit and 1 or 0, crit and 2 or 1.6)
     Sounds.play("Hit")
     m.hp = math.max(0, m.hp - amount)
     m.plate:SetBlood(m.hp / m.kind.hp, 0.25)

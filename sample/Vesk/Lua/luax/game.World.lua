@@ -32,16 +32,16 @@ end
 World.maps = {
     Meadow = Map("Meadow", {
         spawn = Tessel.Vector3(4, 0, -6),
-        portal = Tessel.Vector3(-19, 0, 12),
+        portal = Tessel.Vector3(-20.7, 0, 17.5),
         exit = "Grotto",
-        arrive = Tessel.Vector3(-15, 0, 12),
+        arrive = Tessel.Vector3(-20.5, 0, 11),
         town = true,
     }),
     Grotto = Map("Grotto", {
-        spawn = Tessel.Vector3(0, 0, -8),
+        spawn = Tessel.Vector3(0, 0, -7.5),
         portal = Tessel.Vector3(0, 0, -13),
         exit = "Meadow",
-        arrive = Tessel.Vector3(0, 0, -9),
+        arrive = Tessel.Vector3(0, 0, -7.5),
     }),
 }
 
@@ -167,10 +167,12 @@ function World.fight(target)
     local strike = function()
         Avatar.attack(target.view, function() Monsters.hit(target, 18 + math.random(0, 14)) end)
     end
-    if Tessel.Vector3.Distance(Avatar.position(), target.view.pos) <= 2.2 then
+    local from, at = Avatar.position(), target.view.pos
+    if Tessel.Vector3.Distance(from, at) <= 2.2 then
         strike()
     else
-        Avatar.walkTo(target.view.pos, function() if target.view then strike() end end)
+        -- Up to arm's length, on the side the avatar comes from.
+        Avatar.walkTo(at + (from - at).normalized * 1.5, function() if target.view then strike() end end)
     end
 end
 
@@ -194,7 +196,7 @@ function World.update(dt)
         local d = Tessel.Vector3.Distance(pos, current.portal)
         -- The portal takes the avatar once it steps on the stone after having been away from it.
         if d > 4 then portalArmed = true end
-        if portalArmed and d < 1.6 then World.changeMap(current.exit) end
+        if portalArmed and d < 1.2 then World.changeMap(current.exit) end
     end
 end
 
