@@ -352,8 +352,8 @@ void NickMgr::SetLocal(Transform& tr, Vector3 local) {
 }
 
 void NickMgr::PlaceFlat(Transform& tr, Vector3 world) {
-    tr.set_position(world);
-    Vector3 local = tr.localPosition();
+    // One move, not two: every move of a plate's root tells each rectangle below it.
+    Vector3 local = tr.parent() ? tr.parent()->InverseTransformPoint(world) : world;
     local.z = 0;
     tr.set_localPosition(local);
 }
