@@ -142,15 +142,16 @@ TEST_F(PhotoStrip, SweepsRestsAndGlidesBackAfterADrag) {
     EXPECT_FLOAT_EQ(Y(), 300);
 
     strip->Pause(true);
+    strip->strip()->set_localPosition({0, 300.5f, 0});  // between whole units
     Press(InputEvent::Kind::PointerDown, 100, 40);
     Press(InputEvent::Kind::PointerMove, 100, 50);  // the drag begins here
     Press(InputEvent::Kind::PointerMove, 100, 62.7f);
-    EXPECT_FLOAT_EQ(Y(), 312);  // 12.7 up moves it by a whole 12
+    EXPECT_FLOAT_EQ(Y(), 312.5f);  // 12.7 up moves it by a whole 12
     Press(InputEvent::Kind::PointerUp, 100, 62.7f);
     strip->Pause(false);
     Frames(3);
     Drag({100, 40}, {100, 20}, 2);  // a second drag during the glide back
     Frames(12);                     // 0.3 s: back where it was before the first drag
-    EXPECT_FLOAT_EQ(Y(), 300);
+    EXPECT_FLOAT_EQ(Y(), 300.5f);
     EXPECT_FALSE(strip->sceneObject()->GetComponent<ScrollRect>()->enabled());
 }

@@ -109,7 +109,7 @@ void UPhotoShow::OnDrag(Tessel::PointerEventData& e) {
     const Tessel::Vector2 at = PointerLocal(e);
     const float moved = vertical ? at.y - startDragPos.y : at.x - startDragPos.x;
     Tessel::Vector3 p = startDragInitPos;
-    (vertical ? p.y : p.x) = std::trunc((vertical ? p.y : p.x) + moved);
+    (vertical ? p.y : p.x) += std::trunc(moved);  // whole units of movement
     content->set_localPosition(p);
 }
 
