@@ -4,6 +4,7 @@
 #include "engine/canvas/Layout.h"
 #include "engine/canvas/Widgets.h"
 #include "engine/render/Camera.h"
+#include "engine/script/ScriptMachine.h"
 #include "ui/scroll/UPhotoShow.h"
 #include "ui/scroll/USmoothScrollView.h"
 
@@ -88,6 +89,21 @@ TEST_F(SmoothScroll, AFlickLeftMovesAHorizontalListToLaterItems) {
     EXPECT_GT(list->offset(), 0);
     EXPECT_GT(list->GetIndex(), 1);
     EXPECT_FLOAT_EQ(list->offset(), 100.0f * static_cast<float>(list->GetIndex() - 1));
+}
+
+TEST_F(SmoothScroll, ScriptsSetUpTheListAndJumpToAnItem) {
+    List(true, 12);
+    ScriptMachine lua;
+    lua.Run(R"(
+        local view = Tessel.SceneObject.Find("List")
+        local list = view:GetComponent("Vesk.VeskEngine.UI.USmoothScrollView")
+        list:SetContent(view.transform:Find("Content"))
+        list:SetIndex(4)
+        assert(list:GetIndex() == 4)
+        list:SetIndex(-2147483648)  -- far before the first item, and no fault
+        assert(list:GetIndex() < -2000000000)
+    )",
+            "=list");
 }
 
 namespace {

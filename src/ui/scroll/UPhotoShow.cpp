@@ -129,8 +129,10 @@ void DescribeUPhotoShow(Tessel::TypeRegistry& types) {
     using P = UPhotoShow;
     Tessel::DescribeComponent<P>(types, "Vesk.VeskEngine.UI.UPhotoShow")
         .Base<Tessel::Component>()
-        .Field<&P::uiCamera>("uiCamera", Tessel::Publish::No)
-        .Field<&P::vertical>("vertical", Tessel::Publish::No)
+        .Method<&P::Pause>("Pause")
+        .Method<&P::SetCamera>("SetCamera")
+        .Field<&P::uiCamera>("uiCamera")
+        .Field<&P::vertical>("vertical")
         .Field<&P::MoveOnceTime>("MoveOnceTime", Tessel::Publish::No)
         .Field<&P::WaitMoveTime>("WaitMoveTime", Tessel::Publish::No)
         .Field<&P::PressedWaitTime>("PressedWaitTime", Tessel::Publish::No);
