@@ -11,6 +11,9 @@ endif()
 # mold 1.10 can lay the relocation-read-only segment out so that the loader cannot protect it ("cannot
 # apply additional memory protection after relocation"); page-aligned segments avoid that.
 add_link_options(-fuse-ld=mold -Wl,-z,separate-loadable-segments)
+# Every test is a program of its own: compressed debug information keeps a build folder small. The
+# call stacks in the logs (libbacktrace) and gdb read it as they read it plain.
+add_link_options(-Wl,--compress-debug-sections=zlib)
 
 if(VESK_SANITIZE)
   list(JOIN VESK_SANITIZE "," _vesk_sanitizers)
