@@ -9,6 +9,7 @@ local Chat = require "game.Chat"
 local Hud = require "game.Hud"
 local ModelPanel = require "game.ModelPanel"
 local ContentLevel = require "game.ContentLevel"
+local UI = require "game.UI"
 local Input = Tessel.Input
 
 local function step(text)
@@ -33,6 +34,14 @@ local function distance(a, b)
     return Tessel.Vector3.Distance(a, b)
 end
 
+-- Presses a button of the display as a click does: its handler runs, with the click's sound.
+local function press(name)
+    local go = Tessel.SceneObject.Find("URoot/Canvas/Hud/" .. name)
+    assert(go, "no button " .. name)
+    go:GetComponent("Vesk.VeskEngine.UI.UButton").onClick()
+    assert(UI.clickPlaying(), "the click's sound")
+end
+
 step("boot, update, log in and enter the meadow")
 waitFor("the login and the first map", function() return Game.ready end, 60)
 assert(Game.role and Game.role.name == Game.ACCOUNT and Game.role.level > 0, "the server's role")
@@ -47,15 +56,16 @@ frames(5)
 assert(distance(before, World.avatarPosition()) > 1, "the stick moves the avatar")
 
 step("ride and walk by the path finder")
-World.ride(true)
+press("Ride")
 frames(10)
 assert(World.riding(), "mounted")
 before = World.avatarPosition()
 World.walkTo(before + Tessel.Vector3(6, 0, 4))
 frames(60)
 assert(distance(before, World.avatarPosition()) > 2, "a path walked")
-World.ride(false)
+press("Ride")
 frames(10)
+assert(not World.riding(), "dismounted")
 
 step("fight the monsters")
 local struck = 0
@@ -63,11 +73,15 @@ for _ = 1, 12 do
     if World.attackNearest() then struck = struck + 1 end
     frames(24)
 end
+press("Attack")
 assert(struck > 0, "a monster in reach")
 
 step("chat: say something, hear the guide, see the guide's head")
-Chat.say("Hello, Brookvale! #101")
-waitFor("the guide's answer and head", function() return #Chat.links() > 0 and Hud.speaker():showsDownloaded() end)
+local heard = Chat.received()
+press("Say")
+waitFor("the guide's answer and head", function()
+    return Chat.received() >= heard + 2 and #Chat.links() > 0 and Hud.speaker():showsDownloaded()
+end)
 
 step("click the guide's link: the avatar walks to the well")
 local link = Chat.links()[1]
@@ -78,18 +92,19 @@ frames(45)
 assert(distance(before, World.avatarPosition()) > 1, "the link's walk")
 
 step("the character panel, turned by a drag")
-ModelPanel.show(true)
+press("Character")
 frames(5)
+assert(ModelPanel.shown(), "the character panel")
 local angle = ModelPanel.angle()
 for _ = 1, 20 do
     ModelPanel.turn(-6)
     coroutine.yield()
 end
 assert(math.abs(ModelPanel.angle() - angle) > 30, "the model turns")
-ModelPanel.show(false)
+press("Character")
 
 step("fetch the content level in the background")
-ContentLevel.fetch()
+press("Valley")
 waitFor("content level 1", function() return ContentLevel.state() ~= "fetching" end, 60)
 assert(ContentLevel.state() == "done", "content level 1 fetched")
 frames(30)
@@ -103,9 +118,10 @@ World.changeMap()
 waitFor("the meadow again", function() return World.current() == "Meadow" and World.ready() end, 30)
 
 step("a last look")
+heard = Chat.received()
 Chat.say("Back in the meadow #102")
-waitFor("the guide's next line", function() return #Chat.links() > 0 end)
-ModelPanel.show(true)
+waitFor("the guide's next line", function() return Chat.received() >= heard + 2 end)
+press("Character")
 for _ = 1, 10 do
     ModelPanel.turn(-4)
     coroutine.yield()

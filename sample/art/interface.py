@@ -9,6 +9,7 @@ import json
 import math
 
 import _png
+import world_sound
 
 # The palette, as (r, g, b) in 0..1.
 INK = (0.07, 0.09, 0.16)
@@ -448,9 +449,28 @@ def postcards(dest):
         _json(folder / "bundle.json", {"fetch": "download", "level": 1})
 
 
+def click():
+    """The interface's click: a short, soft wooden tick with a bright top."""
+    rate = world_sound.RATE
+    out = []
+    for i in range(int(rate * 0.09)):
+        t = i / rate
+        env = math.exp(-t * 70)
+        out.append((math.sin(2 * math.pi * 1320 * t) * 0.35 + math.sin(2 * math.pi * 660 * t) * 0.4) * env)
+    return world_sound.wav(out)
+
+
+def sounds(dest):
+    folder = dest / "Vesk/UI/Sound/Click"
+    folder.mkdir(parents=True, exist_ok=True)
+    (folder / "Click.wav").write_bytes(click())
+    _json(folder / "bundle.json", {})
+
+
 def generate(dest):
     for atlas in (common(), icons(), faces(), heads_atlas(), placeholder()):
         atlas.write(dest)
     mask(dest)
     served_heads(dest)
     postcards(dest)
+    sounds(dest)

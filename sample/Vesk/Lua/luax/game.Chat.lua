@@ -8,11 +8,12 @@ local W = Vesk.VeskEngine.UI.UMultiImageText
 
 local Chat = {}
 
-local LINES = 5
-local WIDTH, HEIGHT = 500, 214
+local LINES = 4
+local WIDTH, HEIGHT = 500, 140
 local lines = {}       -- the line widgets, oldest first
 local actions = {}     -- link kind -> function(argument)
 local onSpeaker        -- told of each line's speaker and head image id
+local received = 0
 
 -- The markup's tables: the colour keys the server's lines use, and the images by id.
 local function initMarkup()
@@ -83,6 +84,7 @@ end
 
 -- Shows a line; the oldest one makes room. `line` is a game.ChatLine.
 function Chat.add(line)
+    received = received + 1
     local first = table.remove(lines, 1)
     lines[#lines + 1] = first
     local own = line.speaker == Chat.me
@@ -90,6 +92,11 @@ function Chat.add(line)
     first.widget:setMsg(first.msg)
     layout()
     if onSpeaker then onSpeaker(line.speaker, line.head) end
+end
+
+-- How many lines have come so far.
+function Chat.received()
+    return received
 end
 
 -- Says something to everyone, through the server.

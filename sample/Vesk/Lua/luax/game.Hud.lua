@@ -55,11 +55,13 @@ function Hud.build(world, role)
     }, function(name, head)
         if head and head ~= "" then
             speaker:show(head)
+            speaker.go:SetActive(true)
             speakerName.text = name
         end
     end)
     Chat.me = role.name
     speaker = Portrait.new(chat, "Speaker", { 0, 1 }, 64, { 0, 58 })
+    speaker.go:SetActive(false)   -- until someone with a head speaks
     speakerName = UI.text(chat, "SpeakerName", "", 20, { 0, 1 }, { 200, 30 }, { 72, 34 }, Tessel.TextAnchor.MiddleLeft)
     actionButtons(root, world)
     ModelPanel.build(root, world)

@@ -30,7 +30,10 @@ function ModelPanel.build(parent, theWorld)
     slot = UIModel(0, nil, 1, 0, 256, 320, Tessel.RenderTextureFormat.ARGB32)
     slot:SetRawImage(picture)
     slot:SetBgColor(0.19, 0.25, 0.40)
-    slot:SetSizeAndPosition(1.25, Tessel.Vector3(0, 1.0, -4))
+    slot:SetSizeAndPosition(1.4, Tessel.Vector3(0, 2.05, -4))
+    -- The panel's camera draws before the interface's, so that the picture it shows is this
+    -- frame's and not the last one's.
+    slot:GetCamera().depth = 0.5
     turn = Tessel.SceneObject("Turn")
     turn.transform:SetParent(slot:GetUIModelRoot().transform, false)
     turn.layer = LayerType.Layer_UIModel_L

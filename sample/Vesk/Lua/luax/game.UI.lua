@@ -79,11 +79,21 @@ function UI.iconButton(parent, name, icon, anchor, size, offset, onClick)
     return button, image
 end
 
--- The sound of the interface's actions; the game sets it once its sounds are there.
-UI.clickSound = nil
+-- The sound of the interface's actions, on a channel of its own so that it never cuts off the
+-- world's sounds. The channel is made at the first click, once the game's audio is up.
+local clickChannel
 
 function UI.click()
-    if UI.clickSound then UI.clickSound() end
+    if not clickChannel then
+        local Game = Vesk.VeskEngine.Game
+        clickChannel = Game.AudioItem(Game.ChannelType.SoundFx)
+        clickChannel.volume = 0.7
+    end
+    clickChannel:Play("Vesk/UI/Sound/Click")
+end
+
+function UI.clickPlaying()
+    return clickChannel ~= nil and (clickChannel.isPlaying or clickChannel.isLoading)
 end
 
 return UI
