@@ -10,6 +10,7 @@ local Hud = require "game.Hud"
 local ModelPanel = require "game.ModelPanel"
 local ContentLevel = require "game.ContentLevel"
 local UI = require "game.UI"
+local Minimap = require "game.Minimap"
 local Input = Tessel.Input
 
 local function step(text)
@@ -66,6 +67,12 @@ assert(distance(before, World.avatarPosition()) > 2, "a path walked")
 press("Ride")
 frames(10)
 assert(not World.riding(), "dismounted")
+
+step("tap the minimap: the avatar walks to that place")
+before = World.avatarPosition()
+assert(Minimap.tap(UI.screenPoint(Minimap.rect())), "a path to the minimap's centre")
+frames(60)
+assert(distance(before, World.avatarPosition()) > 1, "the minimap's walk")
 
 step("fight the monsters")
 local struck = 0
