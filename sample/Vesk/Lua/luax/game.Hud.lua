@@ -74,6 +74,7 @@ function Hud.update()
 end
 
 function Hud.destroy()
+    ModelPanel.destroy()
     if root then Tessel.SceneObject.Destroy(root) end
     root = nil
 end

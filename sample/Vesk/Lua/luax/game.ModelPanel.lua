@@ -78,4 +78,10 @@ function ModelPanel.shown()
     return panel and panel.activeSelf
 end
 
+-- Lets go of the slot's camera and picture, which belong to no scene and outlive the scripts.
+function ModelPanel.destroy()
+    if slot then slot:Destroy() end
+    slot, model, turn, panel = nil, nil, nil, nil
+end
+
 return ModelPanel

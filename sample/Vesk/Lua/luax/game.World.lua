@@ -35,7 +35,6 @@ World.maps = {
         portal = Tessel.Vector3(-20.7, 0, 17.5),
         exit = "Grotto",
         arrive = Tessel.Vector3(-20.5, 0, 11),
-        town = true,
     }),
     Grotto = Map("Grotto", {
         spawn = Tessel.Vector3(0, 0, -7.5),
@@ -45,7 +44,7 @@ World.maps = {
     }),
 }
 
-local mapItem
+local mapItem, request
 local current, loading
 local light, lightTexture
 local onEntered = {}
@@ -92,10 +91,11 @@ function World.enter(name, done, at)
     mapItem = mapItem or Game.MapItem()
     Monsters.clear()
     local md = Game.MapData()
+    request = md
     md.MapPath, md.NavMeshPath, md.NavMeshLinkPath, md.MinimapPath = map.scene, map.nav, map.link, map.minimap
-    -- Leaving the town keeps it loaded beside the other map.
-    local town = current and current.town and current or (not map.town and World.maps.Meadow)
-    md.CachePath = town and town.scene or ""
+    -- The town stays loaded while the other map is current, and that map stays, hidden, while
+    -- the town is: either way back is a switch of scenes.
+    md.CachePath = World.maps.Meadow.scene
     md.AfterLoadActive = true
     md.CallBack = function()
         if mapItem.Done then
@@ -204,9 +204,13 @@ function World.stop()
     Controls.stop()
     Monsters.clear()
     Avatar.stop()
+    Sounds.stop()
     if light then light:Dispose() light = nil end
+    -- Without a map to keep, the map item unloads both scenes: the scripts that come after a
+    -- restart load their own.
+    if request then request.CachePath = "" end
     if mapItem then mapItem:Dispose() end
-    mapItem, current, loading = nil, nil, nil
+    mapItem, request, current, loading = nil, nil, nil, nil
 end
 
 return World
