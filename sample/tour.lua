@@ -129,8 +129,8 @@ heard = Chat.received()
 Chat.say("Back in the meadow #102")
 waitFor("the guide's next line", function() return Chat.received() >= heard + 2 end)
 press("Character")
-for _ = 1, 10 do
-    ModelPanel.turn(-4)
+for _ = 1, 12 do
+    ModelPanel.turn(-5)
     coroutine.yield()
 end
 frames(40)

@@ -59,18 +59,32 @@ function ModelPanel.angle()
     return yaw
 end
 
--- Shows the panel with a copy of the avatar as it is dressed now.
+-- A copy of the avatar as it is dressed now, standing at ease on the panel's layer.
+local function copyAvatar()
+    if model then Tessel.SceneObject.Destroy(model) end
+    model = nil
+    local view = world.avatar()
+    if not view then return end
+    model = Tessel.SceneObject.Instantiate(view.gameObject, turn.transform, false)
+    model.transform.localPosition = Tessel.Vector3(0, 0, 0)
+    model.transform.localEulerAngles = Tessel.Vector3(0, 180, 0)
+    setLayer(model, LayerType.Layer_UIModel_L)
+    local body = model.transform:Find("Hero(Clone)")
+    local animator = body and body.sceneObject:GetComponent("Tessel.Animator")
+    if animator then
+        animator:SetFloat("speed", 0)
+        animator:Play("stand")
+    end
+end
+
+-- Shows or hides the panel; each showing takes a fresh copy of the avatar, facing the player.
 function ModelPanel.show(on)
     panel:SetActive(on)
     slot:SetActive(on)
-    if on and not model then
-        local view = world.avatar()
-        if view then
-            model = Tessel.SceneObject.Instantiate(view.gameObject, turn.transform, false)
-            model.transform.localPosition = Tessel.Vector3(0, 0, 0)
-            model.transform.localEulerAngles = Tessel.Vector3(0, 180, 0)
-            setLayer(model, LayerType.Layer_UIModel_L)
-        end
+    if on then
+        copyAvatar()
+        yaw = 0
+        ModelPanel.turn(0)
     end
 end
 
