@@ -90,8 +90,20 @@ waitFor("the guide's answer and head", function()
     return Chat.received() >= heard + 2 and #Chat.links() > 0 and Hud.speaker():showsDownloaded()
 end)
 
+step("type a line and end the edit, as Enter does")
+heard = Chat.received()
+local field = Tessel.SceneObject.Find("URoot/Canvas/Hud/ChatPanel/Type"):GetComponent("Tessel.InputField")
+field.text = "Where is the well? #102"
+field.onEndEdit:Invoke(field.text)
+waitFor("the typed line and its answer", function() return Chat.received() >= heard + 2 end)
+assert(field.text == "", "the field empties once its line is sent")
+
 step("click the guide's link: the avatar walks to the well")
-local link = Chat.links()[1]
+local link
+for _, area in ipairs(Chat.links()) do
+    if not link and area.name:find("^link_walk:") then link = area end
+end
+assert(link, "the guide's link to the well")
 local listener = Vesk.VeskEngine.UI.UEventListener.Get(link)
 before = World.avatarPosition()
 listener.onClick(link)

@@ -59,6 +59,22 @@ function Chat.build(parent, linkActions, speaker)
         UI.click()
         Chat.say("#101")
     end
+    -- A field to type a line into, over the panel's right corner: the end of an edit sends it.
+    local box = UI.image(panel, "Type", UI.COMMON, "bar_bg", { 1, 1 }, { 300, 34 }, { -6, 42 })
+    local typed = UI.text(box.sceneObject, "Text", "", 19, { 0.5, 0.5 }, { 280, 30 }, nil, Tessel.TextAnchor.MiddleLeft)
+    local hint = UI.text(box.sceneObject, "Hint", "Say something…", 19, { 0.5, 0.5 }, { 280, 30 }, nil,
+        Tessel.TextAnchor.MiddleLeft)
+    hint.color = Tessel.Color(0.99, 0.95, 0.86, 0.45)
+    local field = box.sceneObject:AddComponent("Tessel.InputField")
+    field.textComponent = typed
+    field.placeholder = hint
+    field.characterLimit = 60
+    field.onEndEdit:AddListener(function(text)
+        if text == "" then return end
+        UI.click()
+        Chat.say(text)
+        field.text = ""
+    end)
     Net.listen(Net.CHAT_LINE, Chat.add)
     return panel
 end
