@@ -11,6 +11,7 @@ local ModelPanel = require "game.ModelPanel"
 local ContentLevel = require "game.ContentLevel"
 local UI = require "game.UI"
 local Minimap = require "game.Minimap"
+local Net = require "game.Net"
 local Input = Tessel.Input
 
 local function step(text)
@@ -135,6 +136,11 @@ waitFor("the grotto", function() return World.current() == "Grotto" and World.re
 frames(30)
 World.changeMap()
 waitFor("the meadow again", function() return World.current() == "Meadow" and World.ready() end, 30)
+
+step("lose the game server's connection: the game takes it up again")
+Net.close()
+waitFor("the connection's loss", function() return not Net.connected() end)
+waitFor("a new login", function() return Net.connected() end, 30)
 
 step("a last look")
 heard = Chat.received()
