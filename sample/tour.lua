@@ -114,19 +114,23 @@ assert(distance(before, World.avatarPosition()) > 1, "the link's walk")
 step("the character panel, turned by a drag")
 press("Character")
 frames(5)
-assert(ModelPanel.shown(), "the character panel")
+assert(ModelPanel.shown() and ModelPanel.hasModel(), "the character panel with the avatar's copy")
 local angle = ModelPanel.angle()
-for _ = 1, 20 do
-    ModelPanel.turn(-6)
+local drag = Tessel.SceneObject.Find("URoot/Canvas/Hud/ModelPanel/View"):GetComponent("Vesk.VeskEngine.UI.UGoodsButton")
+drag.onBeginDrag(Tessel.Vector2(200, 300))
+for i = 1, 20 do
+    drag.onDrag(Tessel.Vector2(200 - 6 * i, 300))
     coroutine.yield()
 end
-assert(math.abs(ModelPanel.angle() - angle) > 30, "the model turns")
+drag.onEndDrag(Tessel.Vector2(80, 300))
+assert(math.abs(ModelPanel.angle() - angle) > 30, "the model turns under the drag")
 press("Character")
 
 step("fetch the content level in the background")
 press("Valley")
 waitFor("content level 1", function() return ContentLevel.state() ~= "fetching" end, 60)
 assert(ContentLevel.state() == "done", "content level 1 fetched")
+waitFor("the downloaded postcard", ContentLevel.postcardShown)
 frames(30)
 ContentLevel.hidePostcard()
 

@@ -88,6 +88,10 @@ function ModelPanel.show(on)
     end
 end
 
+function ModelPanel.hasModel()
+    return model ~= nil
+end
+
 function ModelPanel.shown()
     return panel and panel.activeSelf
 end
