@@ -24,17 +24,23 @@ local kinds = {}       -- section * 256 + method -> kind
 
 local function key(section, method) return section * 256 + method end
 
--- Registers the compiled protocol definitions; once, during the scripts' start-up.
+-- Registers the compiled protocol definitions; once, during the scripts' start-up. False when one
+-- is missing or broken: then the game cannot talk to its server, and says so.
 function Net.loadProtocols(names)
-    for _, name in ipairs(names) do
-        local bytes = PBFileManager.Instance:GetPBBytes(name)
-        assert(bytes, "no protocol definition " .. name)
-        assert(pbc.register(bytes))
-    end
     for _, kind in pairs({ Net.LOGIN, Net.CHAT, Net.CHAT_LINE }) do
         kinds[key(kind.section, kind.method)] = kind
     end
     Net.listen(Net.LOGIN, function(message) loginReply = message end)
+    for _, name in ipairs(names) do
+        local bytes = PBFileManager.Instance:GetPBBytes(name)
+        local ok, err = false, "it is not there"
+        if bytes then ok, err = pbc.register(bytes) end
+        if not ok then
+            VLogger.Error("the protocol definition " .. name .. " cannot be used: " .. tostring(err))
+            return false
+        end
+    end
+    return true
 end
 
 function Net.listen(kind, fn)
