@@ -300,7 +300,8 @@ def scene(layout, meshes):
     name, at, size, look = layout.obstacle
     crates = _object(name, names[look], at, size, stem=stem)
     crates["components"].append({"type": "Tessel.NavMeshObstacle", "fields": {
-        "shape": 1, "size": [size[0] + 0.4, 2, size[2] + 0.4], "center": [0, 0.5, 0], "carving": True,
+        # The object's scale sizes the box, and the baker's agent radius widens it.
+        "shape": 1, "size": [1, 1, 1], "center": [0, 0.5, 0], "carving": True,
         "carvingTimeToStationary": 0}})
 
     info = {"type": "Vesk.VeskEngine.Game.LightMapRenderInfo", "fields": {
