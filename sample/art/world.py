@@ -360,10 +360,7 @@ def ground_model(layout):
             walls.box((x, 1, z), (0.9, 2, 0.9), _face_uv)
         elif kind == "rock":
             walls.box((x, 0.5, z), (1.6, 1, 1.6), _face_uv)
-    px, pz = layout.portal
-    for k in range(5):
-        a = 2 * math.pi * k / 5 + 0.3
-        walls.box((px + math.cos(a) * 1.7, 0.8, pz + math.sin(a) * 1.7), (0.6, 1.6, 0.6), _face_uv)
+    # The portal's standing stones are left out: a path goes in between them to its middle.
     m.node("Walls", mesh=m.add_mesh(walls))
     return m
 
@@ -393,7 +390,7 @@ def _string(text):
 def link_file(layout):
     (sx, sy, sz), (ex, ey, ez) = layout.link
     record = json.dumps({"startPoint": {"x": sx, "y": sy, "z": sz}, "endPoint": {"x": ex, "y": ey, "z": ez},
-                         "width": 1.5, "cost": -1, "area": 2, "agentTypeID": 0, "bidirectional": True,
+                         "width": 1.5, "cost": -1, "area": 0, "agentTypeID": 0, "bidirectional": True,
                          "positon": {"x": 0, "y": 0, "z": 0}, "rotation": {"x": 0, "y": 0, "z": 0, "w": 1}},
                         separators=(",", ":"))
     return struct.pack("<i", 1) + _string(record)

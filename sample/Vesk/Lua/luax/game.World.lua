@@ -122,6 +122,12 @@ function World.changeMap(name, done)
     World.enter(target.name, done, target.arrive)
 end
 
+-- Walks the avatar to the current map's portal, over the water by the navigation link in the
+-- meadow; stepping on it changes the map. False when no path starts.
+function World.toPortal()
+    return current ~= nil and Avatar.walkTo(current.portal)
+end
+
 function World.avatar() return Avatar.view() end
 function World.avatarPosition() return Avatar.position() end
 
