@@ -9,6 +9,7 @@ import json
 import math
 
 import _png
+import world_sound
 
 # The palette, as (r, g, b) in 0..1.
 INK = (0.07, 0.09, 0.16)
@@ -149,14 +150,6 @@ def glass_panel(c, x0, y0, x1, y1, radius=14, alpha=0.88):
     c.paint((x0, y0, x1, y1), top, lambda x, y: (1, 1, 1, 0.07 * (1 - clamp((y - y0) / ((y1 - y0) * 0.35)))))
 
 
-def button(c, x0, y0, x1, y1, pressed):
-    top, bottom = (mix(GOLD, CREAM, 0.25), EMBER) if not pressed else (EMBER, mix(EMBER, INK, 0.4))
-    soft_shadow(c, x0 + 2, y0 + 2, x1 - 2, y1 - 2, 12, 4)
-    c.paint((x0, y0, x1, y1), rounded(x0 + 1, y0 + 1, x1 - 1, y1 - 1, (y1 - y0) / 2 - 2), vertical(top, bottom, y0, y1))
-    sheen = rounded(x0 + 6, y0 + 4, x1 - 6, (y0 + y1) / 2, (y1 - y0) / 4)
-    c.paint((x0, y0, x1, y1), sheen, lambda x, y: (1, 1, 1, 0.22 if not pressed else 0.08))
-
-
 def coin(c, cx, cy, r):
     c.paint((cx - r - 1, cy - r - 1, cx + r + 1, cy + r + 1), circle(cx, cy, r), radial(CREAM, EMBER, cx - r / 3, cy - r / 3, r * 1.6))
     c.paint((cx - r, cy - r, cx + r, cy + r), ring(cx, cy, r * 0.7, 1.2), solid(mix(EMBER, INK, 0.3), 0.8))
@@ -247,10 +240,6 @@ def common():
     a = Atlas("Global_Common", 512, 512)
     a.add("panel", 0, 0, 256, 256, lambda c, x, y, w, h: glass_panel(c, x, y, x + w, y + h, 22))
     a.add("frame", 256, 0, 128, 128, lambda c, x, y, w, h: glass_panel(c, x, y, x + w, y + h, 18, 0.55))
-    a.add("btn_normal", 256, 128, 128, 48, lambda c, x, y, w, h: button(c, x, y, x + w, y + h, False))
-    a.add("btn_pressed", 256, 176, 128, 48, lambda c, x, y, w, h: button(c, x, y, x + w, y + h, True))
-    a.add("dot", 384, 0, 32, 32, lambda c, x, y, w, h: c.paint(
-        (x, y, x + w, y + h), circle(x + 16, y + 16, 10), radial(CREAM, GOLD, x + 13, y + 13, 12)))
     a.add("icon_gold", 416, 0, 32, 32, lambda c, x, y, w, h: coin(c, x + 16, y + 16, 13))
 
     def arrow(c, x, y, w, h):
@@ -260,24 +249,6 @@ def common():
     a.add("map_self", 448, 0, 32, 32, arrow)
     a.add("map_foe", 480, 0, 32, 32, lambda c, x, y, w, h: c.paint(
         (x, y, x + w, y + h), circle(x + 16, y + 16, 7), radial(CREAM, ROSE, x + 14, y + 14, 8)))
-
-    def stick_base(c, x, y, w, h):
-        cx, cy = x + w / 2, y + h / 2
-        c.paint((x, y, x + w, y + h), circle(cx, cy, w / 2 - 4), radial(DUSK, INK, cx, cy - 20, w / 2, 0.55))
-        c.paint((x, y, x + w, y + h), ring(cx, cy, w / 2 - 6, 3), solid(GOLD, 0.7))
-        for k in range(4):
-            t = k * math.pi / 2
-            px, py = cx + math.cos(t) * (w / 2 - 22), cy + math.sin(t) * (w / 2 - 22)
-            n = (math.cos(t), math.sin(t))
-            o = (-n[1], n[0])
-            c.paint((px - 12, py - 12, px + 12, py + 12),
-                    polygon([(px + n[0] * 8, py + n[1] * 8), (px + o[0] * 7, py + o[1] * 7), (px - o[0] * 7, py - o[1] * 7)]),
-                    solid(CREAM, 0.6))
-    a.add("joystick_base", 0, 256, 192, 192, stick_base)
-    a.add("joystick_knob", 192, 256, 96, 96, lambda c, x, y, w, h: (
-        soft_shadow(c, x + 10, y + 10, x + w - 10, y + h - 10, 38, 6, 0.5),
-        c.paint((x, y, x + w, y + h), circle(x + w / 2, y + h / 2, 36), radial(CREAM, GOLD, x + 38, y + 36, 48)),
-        c.paint((x, y, x + w, y + h), ring(x + w / 2, y + h / 2, 35, 2), solid(EMBER, 0.8))))
 
     # Name plates and their health bars, which the characters' plates name.
     a.add("main_task_team_bg", 288, 256, 128, 24, lambda c, x, y, w, h: c.paint(
@@ -294,7 +265,7 @@ def common():
 
 
 def icons():
-    a = Atlas("Global_Main", 512, 64)
+    a = Atlas("Global_Main", 320, 64)
 
     def icon(draw):
         def paint(c, x, y, w, h):
@@ -306,21 +277,6 @@ def icons():
     def bag(c, x, y):
         c.paint((x, y, x + 64, y + 64), rounded(x + 18, y + 24, x + 46, y + 48, 7), vertical(GOLD, EMBER, y + 24, y + 48))
         c.paint((x, y, x + 64, y + 64), ring(x + 32, y + 24, 7, 3), solid(CREAM))
-
-    def map_(c, x, y):
-        c.paint((x, y, x + 64, y + 64), polygon([(x + 16, y + 20), (x + 27, y + 16), (x + 37, y + 21), (x + 48, y + 17),
-                                                  (x + 48, y + 44), (x + 37, y + 48), (x + 27, y + 43), (x + 16, y + 47)]),
-                vertical(CREAM, MINT, y + 16, y + 48))
-        c.paint((x, y, x + 64, y + 64), circle(x + 35, y + 31, 4), solid(ROSE))
-
-    def mail(c, x, y):
-        c.paint((x, y, x + 64, y + 64), rounded(x + 15, y + 21, x + 49, y + 44, 3), solid(CREAM))
-        c.paint((x, y, x + 64, y + 64), polygon([(x + 16, y + 22), (x + 48, y + 22), (x + 32, y + 34)]), solid(GOLD))
-
-    def gear(c, x, y):
-        cx, cy = x + 32, y + 32
-        teeth = lambda px, py: math.hypot(px - cx, py - cy) - (13 + 3 * (math.cos(8 * math.atan2(py - cy, px - cx)) > 0))
-        c.paint((x, y, x + 64, y + 64), lambda px, py: max(teeth(px, py), -circle(cx, cy, 5)(px, py)), vertical(CREAM, SKY, y + 16, y + 48))
 
     def chat(c, x, y):
         c.paint((x, y, x + 64, y + 64), rounded(x + 14, y + 18, x + 50, y + 40, 10), vertical(CREAM, SKY, y + 18, y + 40))
@@ -344,9 +300,8 @@ def icons():
                 vertical(CREAM, MINT, y + 14, y + 45))
         c.paint((x, y, x + 64, y + 64), rounded(x + 18, y + 47, x + 46, y + 51, 2), solid(MINT))
 
-    for k, (name, draw) in enumerate([("icon_bag", bag), ("icon_map", map_), ("icon_mail", mail), ("icon_set", gear),
-                                      ("icon_chat", chat), ("icon_attack", sword), ("icon_ride", ride),
-                                      ("icon_level", level)]):
+    for k, (name, draw) in enumerate([("icon_bag", bag), ("icon_chat", chat), ("icon_attack", sword),
+                                      ("icon_ride", ride), ("icon_level", level)]):
         a.add(name, k * 64, 0, 64, 64, icon(draw))
     return a
 
@@ -448,9 +403,28 @@ def postcards(dest):
         _json(folder / "bundle.json", {"fetch": "download", "level": 1})
 
 
+def click():
+    """The interface's click: a short, soft wooden tick with a bright top."""
+    rate = world_sound.RATE
+    out = []
+    for i in range(int(rate * 0.09)):
+        t = i / rate
+        env = math.exp(-t * 70)
+        out.append((math.sin(2 * math.pi * 1320 * t) * 0.35 + math.sin(2 * math.pi * 660 * t) * 0.4) * env)
+    return world_sound.wav(out)
+
+
+def sounds(dest):
+    folder = dest / "Vesk/UI/Sound/Click"
+    folder.mkdir(parents=True, exist_ok=True)
+    (folder / "Click.wav").write_bytes(click())
+    _json(folder / "bundle.json", {})
+
+
 def generate(dest):
     for atlas in (common(), icons(), faces(), heads_atlas(), placeholder()):
         atlas.write(dest)
     mask(dest)
     served_heads(dest)
     postcards(dest)
+    sounds(dest)

@@ -65,7 +65,7 @@ def meadow():
         props=[("tree", (-4, -14)), ("tree", (8, -17)), ("tree", (18, -6)), ("tree", (-8, 16)), ("tree", (0, 18)),
                ("tree", (-20, -4)), ("rock", (5, 6)), ("rock", (-6, -6)), ("rock", (-19, 18)),
                ("stones", (-15, 12))],
-        obstacle=("Crates", (6, 0, -12), (3, 1.2, 1.2)),
+        obstacle=("Crates", (6, 0, -12), (3, 1.2, 1.2), "CrateBox"),
         palette={"ground": (0.38, 0.54, 0.24), "wall": (0.62, 0.58, 0.52), "water": (0.2, 0.42, 0.58),
                  "terrace": (0.5, 0.62, 0.32), "tree": (0.20, 0.40, 0.18), "portal": (0.5, 0.8, 1.0)})
 
@@ -81,7 +81,7 @@ def grotto():
         link=((8, 0, -0.7), (8, 0, 6.7)),
         portal=(0, -13),
         props=[("rock", (12, -12)), ("rock", (-12, 13)), ("rock", (13, 14)), ("stones", (8, 3))],
-        obstacle=("Rubble", (4, 0, -9), (2.5, 1, 1.5)),
+        obstacle=("Rubble", (4, 0, -9), (1.8, 1.3, 1.6), "Rock"),
         palette={"ground": (0.40, 0.40, 0.46), "wall": (0.32, 0.30, 0.36), "water": (0.06, 0.10, 0.18),
                  "terrace": (0.48, 0.46, 0.52), "tree": (0.3, 0.3, 0.3), "portal": (0.5, 0.8, 1.0)})
 
@@ -297,10 +297,11 @@ def scene(layout, meshes):
         portal.append(_object("Stone%d" % k, names["Block"], (px + math.cos(a) * 1.7, 0, pz + math.sin(a) * 1.7),
                               (0.45, 1.6 + 0.3 * (k % 2), 0.45), rotation=(0, k * 17, 0), stem=stem))
 
-    name, at, size = layout.obstacle
-    crates = _object(name, names["CrateBox"], at, size, stem=stem)
+    name, at, size, look = layout.obstacle
+    crates = _object(name, names[look], at, size, stem=stem)
     crates["components"].append({"type": "Tessel.NavMeshObstacle", "fields": {
-        "shape": 1, "size": [size[0] + 0.4, 2, size[2] + 0.4], "center": [0, 0.5, 0], "carving": True,
+        # The object's scale sizes the box, and the baker's agent radius widens it.
+        "shape": 1, "size": [1, 1, 1], "center": [0, 0.5, 0], "carving": True,
         "carvingTimeToStationary": 0}})
 
     info = {"type": "Vesk.VeskEngine.Game.LightMapRenderInfo", "fields": {
@@ -359,10 +360,7 @@ def ground_model(layout):
             walls.box((x, 1, z), (0.9, 2, 0.9), _face_uv)
         elif kind == "rock":
             walls.box((x, 0.5, z), (1.6, 1, 1.6), _face_uv)
-    px, pz = layout.portal
-    for k in range(5):
-        a = 2 * math.pi * k / 5 + 0.3
-        walls.box((px + math.cos(a) * 1.7, 0.8, pz + math.sin(a) * 1.7), (0.6, 1.6, 0.6), _face_uv)
+    # The portal's standing stones are left out: a path goes in between them to its middle.
     m.node("Walls", mesh=m.add_mesh(walls))
     return m
 
@@ -392,7 +390,7 @@ def _string(text):
 def link_file(layout):
     (sx, sy, sz), (ex, ey, ez) = layout.link
     record = json.dumps({"startPoint": {"x": sx, "y": sy, "z": sz}, "endPoint": {"x": ex, "y": ey, "z": ez},
-                         "width": 1.5, "cost": -1, "area": 2, "agentTypeID": 0, "bidirectional": True,
+                         "width": 1.5, "cost": -1, "area": 0, "agentTypeID": 0, "bidirectional": True,
                          "positon": {"x": 0, "y": 0, "z": 0}, "rotation": {"x": 0, "y": 0, "z": 0, "w": 1}},
                         separators=(",", ":"))
     return struct.pack("<i", 1) + _string(record)

@@ -3,6 +3,7 @@ monsters. Every character is boxes on a skeleton, shaded through a palette textu
 are written twice, with the model and with its animator controller, which names them."""
 
 import json
+import math
 
 from world_gltf import Mesh, Model, euler
 from world_paint import Palette

@@ -71,18 +71,23 @@ def grass(size=256):
     return image(size, size, at)
 
 
+def _masonry(u, v, per_side, mortar, spread, seed):
+    """Courses of stones `per_side` to a side, each course shifted by half a stone: the light at
+    (u, v), dark in the joints and a little different from stone to stone."""
+    gu, gv = u * per_side, v * per_side
+    row = int(gv)
+    gu += 0.5 * (row % 2)
+    fu, fv = gu - math.floor(gu), gv - math.floor(gv)
+    edge = min(fu, 1 - fu, fv, 1 - fv)
+    joint = 1.0 if edge > mortar else 0.45 + edge * 10
+    stone = 0.85 + spread * _hash(int(gu) % per_side, row % per_side, seed)
+    return joint * stone * (0.8 + 0.4 * fractal(u, v, 8, 3, seed + 1))
+
+
 def stone_floor(size=256, tint=(0.46, 0.47, 0.52)):
+    """Flagstones, four a side."""
     def at(u, v):
-        # Flagstones: four a side, the rows shifted by half, with dark joints.
-        gu, gv = u * 4, v * 4
-        row = int(gv)
-        gu += 0.5 * (row % 2)
-        fu, fv = gu - math.floor(gu), gv - math.floor(gv)
-        edge = min(fu, 1 - fu, fv, 1 - fv)
-        joint = 1.0 if edge > 0.04 else 0.45 + edge * 10
-        slab = 0.85 + 0.3 * _hash(int(gu) % 4, row % 4, 21)
-        n = fractal(u, v, 8, 3, 22)
-        shade = joint * slab * (0.8 + 0.4 * n)
+        shade = _masonry(u, v, 4, 0.04, 0.3, 21)
         return tuple(t * shade for t in tint)
     return image(size, size, at)
 
@@ -90,16 +95,8 @@ def stone_floor(size=256, tint=(0.46, 0.47, 0.52)):
 def wall(size=128, tint=(0.55, 0.52, 0.47)):
     """Stone blocks, darker near the foot of the wall where light does not reach."""
     def at(u, v):
-        gu, gv = u * 3, v * 3
-        row = int(gv)
-        gu += 0.5 * (row % 2)
-        fu, fv = gu - math.floor(gu), gv - math.floor(gv)
-        edge = min(fu, 1 - fu, fv, 1 - fv)
-        joint = 1.0 if edge > 0.05 else 0.5 + edge * 10
-        block = 0.85 + 0.25 * _hash(int(gu) % 3, row % 3, 31)
-        n = fractal(u, v, 8, 3, 32)
         foot = 0.62 + 0.38 * min(1.0, v * 1.6)
-        shade = joint * block * (0.82 + 0.3 * n) * foot
+        shade = _masonry(u, v, 3, 0.05, 0.25, 31) * foot
         return tuple(t * shade for t in tint)
     return image(size, size, at)
 

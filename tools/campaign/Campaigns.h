@@ -49,16 +49,19 @@ struct SoakPlan {
     int driverRestartEvery = 3000;   // frames; the samples are taken just before these
     int reconnectEvery = 120;        // frames between game-server sessions
     int downloadEvery = 200;         // frames between HTTP downloads
+    int fightEvery = 40;             // frames between the avatar's strikes
+    int mapStay = 150;               // frames in the other map before going back to the town
     int settleFrames = 90;           // frames of play after a start before a sample
     int startLimitSeconds = 60;      // wall time a start may take before the soak gives up
-    int warmUpSamples = 2;           // samples before the baseline
+    int warmUpSamples = 4;           // samples before the baseline: the world's caches fill first
     std::int64_t rssSlackKb = 4096;  // growth of resident memory still called flat
     std::function<void(const std::string&)> progress = [](const std::string&) {};
 };
 
-/// Frames of restarts (Lua and full), game-server sessions and downloads on the fixed step. Live
-/// engine objects, threads and descriptors must be back at their baseline at each quiet point after
-/// warm-up, and resident memory within the slack of it.
+/// Frames of restarts (Lua and full), game-server sessions, downloads, fights and a trip to the
+/// other map and back after each start, on the fixed step. Live engine objects, threads and
+/// descriptors must be back at their baseline at each quiet point after warm-up, and resident
+/// memory within the slack of it.
 Result RunSoak(Workbench& bench, const SoakPlan& plan);
 
 }  // namespace VeskCampaign

@@ -12,10 +12,12 @@
 #include "engine/render/Camera.h"
 #include "engine/scene/FrameLoop.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/script/ScriptMachine.h"
 #include "luahost/HttpRequest.h"
 #include "net/SNTCPClient.h"
 #include "net/server/GameServer.h"
 #include "player/Player.h"
+#include "serve/SampleGame.h"
 
 namespace VeskCampaign {
 
@@ -115,6 +117,39 @@ private:
     int _done = 0;
 };
 
+/// The sample's world, played through its own module as the interface plays it: strikes at the
+/// nearest monster, and a trip from the town to the other map and back. The chunk is compiled
+/// once for each Lua environment, since a Lua restart makes a new one.
+class World {
+public:
+    /// "fight", "leave", "return" or "home" (whether the world stands still in the town); true when
+    /// the world took the action or is in that state.
+    bool Ask(const char* action) {
+        auto env = MMO::LuaModule::CurEnv();
+        if (!env) return false;
+        if (env != _env.lock()) {
+            _env = env;
+            _ask = env->Load(R"lua(
+                local action = ...
+                local W = package.loaded["game.World"]
+                if not W or not W.ready() then return false end
+                if action == "fight" then return W.attackNearest() ~= nil end
+                if action == "home" then return W.current() == "Meadow" end
+                local there = action == "leave" and "Grotto" or "Meadow"
+                if W.current() == there then return false end
+                W.changeMap(there)
+                return true
+            )lua",
+                             "=soak");
+        }
+        return _ask.Call<bool>(std::string(action));
+    }
+
+private:
+    std::weak_ptr<Tessel::ScriptMachine> _env;
+    Tessel::LuaFunction _ask;
+};
+
 }  // namespace
 
 Result RunSoak(Workbench& bench, const SoakPlan& plan) {
@@ -123,12 +158,20 @@ Result RunSoak(Workbench& bench, const SoakPlan& plan) {
     bench.server().ClearFaults();
     bench.FreshDevice();
 
-    GameServer game(GameServer::Echo());
-    Sessions sessions(game.Start({Vesk::VeskEngine::Base::IPAddress::Loopback(), 0}));
+    // The sample game's server: the game logs in to enter its world, and the soak's own sessions
+    // speak a section that it echoes. The game finds it in the update server's list.
+    Vesk::Serve::SampleGame sample;
+    GameServer game(sample.Handler(), sample.Presence([](GameServer&, GameServer::ClientId, bool) {}));
+    const int gamePort = game.Start({Vesk::VeskEngine::Base::IPAddress::Loopback(), 0});
+    std::ofstream(bench.setup().work / "out/server/servers.json")
+        << "{\"game\": {\"host\": \"127.0.0.1\", \"port\": " << gamePort << "}}\n";
+    Sessions sessions(gamePort);
     const std::string url = bench.server().Url("/public/VeskBrookvale/mmo/DriverVersion.txt");
 
-    // The soak's actions by frame. Fights and map changes join this loop as more actions once the
-    // scripts can start them.
+    // The soak's actions by frame: restarts, sessions and downloads by the frame count, fights and
+    // the trip to the other map by the frames since the game last started.
+    World world;
+    int fights = 0, mapChanges = 0, leftAt = -1;
     int frame = 0, runningSince = -1, luaRestarts = 0, driverRestarts = 0, downloads = 0, downloadsInFlight = 0;
     int nextLua = plan.luaRestartEvery, nextDriver = plan.driverRestartEvery;
     int nextSession = plan.reconnectEvery, nextDownload = plan.downloadEvery;
@@ -180,7 +223,20 @@ Result RunSoak(Workbench& bench, const SoakPlan& plan) {
                         }));
                 nextDownload = frame + plan.downloadEvery;
             }
-            const bool quiet = sessions.idle() && downloadsInFlight == 0;
+            // One trip to the other map after each start, once the world stands.
+            const int played = frame - runningSince;
+            if (played == 0) leftAt = -1;
+            if (settled && played % plan.fightEvery == 0) {
+                if (world.Ask("fight")) ++fights;
+                if (leftAt < 0 && world.Ask("leave")) {
+                    ++mapChanges;
+                    leftAt = played;
+                }
+            }
+            if (leftAt >= 0 && played - leftAt >= plan.mapStay && played % plan.fightEvery == 1 && world.Ask("return"))
+                ++mapChanges;
+            // A sample is taken with the avatar back in the town, so that every one sees the same map.
+            const bool quiet = sessions.idle() && downloadsInFlight == 0 && world.Ask("home");
             if (driverDue && quiet && settled) {
                 samples.push_back(Measure(frame));
                 plan.progress("soak frame " + std::to_string(frame) + ": " + std::to_string(samples.back().rssKb) +
@@ -250,11 +306,15 @@ Result RunSoak(Workbench& bench, const SoakPlan& plan) {
             result.failures.push_back(since + "resident memory grew from " + std::to_string(base.rssKb) +
                                       " KB to at least " + std::to_string(floor.rssKb) + " KB");
         std::ostringstream figure;
+        if (fights == 0 || mapChanges == 0)
+            result.failures.push_back(std::to_string(fights) + " strikes and " + std::to_string(mapChanges) +
+                                      " map changes: the world was not played");
         figure << frame << " frames: " << luaRestarts << " Lua restarts, " << driverRestarts << " full restarts, "
-               << sessions.done() << " game-server sessions, " << downloads << " downloads; after warm-up "
-               << base.rssKb << " KB to " << samples.back().rssKb << " KB resident, " << base.objects << " to "
-               << samples.back().objects << " live objects, " << base.threads << " to " << samples.back().threads
-               << " threads, " << base.descriptors << " to " << samples.back().descriptors << " descriptors";
+               << sessions.done() << " game-server sessions, " << downloads << " downloads, " << fights << " strikes, "
+               << mapChanges << " map changes; after warm-up " << base.rssKb << " KB to " << samples.back().rssKb
+               << " KB resident, " << base.objects << " to " << samples.back().objects << " live objects, "
+               << base.threads << " to " << samples.back().threads << " threads, " << base.descriptors << " to "
+               << samples.back().descriptors << " descriptors";
         result.figures.push_back(figure.str());
     }
     result.rounds = static_cast<int>(samples.size());

@@ -65,12 +65,14 @@ TEST_F(Campaign, ServerFaultsEndInSuccessOrADialogThatRetryCompletes) {
     ExpectClean(RunNetwork(bench, {.rounds = 4, .seed = 13}), 4);
 }
 
-TEST_F(Campaign, RestartsSessionsAndDownloadsLeaveNothingBehind) {
+TEST_F(Campaign, RestartsSessionsDownloadsFightsAndMapChangesLeaveNothingBehind) {
     const Result result = RunSoak(bench, {.frames = 20000,
                                           .luaRestartEvery = 250,
                                           .driverRestartEvery = 1000,
                                           .reconnectEvery = 60,
-                                          .downloadEvery = 90});
+                                          .downloadEvery = 90,
+                                          .fightEvery = 30,
+                                          .mapStay = 60});
     EXPECT_GE(result.rounds, 4);
     for (const auto& failure : result.failures) ADD_FAILURE() << failure;
 }

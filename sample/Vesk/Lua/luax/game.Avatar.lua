@@ -18,7 +18,6 @@ local function Id(path) return StrForNH.AddStr("Vesk/World/Role/" .. path) end
 
 local view, plate
 local ready = false
-local path = 0          -- the number of the last path asked for; older answers are dropped
 local steering = false
 local stepTimer = 0
 local attackTimer, attackLand = 0, nil
@@ -71,29 +70,26 @@ end
 function Avatar.place(pos)
     if not view then return end
     local ok, ground = PathFinder.Instance:GetNearestPos(pos, 4.0)
-    path = path + 1
     view:ForceStop()
     view.pos = ok and ground or pos
     Vesk.VeskEngine.Game.GameCameraManager.Instance:SetCaster(view.gameObject.transform, true)
 end
 
--- Walks to the walkable point nearest `point` by the path finder's path. False when no path
--- starts here (the avatar then stays where it is).
+-- Walks to the walkable point nearest `point` by the path finder's path; `done(reached)` when it
+-- stops there or as near as the path goes. False when no walkable point is near `point`.
 function Avatar.walkTo(point, done)
     if not ready then return false end
     local finder = PathFinder.Instance
     local ok, goal = finder:GetNearestPos(point, 3.0)
     if not ok then return false end
-    path = path + 1
-    local asked = path
-    local found = false
     steering = false
-    finder:CalculatePath(view.pos, goal, function(points, completed, index)
-        if index ~= asked or #points == 0 then return end
-        found = true
-        view:MoveList(points, function() if done then done(completed) end end)
-    end, asked)
-    return found
+    -- The path finder answers before the call returns.
+    local walking = false
+    finder:CalculatePath(view.pos, goal, function(points, completed)
+        walking = #points > 0
+        if walking then view:MoveList(points, function() if done then done(completed) end end) end
+    end, 0)
+    return walking
 end
 
 -- Turns the stick's value (screen x and y, length up to 1) into a step across the ground. The
@@ -105,7 +101,6 @@ function Avatar.steer(stick)
         if steering then view:Stop() steering = false end
         return
     end
-    path = path + 1
     steering = true
     local from = view.pos
     local ahead = from + dir.normalized * 0.8
@@ -128,7 +123,6 @@ end
 function Avatar.attack(target, land)
     if not ready or attackTimer > 0 then return end
     if view.inRide then Avatar.ride(false) end
-    path = path + 1
     view:Stop()
     view.dir = target.pos - view.pos
     view:SetAnim(hashes.attack)

@@ -8,11 +8,12 @@ local W = Vesk.VeskEngine.UI.UMultiImageText
 
 local Chat = {}
 
-local LINES = 5
-local WIDTH, HEIGHT = 500, 214
+local LINES = 4
+local WIDTH, HEIGHT = 500, 140
 local lines = {}       -- the line widgets, oldest first
 local actions = {}     -- link kind -> function(argument)
 local onSpeaker        -- told of each line's speaker and head image id
+local received = 0
 
 -- The markup's tables: the colour keys the server's lines use, and the images by id.
 local function initMarkup()
@@ -58,6 +59,22 @@ function Chat.build(parent, linkActions, speaker)
         UI.click()
         Chat.say("#101")
     end
+    -- A field to type a line into, over the panel's right corner: the end of an edit sends it.
+    local box = UI.image(panel, "Type", UI.COMMON, "bar_bg", { 1, 1 }, { 300, 34 }, { -6, 42 })
+    local typed = UI.text(box.sceneObject, "Text", "", 19, { 0.5, 0.5 }, { 280, 30 }, nil, Tessel.TextAnchor.MiddleLeft)
+    local hint = UI.text(box.sceneObject, "Hint", "Say something…", 19, { 0.5, 0.5 }, { 280, 30 }, nil,
+        Tessel.TextAnchor.MiddleLeft)
+    hint.color = Tessel.Color(0.99, 0.95, 0.86, 0.45)
+    local field = box.sceneObject:AddComponent("Tessel.InputField")
+    field.textComponent = typed
+    field.placeholder = hint
+    field.characterLimit = 60
+    field.onEndEdit:AddListener(function(text)
+        if text == "" then return end
+        UI.click()
+        Chat.say(text)
+        field.text = ""
+    end)
     Net.listen(Net.CHAT_LINE, Chat.add)
     return panel
 end
@@ -83,6 +100,7 @@ end
 
 -- Shows a line; the oldest one makes room. `line` is a game.ChatLine.
 function Chat.add(line)
+    received = received + 1
     local first = table.remove(lines, 1)
     lines[#lines + 1] = first
     local own = line.speaker == Chat.me
@@ -90,6 +108,11 @@ function Chat.add(line)
     first.widget:setMsg(first.msg)
     layout()
     if onSpeaker then onSpeaker(line.speaker, line.head) end
+end
+
+-- How many lines have come so far.
+function Chat.received()
+    return received
 end
 
 -- Says something to everyone, through the server.

@@ -71,6 +71,11 @@ function ContentLevel.state()
     return state
 end
 
+function ContentLevel.postcardShown()
+    local raw = card.transform:Find("Picture").sceneObject:GetComponent("Tessel.RawImage")
+    return card.activeSelf and raw.texture ~= nil
+end
+
 function ContentLevel.hidePostcard()
     card:SetActive(false)
     bar.sceneObject:SetActive(false)

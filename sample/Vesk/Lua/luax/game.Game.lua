@@ -36,10 +36,23 @@ local function play()
     Game.ready = true
 end
 
+-- A lost connection is taken up again every few seconds; the world and the display stay.
+local function reconnect()
+    while Game.started do
+        Task.seconds(3)
+        local reply = Game.net.login(Game.ACCOUNT)
+        if reply and reply.roles and #reply.roles > 0 then
+            Game.log("logged in again")
+            return
+        end
+    end
+end
+
 function Game.start()
     Game.started = true
     Game.log("StartGame " .. Vesk.VeskEngine.Game.GameDefine.GAME_VERSION)
     Game.hud.start()
+    Game.net.onClosed = function() Task.spawn(reconnect) end
     Task.spawn(play)
 end
 

@@ -47,19 +47,22 @@ function Hud.build(world, role)
     playerCard(root, role)
     Minimap.build(root, world)
     local chat = Chat.build(root, {
+        -- "walk:x,y,z": to the ground nearest that point
         walk = function(at)
-            local x, z = at:match("^(-?[%d.]+),(-?[%d.]+)$")
-            if x then world.walkTo(Tessel.Vector3(tonumber(x), 0, tonumber(z))) end
+            local x, y, z = at:match("^(-?[%d.]+),(-?[%d.]+),(-?[%d.]+)$")
+            if x then world.walkTo(Tessel.Vector3(tonumber(x), tonumber(y), tonumber(z))) end
         end,
         level = function() ContentLevel.fetch() end,
     }, function(name, head)
         if head and head ~= "" then
             speaker:show(head)
+            speaker.go:SetActive(true)
             speakerName.text = name
         end
     end)
     Chat.me = role.name
     speaker = Portrait.new(chat, "Speaker", { 0, 1 }, 64, { 0, 58 })
+    speaker.go:SetActive(false)   -- until someone with a head speaks
     speakerName = UI.text(chat, "SpeakerName", "", 20, { 0, 1 }, { 200, 30 }, { 72, 34 }, Tessel.TextAnchor.MiddleLeft)
     actionButtons(root, world)
     ModelPanel.build(root, world)
@@ -72,6 +75,7 @@ function Hud.update()
 end
 
 function Hud.destroy()
+    ModelPanel.destroy()
     if root then Tessel.SceneObject.Destroy(root) end
     root = nil
 end

@@ -39,14 +39,15 @@ end
 function Minimap.tap(screenPoint)
     local data = world.minimap()
     if not data then return end
-    local at = picture.rectTransform:ScreenPointToLocalPoint(screenPoint, nil)
+    local at = picture.rectTransform:ScreenPointToLocalPoint(screenPoint, UI.camera())
     if not at then return end
     local x, y = (at.x / SIZE + 0.5) * data.width, (at.y / SIZE + 0.5) * data.height
-    local ground = data.groundAt(x, y)
-    if ground then
+    local hit, ground = data.groundAt(math.floor(x), math.floor(y))
+    if hit then
         UI.click()
-        world.walkTo(ground)
+        return world.walkTo(ground)
     end
+    return false
 end
 
 local function showPicture(data)
@@ -59,6 +60,11 @@ local function showPicture(data)
         picture.color = Tessel.Color(1, 1, 1, 1)
     end, nil, nil)
     loader:StartLoad()
+end
+
+-- The picture's rectangle, for the tour that taps it.
+function Minimap.rect()
+    return picture.rectTransform
 end
 
 function Minimap.update()

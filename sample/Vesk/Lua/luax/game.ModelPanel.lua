@@ -29,8 +29,11 @@ function ModelPanel.build(parent, theWorld)
     local picture = view:AddComponent("Tessel.RawImage")
     slot = UIModel(0, nil, 1, 0, 256, 320, Tessel.RenderTextureFormat.ARGB32)
     slot:SetRawImage(picture)
-    slot:SetBgColor(0.19, 0.25, 0.40)
-    slot:SetSizeAndPosition(1.25, Tessel.Vector3(0, 1.0, -4))
+    slot:SetBgColor(Tessel.Color(0.19, 0.25, 0.40, 0))   -- clear: the panel's glass shows behind
+    slot:SetSizeAndPosition(1.4, Tessel.Vector3(0, 2.05, -4))
+    -- The panel's camera draws before the interface's, so that the picture it shows is this
+    -- frame's and not the last one's.
+    slot:GetCamera().depth = 0.5
     turn = Tessel.SceneObject("Turn")
     turn.transform:SetParent(slot:GetUIModelRoot().transform, false)
     turn.layer = LayerType.Layer_UIModel_L
@@ -56,23 +59,47 @@ function ModelPanel.angle()
     return yaw
 end
 
--- Shows the panel with a copy of the avatar as it is dressed now.
+-- A copy of the avatar as it is dressed now, standing at ease on the panel's layer.
+local function copyAvatar()
+    if model then Tessel.SceneObject.Destroy(model) end
+    model = nil
+    local view = world.avatar()
+    if not view then return end
+    model = Tessel.SceneObject.Instantiate(view.gameObject, turn.transform, false)
+    model.transform.localPosition = Tessel.Vector3(0, 0, 0)
+    model.transform.localEulerAngles = Tessel.Vector3(0, 180, 0)
+    setLayer(model, LayerType.Layer_UIModel_L)
+    local body = model.transform:Find("Hero(Clone)")
+    local animator = body and body.sceneObject:GetComponent("Tessel.Animator")
+    if animator then
+        animator:SetFloat("speed", 0)
+        animator:Play("stand")
+    end
+end
+
+-- Shows or hides the panel; each showing takes a fresh copy of the avatar, facing the player.
 function ModelPanel.show(on)
     panel:SetActive(on)
     slot:SetActive(on)
-    if on and not model then
-        local view = world.avatar()
-        if view then
-            model = Tessel.SceneObject.Instantiate(view.gameObject, turn.transform, false)
-            model.transform.localPosition = Tessel.Vector3(0, 0, 0)
-            model.transform.localEulerAngles = Tessel.Vector3(0, 180, 0)
-            setLayer(model, LayerType.Layer_UIModel_L)
-        end
+    if on then
+        copyAvatar()
+        yaw = 0
+        ModelPanel.turn(0)
     end
+end
+
+function ModelPanel.hasModel()
+    return model ~= nil
 end
 
 function ModelPanel.shown()
     return panel and panel.activeSelf
+end
+
+-- Lets go of the slot's camera and picture, which belong to no scene and outlive the scripts.
+function ModelPanel.destroy()
+    if slot then slot:Destroy() end
+    slot, model, turn, panel = nil, nil, nil, nil
 end
 
 return ModelPanel

@@ -18,25 +18,28 @@ Net.CHAT_LINE = { section = 2, method = 2, receive = "game.ChatLine" }
 
 local client
 local connected = false   -- the connection's news is read by the login until it stands
+local loginReply
 local listeners = {}   -- section * 256 + method -> list of functions
 local kinds = {}       -- section * 256 + method -> kind
 
 local function key(section, method) return section * 256 + method end
 
--- Registers the compiled protocol definitions; once, during the scripts' start-up.
+-- Registers the compiled protocol definitions; once, during the scripts' start-up. False when one
+-- is missing or broken.
 function Net.loadProtocols(names)
     -- A definition that did not load leaves the game without its server: it still starts, and the
     -- login says why it cannot go on.
     for _, name in ipairs(names) do
         local bytes = PBFileManager.Instance:GetPBBytes(name)
         if not bytes or not pbc.register(bytes) then
-            Vesk.VeskEngine.Base.VLogger.Warning("no protocol definition " .. name)
+            VLogger.Warning("no protocol definition " .. name)
             return false
         end
     end
     for _, kind in pairs({ Net.LOGIN, Net.CHAT, Net.CHAT_LINE }) do
         kinds[key(kind.section, kind.method)] = kind
     end
+    Net.listen(Net.LOGIN, function(message) loginReply = message end)
     return true
 end
 
@@ -66,7 +69,9 @@ local function findServer()
     return list.game
 end
 
--- Logs in (in a task: it waits for the network) and gives the reply, or nil and why not.
+-- Logs in (in a task: it waits for the network) and gives the reply, or nil and why not. Called
+-- again after the connection was lost, it connects anew: the same client object keeps counting
+-- its packets across connections.
 function Net.login(account)
     if not next(kinds) then return nil, "no protocol definitions" end
     local server, why = findServer()
@@ -79,15 +84,17 @@ function Net.login(account)
         return s ~= SNTCPClient.NOCHANGE_STATE and s
     end, 5)
     if state ~= SNTCPClient.CHANGE_CONNECT_STATE then
-        return nil, "no game server at " .. server.host .. ":" .. math.tointeger(server.port) .. " (" .. tostring(state) .. ")"
+        return nil, "no game server at " .. server.host .. ":" .. math.tointeger(server.port)
     end
     connected = true
-    local reply
-    Net.listen(Net.LOGIN, function(message) reply = message end)
+    loginReply = nil
     Net.send(Net.LOGIN, { account = account, token = "sample" })
-    if not Task.waitUntil(function() return reply end, 5) then return nil, "the login was not answered" end
-    return reply
+    if not Task.waitUntil(function() return loginReply end, 5) then return nil, "the login was not answered" end
+    return loginReply
 end
+
+-- Told once each time the server closes the connection.
+Net.onClosed = nil
 
 -- Once a frame: every message that arrived, to its listeners.
 function Net.update()
@@ -95,6 +102,8 @@ function Net.update()
     if client:CheckRecentState() == SNTCPClient.CHANGE_CLOSE_STATE then
         connected = false
         VLogger.Warning("the game server closed the connection")
+        if Net.onClosed then Net.onClosed() end
+        return
     end
     while true do
         local body, section, method = client:Receive()
@@ -110,6 +119,10 @@ function Net.update()
             end
         end
     end
+end
+
+function Net.connected()
+    return connected
 end
 
 function Net.close()

@@ -12,7 +12,9 @@ local nextEffect = 1
 local Base = "Vesk/World/Sound/"
 
 function Sounds.start()
-    AudioItem.Init()
+    -- The channels' objects outlive the scripts, so a Lua restart finds them there: each Init
+    -- would add one more listener.
+    if not Tessel.SceneObject.Find("AudioPool") then AudioItem.Init() end
     ambient = AudioItem(ChannelType.Music)
     ambient.loop = true
     ambient.volume = 0.5

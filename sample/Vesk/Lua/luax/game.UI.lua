@@ -16,6 +16,22 @@ function UI.canvas()
     return Tessel.SceneObject.Find("URoot/Canvas")
 end
 
+-- The camera that draws the canvas (none for an overlay canvas): screen points become canvas
+-- points through it.
+function UI.camera()
+    local canvas = UI.canvas():GetComponent("Tessel.Canvas")
+    return canvas.renderMode ~= Tessel.RenderMode.ScreenSpaceOverlay and canvas.worldCamera or nil
+end
+
+-- The screen point of a rectangle's centre, as a finger would touch it.
+function UI.screenPoint(rect)
+    local corners = rect:GetWorldCorners()
+    local centre = (corners[1] + corners[3]) * 0.5
+    local camera = UI.camera()
+    local p = camera and camera:WorldToScreenPoint(centre) or centre
+    return Tessel.Vector2(p.x, p.y)
+end
+
 -- A child object with a rectangle. `anchor` is {x, y} in 0..1 of the parent, and the rectangle's
 -- pivot sits there too, so that {1, 0} puts a panel in the bottom right corner.
 function UI.rect(parent, name, anchor, size, offset)
@@ -79,11 +95,21 @@ function UI.iconButton(parent, name, icon, anchor, size, offset, onClick)
     return button, image
 end
 
--- The sound of the interface's actions; the game sets it once its sounds are there.
-UI.clickSound = nil
+-- The sound of the interface's actions, on a channel of its own so that it never cuts off the
+-- world's sounds. The channel is made at the first click, once the game's audio is up.
+local clickChannel
 
 function UI.click()
-    if UI.clickSound then UI.clickSound() end
+    if not clickChannel then
+        local Game = Vesk.VeskEngine.Game
+        clickChannel = Game.AudioItem(Game.ChannelType.SoundFx)
+        clickChannel.volume = 0.7
+    end
+    clickChannel:Play("Vesk/UI/Sound/Click")
+end
+
+function UI.clickPlaying()
+    return clickChannel ~= nil and (clickChannel.isPlaying or clickChannel.isLoading)
 end
 
 return UI

@@ -1,6 +1,7 @@
 -- The world: which map is entered, the avatar in it, its monsters, and what the interface may ask
--- of them. Maps come through one MapItem, which keeps the meadow cached while the grotto is
--- current, so that coming back switches scenes instead of loading them again.
+-- of them. Maps come through one MapItem, which keeps the town (the meadow) loaded while the
+-- grotto is current and the grotto, hidden, once the avatar is back: a second trip only switches
+-- scenes.
 
 local Game = Vesk.VeskEngine.Game
 local Avatar = require "game.Avatar"
@@ -12,7 +13,8 @@ local World = {}
 
 -- Each map is a scene bundle and its companions, named after it (docs/content.md, Maps). `light`
 -- is the baked light of its ground and `image` the picture that the minimap shows; `spawn` is
--- where the avatar stands on arrival, `portal` the stone that leads to `exit`.
+-- where the avatar stands on arrival, `portal` the stone that leads to `exit`, and `obstacle` the
+-- map's own obstacle, which the map item hides when it loads.
 local function Map(name, fields)
     local base = "Vesk/World/Maps/" .. name
     local map = {
@@ -35,19 +37,20 @@ World.maps = {
         portal = Tessel.Vector3(-20.7, 0, 17.5),
         exit = "Grotto",
         arrive = Tessel.Vector3(-20.5, 0, 11),
-        town = true,
+        obstacle = "Crates",
     }),
     Grotto = Map("Grotto", {
         spawn = Tessel.Vector3(0, 0, -7.5),
         portal = Tessel.Vector3(0, 0, -13),
         exit = "Meadow",
         arrive = Tessel.Vector3(0, 0, -7.5),
+        obstacle = "Rubble",
     }),
 }
 
-local mapItem
+local mapItem, request
 local current, loading
-local light, lightTexture
+local light
 local onEntered = {}
 local portalArmed = false
 
@@ -60,7 +63,6 @@ function World.ready() return current ~= nil and loading == nil and Avatar.ready
 local function Light(map)
     if light then light:Dispose() end
     light = Game.LoadTextureItem(map.light, function(texture)
-        lightTexture = texture
         Tessel.LightmapSettings.SetLightmaps({ texture })
         local root = Tessel.SceneObject.Find(map.name)
         local info = root and root:GetComponent("Vesk.VeskEngine.Game.LightMapRenderInfo")
@@ -69,18 +71,22 @@ local function Light(map)
     light:StartLoad()
 end
 
+local function Entered(ok)
+    local waiting = onEntered
+    onEntered = {}
+    for _, done in ipairs(waiting) do done(ok) end
+end
+
 local function Arrived(map, at)
     current, loading = map, nil
     Light(map)
-    -- The crates across the lane start as obstacles that the path finder walks round.
-    if mapItem:HasObstacle("Crates") then mapItem:SetObstacleState("Crates", true) end
+    -- Shown, the obstacle carves the navigation, and paths go round it.
+    mapItem:SetObstacleState(map.obstacle, true)
     Avatar.place(at or map.spawn)
     Monsters.spawn(map.name)
     Sounds.ambient(map.name)
     portalArmed = false
-    local waiting = onEntered
-    onEntered = {}
-    for _, done in ipairs(waiting) do done(true) end
+    Entered(true)
 end
 
 -- Loads `name` in place of the current map; `done(ok)` is called once it stands.
@@ -92,10 +98,11 @@ function World.enter(name, done, at)
     mapItem = mapItem or Game.MapItem()
     Monsters.clear()
     local md = Game.MapData()
+    request = md
     md.MapPath, md.NavMeshPath, md.NavMeshLinkPath, md.MinimapPath = map.scene, map.nav, map.link, map.minimap
-    -- Leaving the town keeps it loaded beside the other map.
-    local town = current and current.town and current or (not map.town and World.maps.Meadow)
-    md.CachePath = town and town.scene or ""
+    -- The town stays loaded while the other map is current, and that map stays, hidden, while
+    -- the town is: either way back is a switch of scenes.
+    md.CachePath = World.maps.Meadow.scene
     md.AfterLoadActive = true
     md.CallBack = function()
         if mapItem.Done then
@@ -103,9 +110,7 @@ function World.enter(name, done, at)
         else
             loading = nil
             Vesk.VeskEngine.Base.VLogger.Warning("the map " .. map.name .. " did not load")
-            local waiting = onEntered
-            onEntered = {}
-            for _, d in ipairs(waiting) do d(false) end
+            Entered(false)
         end
     end
     mapItem:StartLoad(md)
@@ -115,6 +120,12 @@ end
 function World.changeMap(name, done)
     local target = World.maps[name or (current and current.exit)]
     World.enter(target.name, done, target.arrive)
+end
+
+-- Walks the avatar to the current map's portal, over the water by the navigation link in the
+-- meadow; stepping on it changes the map. False when no path starts.
+function World.toPortal()
+    return current ~= nil and Avatar.walkTo(current.portal)
 end
 
 function World.avatar() return Avatar.view() end
@@ -204,9 +215,13 @@ function World.stop()
     Controls.stop()
     Monsters.clear()
     Avatar.stop()
+    Sounds.stop()
     if light then light:Dispose() light = nil end
+    -- Without a map to keep, the map item unloads both scenes: the scripts that come after a
+    -- restart load their own.
+    if request then request.CachePath = "" end
     if mapItem then mapItem:Dispose() end
-    mapItem, current, loading = nil, nil, nil
+    mapItem, request, current, loading = nil, nil, nil, nil
 end
 
 return World
