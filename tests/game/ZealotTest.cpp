@@ -236,6 +236,14 @@ TEST_F(Characters, BadInputRaisesAndLeavesThePoolsSound) {
         Deleted(function() hero.radius = 3 end)
         Deleted(function() hero.myPad = nil end)
         Deleted(function() hero:CheckRide() end)
+
+        -- A script that reports for parts a deleted view no longer has assembles nothing.
+        for kind = 1, 2 do
+            local loading = mgr:GenSCV(kind)
+            loading:ReadyToWork(Dressed(nil))
+            loading:Del()
+            for _ = 1, 9 do loading:OK() end
+        end
     )lua");
     EXPECT_EQ(MMO::SC::SCVMgr::Instance()->scvCount(1), 1) << "a second Del does not pool the view twice";
     lua->Run(R"lua(
