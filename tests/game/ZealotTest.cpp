@@ -225,6 +225,10 @@ TEST_F(Characters, BadInputRaisesAndLeavesThePoolsSound) {
         hero:Del()
         Deleted(function() hero.pos = Tessel.Vector3(1, 0, 0) end)
         Deleted(function() return hero.name end)
+        for _, read in ipairs({"pos", "dir", "angle", "height", "radius", "layer", "visible", "scale"}) do
+            Deleted(function() return hero[read] end)
+        end
+        assert(hero.gameObject == nil and hero.headGo == nil, "a deleted view says it has no objects")
         Deleted(function() hero:PlayAnim(hashes.hit) end)
         Deleted(function() hero:MoveTo(Tessel.Vector3(1, 0, 0), nil) end)
         Deleted(function() hero:Ride(true) end)
