@@ -99,7 +99,8 @@ TEST_F(Nicks, KeepsOneImageOfEverySpriteAndCopiesItWhenThatIsAllThereIs) {
     Nick().RecycleImage(100, *b);
     EXPECT_EQ(Nick().SpriteCountOf(100), 3);
     EXPECT_EQ(a->transform()->parent(), Nick().cachePool()->transform());
-    EXPECT_EQ(Nick().GetImage(100), kept);  // three pooled: the first of them is taken out
+    // Three pooled: the oldest spare is taken out; the registered image stays as the model.
+    EXPECT_EQ(Nick().GetImage(100), a);
     EXPECT_EQ(Nick().spriteCount(), before + 1);
     // Spares come back in the order they were given back.
     SceneObject* r1 = Nick().GetRect();

@@ -225,6 +225,10 @@ TEST_F(Characters, BadInputRaisesAndLeavesThePoolsSound) {
         hero:Del()
         Deleted(function() hero.pos = Tessel.Vector3(1, 0, 0) end)
         Deleted(function() return hero.name end)
+        for _, read in ipairs({"pos", "dir", "angle", "height", "radius", "layer", "visible", "scale"}) do
+            Deleted(function() return hero[read] end)
+        end
+        assert(hero.gameObject == nil and hero.headGo == nil, "a deleted view says it has no objects")
         Deleted(function() hero:PlayAnim(hashes.hit) end)
         Deleted(function() hero:MoveTo(Tessel.Vector3(1, 0, 0), nil) end)
         Deleted(function() hero:Ride(true) end)
@@ -236,6 +240,14 @@ TEST_F(Characters, BadInputRaisesAndLeavesThePoolsSound) {
         Deleted(function() hero.radius = 3 end)
         Deleted(function() hero.myPad = nil end)
         Deleted(function() hero:CheckRide() end)
+
+        -- A script that reports for parts a deleted view no longer has assembles nothing.
+        for kind = 1, 2 do
+            local loading = mgr:GenSCV(kind)
+            loading:ReadyToWork(Dressed(nil))
+            loading:Del()
+            for _ = 1, 9 do loading:OK() end
+        end
     )lua");
     EXPECT_EQ(MMO::SC::SCVMgr::Instance()->scvCount(1), 1) << "a second Del does not pool the view twice";
     lua->Run(R"lua(

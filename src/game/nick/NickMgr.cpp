@@ -110,12 +110,12 @@ void NickMgr::Park(SceneObject& go, Transform* pool) {
 void NickMgr::InitSprite(std::int32_t id, const std::string& atlas, const std::string& icon) {
     Require();
     if (_spritePool.contains(id)) return;
-    auto& queue = _spritePool[id];
+    auto& images = _spritePool[id];
     SceneObject* go = RectObject();
     Park(*go, _cachePool->transform());
     auto* image = go->AddComponent<Tessel::Image>();
     image->raycastTarget = false;
-    queue.push(go);
+    images.model = go;
     ++_spriteCount;
     Tessel::Ref<Tessel::Image> held(image);
     USpriteMgr::Instance()->SetImageSprite(
@@ -132,17 +132,21 @@ Tessel::SceneObject* NickMgr::GetImage(std::int32_t id) {
     const auto found = _spritePool.find(id);
     if (found == _spritePool.end())
         throw std::out_of_range("NickMgr: sprite id " + std::to_string(id) + " is not registered");
-    auto& queue = found->second;
-    // An image destroyed from outside is dropped when it comes first.
-    while (!queue.empty() && !queue.front()) {
-        queue.take();
+    auto& [model, spares] = found->second;
+    // An image destroyed from outside is dropped; a spare takes the place of a lost model.
+    while (!spares.empty() && !spares.front()) {
+        spares.take();
         --_spriteCount;
     }
-    if (queue.empty()) throw std::runtime_error("NickMgr: the images of sprite id " + std::to_string(id) + " are gone");
-    // The last image stays, as the model of copies: a copy needs nothing loaded.
-    if (queue.size() < 2) return SceneObject::Instantiate(queue.front().Get());
+    if (!model) {
+        if (spares.empty())
+            throw std::runtime_error("NickMgr: the images of sprite id " + std::to_string(id) + " are gone");
+        model = spares.take();
+        --_spriteCount;
+    }
+    if (spares.empty()) return SceneObject::Instantiate(model.Get());
     --_spriteCount;
-    return queue.take().Get();
+    return spares.take().Get();
 }
 
 namespace {
@@ -159,15 +163,17 @@ void NickMgr::RecycleImage(std::int32_t id, SceneObject& go) {
     const auto found = _spritePool.find(id);
     if (found == _spritePool.end())
         throw std::out_of_range("NickMgr: sprite id " + std::to_string(id) + " is not registered");
-    if (Holds(found->second, go)) return;  // given back twice: handed out once
+    auto& [model, spares] = found->second;
+    if (model.Get() == &go || Holds(spares, go)) return;  // given back twice: handed out once
     ++_spriteCount;
     Park(go, _cachePool->transform());
-    found->second.push(&go);
+    spares.push(&go);
 }
 
 std::int32_t NickMgr::SpriteCountOf(std::int32_t id) const {
     const auto found = _spritePool.find(id);
-    return found == _spritePool.end() ? 0 : static_cast<std::int32_t>(found->second.size());
+    if (found == _spritePool.end()) return 0;
+    return static_cast<std::int32_t>(found->second.spares.size()) + (found->second.model ? 1 : 0);
 }
 
 Tessel::SceneObject* NickMgr::GetRect() {

@@ -44,8 +44,8 @@ public:
 
     /// Registers sprite `id` as sprite `icon` of atlas `atlas`; an id already registered is kept.
     void InitSprite(std::int32_t id, const std::string& atlas, const std::string& icon);
-    /// An image object showing sprite `id`, for the caller to reparent. The last pooled image of an
-    /// id is never handed out: a copy of it is. Raises for an id that is not registered.
+    /// An image object showing sprite `id`, for the caller to reparent: the oldest spare, or a copy
+    /// of the registered image, which is never handed out. Raises for an id that is not registered.
     Tessel::SceneObject* GetImage(std::int32_t id);
     void RecycleImage(std::int32_t id, Tessel::SceneObject& go);
     /// An empty object with a rect component.
@@ -121,8 +121,13 @@ private:
     std::array<SpareQueue<std::shared_ptr<BaseNickPad>>, 2> _padList;
     std::vector<std::shared_ptr<NickOne>> _updateOneList;
     std::vector<std::shared_ptr<BaseNickPad>> _updatePadList;
-    /// Per sprite id its images, oldest first.
-    std::unordered_map<std::int32_t, SpareQueue<Tessel::Ref<Tessel::SceneObject>>> _spritePool;
+    /// The images of one sprite id: the one registered, which stays as the model of copies (it is
+    /// the one the atlas's arrival sizes), and the spares given back, oldest first.
+    struct SpriteImages {
+        Tessel::Ref<Tessel::SceneObject> model;
+        SpareQueue<Tessel::Ref<Tessel::SceneObject>> spares;
+    };
+    std::unordered_map<std::int32_t, SpriteImages> _spritePool;
     std::int32_t _spriteCount = 0;
     Tessel::Ref<Tessel::Camera> _main;
     Tessel::Ref<Tessel::Camera> _ui;

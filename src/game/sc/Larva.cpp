@@ -44,7 +44,8 @@ void Larva::_OK() {
 }
 
 void Larva::_Done() {
-    if (_loading && _count == _num) _Combine();
+    // A deleted view has no part to assemble, whoever reports to it.
+    if (_loading && _count == _num && _avatar) _Combine();
 }
 
 void Larva::_Combine() {
@@ -77,6 +78,7 @@ void Larva::_Dispose() {
 }
 
 void Larva::Del() {
+    _loading = false;
     if (_avatar) _avatar->Del();
     _avatar = nullptr;
     if (_jump) _jump->Del();

@@ -55,7 +55,10 @@ public:
 
     /// Takes a root object and resets position, direction, layer, visibility, scale and size.
     virtual std::shared_ptr<SCV> SetInfo();
-    virtual Tessel::Vector3 dir() const { return _dir; }
+    virtual Tessel::Vector3 dir() const {
+        Root();
+        return _dir;
+    }
     /// A vector of length 0 changes nothing.
     virtual void set_dir(Tessel::Vector3 value);
     virtual void ReadyToWork(const std::shared_ptr<OB>& ob);
@@ -82,19 +85,41 @@ public:
     void ForgetPad(const NickUI::BaseNickPad& pad);
     const std::shared_ptr<NickUI::BaseNickPad>& myPad() const { return _myPad; }
 
-    float radius() const { return _radius * _scale; }
+    // The reads raise on a deleted view too: what it cached belongs to no character.
+    float radius() const {
+        Root();
+        return _radius * _scale;
+    }
     void set_radius(float value);
-    float height() const { return _height * _scale; }
+    float height() const {
+        Root();
+        return _height * _scale;
+    }
     void set_height(float value);
-    std::int32_t layer() const { return _layer; }
+    std::int32_t layer() const {
+        Root();
+        return _layer;
+    }
     void set_layer(std::int32_t value);
-    Tessel::Vector3 pos() const { return _pos; }
+    Tessel::Vector3 pos() const {
+        Root();
+        return _pos;
+    }
     void set_pos(Tessel::Vector3 value);
-    float angle() const { return _angle; }
+    float angle() const {
+        Root();
+        return _angle;
+    }
     void set_angle(float value);
-    bool visible() const { return _vis; }
+    bool visible() const {
+        Root();
+        return _vis;
+    }
     void set_visible(bool value);
-    float scale() const { return _scale; }
+    float scale() const {
+        Root();
+        return _scale;
+    }
     void set_scale(float value);
     std::string name() const;
     void set_name(const std::string& value);

@@ -116,7 +116,8 @@ void Zealot::_OK() {
 }
 
 void Zealot::_Done() {
-    if (_loading && _count == _num) _Combine();
+    // A deleted view has no parts to assemble, whoever reports to it.
+    if (_loading && _count == _num && _avatar) _Combine();
 }
 
 Transform* Zealot::FindMount(SceneObject* model, const std::string& node) {
@@ -230,6 +231,7 @@ void Zealot::ReleaseParts() {
 }
 
 void Zealot::Del() {
+    _loading = false;
     ReleaseParts();
     SCV::Del();
 }

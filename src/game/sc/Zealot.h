@@ -28,7 +28,10 @@ public:
     using Callback = Tessel::Delegate<void()>;
 
     std::shared_ptr<SCV> SetInfo() override;
-    Tessel::Vector3 dir() const override { return _dir; }
+    Tessel::Vector3 dir() const override {
+        Root();
+        return _dir;
+    }
     /// Turns about the vertical axis only.
     void set_dir(Tessel::Vector3 value) override;
     void ReadyToWork(const std::shared_ptr<OB>& ob) override;
