@@ -32,6 +32,15 @@ local function waitFor(what, done, seconds)
     end
 end
 
+-- Plays up to `n` frames until `done()`; fails the tour when it never is.
+local function within(n, what, done)
+    for _ = 1, n do
+        if done() then return end
+        coroutine.yield()
+    end
+    error("not within " .. n .. " frames: " .. what, 2)
+end
+
 local function distance(a, b)
     return Tessel.Vector3.Distance(a, b)
 end
@@ -94,22 +103,20 @@ end)
 step("type a line and end the edit, as Enter does")
 heard = Chat.received()
 local field = Tessel.SceneObject.Find("URoot/Canvas/Hud/ChatPanel/Type"):GetComponent("Tessel.InputField")
-field.text = "Where is the well? #102"
+field.text = "Where is the terrace? #102"
 field.onEndEdit:Invoke(field.text)
 waitFor("the typed line and its answer", function() return Chat.received() >= heard + 2 end)
 assert(field.text == "", "the field empties once its line is sent")
 
-step("click the guide's link: the avatar walks to the well")
+step("click the guide's link: the avatar walks up the slope to the terrace")
 local link
 for _, area in ipairs(Chat.links()) do
     if not link and area.name:find("^link_walk:") then link = area end
 end
-assert(link, "the guide's link to the well")
+assert(link, "the guide's link to the terrace")
 local listener = Vesk.VeskEngine.UI.UEventListener.Get(link)
-before = World.avatarPosition()
 listener.onClick(link)
-frames(45)
-assert(distance(before, World.avatarPosition()) > 1, "the link's walk")
+within(600, "the avatar on the terrace, up the slope", function() return World.avatarPosition().y > 1.2 end)
 
 step("the character panel, turned by a drag")
 press("Character")

@@ -1,18 +1,14 @@
 #pragma once
 
 #include <sys/wait.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -35,48 +31,17 @@ struct ServedSample : ::testing::Test {
         server.Start();
     }
 
-    /// The sample's art as its script draws it when packing, drawn once for each version of the
-    /// script and shared by the test processes: each draws into a folder of its own and renames it
-    /// into place, and a process that finds it there already takes that one.
-    static std::filesystem::path GeneratedArt() {
-        namespace fs = std::filesystem;
-        const fs::path art = fs::path(VESK_SAMPLE_DIR) / "art";
-        std::vector<fs::path> scripts;
-        for (const auto& entry : fs::directory_iterator(art))
-            if (entry.path().extension() == ".py") scripts.push_back(entry.path());
-        std::sort(scripts.begin(), scripts.end());
-        std::string all;
-        for (const auto& script : scripts) {
-            std::ifstream in(script, std::ios::binary);
-            std::stringstream text;
-            text << in.rdbuf();
-            all += script.filename().string() + '\0' + text.str() + '\0';
-        }
-        const char* root = std::getenv("VESK_TEST_SCRATCH");
-        const fs::path made = fs::path(root ? root : fs::temp_directory_path().string()) /
-                              ("sample-art-" + std::to_string(std::hash<std::string>{}(all)));
-        if (fs::exists(made)) return made;
-        const fs::path drawing = made.string() + ".drawing-" + std::to_string(getpid());
-        fs::remove_all(drawing);
-        fs::create_directories(drawing);
-        const std::string command = "python3 " + (art / "make.py").string() + " " + drawing.string();
-        EXPECT_EQ(std::system(command.c_str()), 0) << command;
-        std::error_code ec;
-        fs::rename(drawing, made, ec);
-        if (ec) fs::remove_all(drawing);  // another process was first
-        return made;
-    }
-
-    /// The sample's sources as they are in the repository, with the art its script draws.
+    /// The sample's sources as they are in the repository.
     void ResetSources() {
         namespace fs = std::filesystem;
         fs::remove_all(scratch.path() / "src");
         fs::copy(VESK_SAMPLE_DIR, scratch.path() / "src", fs::copy_options::recursive);
-        fs::copy(GeneratedArt(), scratch.path() / "src",
-                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         // The interface font comes from the system's font package, as when ./run packs.
         fs::copy_file("/usr/share/fonts/truetype/wqy/wqy-microhei.ttc",
                       scratch.path() / "src/Vesk/Font/FZY4JW/FZY4JW.ttf");
+        // The art that the sample's own script made when building.
+        fs::copy(VESK_SAMPLE_ART_DIR, scratch.path() / "src",
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     }
 
     /// Serves the next release while the device keeps the application package it has.

@@ -86,8 +86,8 @@ Bytes ChatLine(std::string_view speaker, std::string_view text, std::string_view
 
 // The guide's answers, in turn: the chat's markup with a colour, a face and a link each.
 constexpr std::string_view kGuideLines[] = {
-    "Welcome! #101 Meet me at #L=walk:6,6#nthe old well#n",
-    "#YSlimes#n by the ridge! #102 Mind them",
+    "Welcome! #101 Meet me #L=walk:14,1.5,14#non the terrace#n",
+    "#YMossbacks#n by the old wall! #102 Mind them",
     "A new valley is out: #L=level:1#nfetch it#n #12#n",
 };
 

@@ -13,16 +13,12 @@ end
 
 -- Registers the protocol definitions with the protocol buffer library.
 function Game.readProtocols()
-    Game.canTalk = Game.net.loadProtocols({ "login", "chat" })
+    Game.net.loadProtocols({ "login", "chat" })
 end
 
 -- Logs in, then enters the first map with the display over it. A failed login leaves the
 -- loading screen up with the reason.
 local function play()
-    if not Game.canTalk then
-        Vesk.VeskEngine.UI.GameLoadingView.Instance:SetNotice("The game cannot talk to its server")
-        return
-    end
     local reply, why = Game.net.login(Game.ACCOUNT)
     local loading = Vesk.VeskEngine.UI.GameLoadingView.Instance
     if not reply or reply.code ~= nil and reply.code ~= 0 or not reply.roles or #reply.roles == 0 then

@@ -47,9 +47,10 @@ function Hud.build(world, role)
     playerCard(root, role)
     Minimap.build(root, world)
     local chat = Chat.build(root, {
+        -- "walk:x,y,z": to the ground nearest that point
         walk = function(at)
-            local x, z = at:match("^(-?[%d.]+),(-?[%d.]+)$")
-            if x then world.walkTo(Tessel.Vector3(tonumber(x), 0, tonumber(z))) end
+            local x, y, z = at:match("^(-?[%d.]+),(-?[%d.]+),(-?[%d.]+)$")
+            if x then world.walkTo(Tessel.Vector3(tonumber(x), tonumber(y), tonumber(z))) end
         end,
         level = function() ContentLevel.fetch() end,
     }, function(name, head)

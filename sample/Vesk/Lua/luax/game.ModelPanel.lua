@@ -29,7 +29,7 @@ function ModelPanel.build(parent, theWorld)
     local picture = view:AddComponent("Tessel.RawImage")
     slot = UIModel(0, nil, 1, 0, 256, 320, Tessel.RenderTextureFormat.ARGB32)
     slot:SetRawImage(picture)
-    slot:SetBgColor(0.19, 0.25, 0.40)
+    slot:SetBgColor(Tessel.Color(0.19, 0.25, 0.40, 0))   -- clear: the panel's glass shows behind
     slot:SetSizeAndPosition(1.4, Tessel.Vector3(0, 2.05, -4))
     -- The panel's camera draws before the interface's, so that the picture it shows is this
     -- frame's and not the last one's.

@@ -25,21 +25,21 @@ local kinds = {}       -- section * 256 + method -> kind
 local function key(section, method) return section * 256 + method end
 
 -- Registers the compiled protocol definitions; once, during the scripts' start-up. False when one
--- is missing or broken: then the game cannot talk to its server, and says so.
+-- is missing or broken.
 function Net.loadProtocols(names)
+    -- A definition that did not load leaves the game without its server: it still starts, and the
+    -- login says why it cannot go on.
+    for _, name in ipairs(names) do
+        local bytes = PBFileManager.Instance:GetPBBytes(name)
+        if not bytes or not pbc.register(bytes) then
+            VLogger.Warning("no protocol definition " .. name)
+            return false
+        end
+    end
     for _, kind in pairs({ Net.LOGIN, Net.CHAT, Net.CHAT_LINE }) do
         kinds[key(kind.section, kind.method)] = kind
     end
     Net.listen(Net.LOGIN, function(message) loginReply = message end)
-    for _, name in ipairs(names) do
-        local bytes = PBFileManager.Instance:GetPBBytes(name)
-        local ok, err = false, "it is not there"
-        if bytes then ok, err = pbc.register(bytes) end
-        if not ok then
-            VLogger.Error("the protocol definition " .. name .. " cannot be used: " .. tostring(err))
-            return false
-        end
-    end
     return true
 end
 
@@ -73,6 +73,7 @@ end
 -- again after the connection was lost, it connects anew: the same client object keeps counting
 -- its packets across connections.
 function Net.login(account)
+    if not next(kinds) then return nil, "no protocol definitions" end
     local server, why = findServer()
     if not server then return nil, why end
     client = client or SNTCPClient()

@@ -4,11 +4,8 @@
 local Game = require "game.Game"
 
 local steps = {
-    function()
-        Game.net = require "game.Net"
-        Game.log("读取协议定义")
-        Game.readProtocols()
-    end,
+    function() Game.net = require "game.Net" end,
+    function() Game.log("读取协议定义") Game.readProtocols() end,
     function() Game.hud = require "game.Hud" end,
     function() Game.world = require "game.World" end,
 }
