@@ -54,7 +54,7 @@ struct SoakPlan {
     int settleFrames = 90;           // frames of play after a start before a sample
     int startLimitSeconds = 60;      // wall time a start may take before the soak gives up
     int warmUpSamples = 4;           // samples before the baseline: the world's caches fill first
-    std::int64_t rssSlackKb = 4096;  // growth of resident memory still called flat
+    std::int64_t rssSlackKb = 8192;  // growth of resident memory still called flat: two of the heap's 4 MiB steps
     std::function<void(const std::string&)> progress = [](const std::string&) {};
 };
 
