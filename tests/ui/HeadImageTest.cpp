@@ -236,3 +236,26 @@ TEST_F(Heads, AnEvictedHeadIsNeverLoaded) {
     EXPECT_TRUE(got.empty());
     EXPECT_EQ(server.RequestCount("/heads/pv~" + kId + ".png"), 0);
 }
+
+TEST_F(Heads, ALimitBelowZeroKeepsNoHeadOnDisk) {
+    auto& types = TypeRegistry::Instance();
+    RegisterSceneTypes(types);
+    RegisterDeviceTypes(types);
+    RegisterRenderTypes(types);
+    RegisterCanvasTypes(types);
+    RegisterUiTypes(types);
+    Serve(kId + ".png", Png(2, 2, 255, 0, 0));
+    ScriptMachine lua;
+    lua.Run(R"(
+        local M = Vesk.VeskEngine.UI.LoadHeadMgr
+        M.MAX_SAVE_FILE_COUNT = -1
+        M.InitResFile()
+        item = M.Instance:GetHeadTexture(M.UPLOAD_IMAGE_URL_HEAD .. ")" +
+                kId + R"(.png", function() end)
+    )",
+            "=limit");
+    ASSERT_TRUE(Until([] { return LoadHeadMgr::netHelper->GetAllTaskNum() == 0; }));
+    lua.Run("assert(item:HasLoaded() and item:GetGo().width == 2)", "=shown");
+    // Shown from the downloaded bytes, then trimmed like any head over the limit.
+    EXPECT_FALSE(fs::exists(fs::path(*LoadHeadMgr::LOCAL_IMAGE_DIR) / (kId + "_origin.png")));
+}

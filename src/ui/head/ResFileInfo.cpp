@@ -40,7 +40,8 @@ bool ResFileInfo::IsSafeName(const std::string& name) {
 
 ResFileInfo::ResFileInfo(std::string resFileDir, const std::string& resFileInfoDirName,
                          const std::string& resFileInfoName, std::int32_t maxFileNum)
-    : _resFileDir(std::move(resFileDir)), _maxFileNum(maxFileNum) {
+    // The limit comes from a field scripts may write; below zero it keeps nothing.
+    : _resFileDir(std::move(resFileDir)), _maxFileNum(std::max(maxFileNum, 0)) {
     try {
         _resFileInfoDir = Combine(_resFileDir, resFileInfoDirName);
         _resFileInfoPath = Combine(_resFileInfoDir, resFileInfoName);
