@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 #include "WidgetFixture.h"
 #include "base/LayerType.h"
@@ -70,6 +71,12 @@ TEST_F(ModelSlot, SlotsStandApartFarAboveTheWorldAndKeyOutTheirBackgroundWithout
     EXPECT_FALSE(fourth.IsActive());
     fourth.SetSizeAndPosition(3, {0, 1, 2});  // no camera: logged, nothing changes
     first.Destroy();
+
+    // A size the device refuses raises and leaves nothing in the scene.
+    for (const auto& [w, h] : {std::pair{8193, 64}, std::pair{64, 9000}}) {
+        EXPECT_THROW(UIModel(7, nullptr, 0, 0, w, h, RenderTextureFormat::ARGB32), std::exception) << w << "x" << h;
+        EXPECT_EQ(SceneObject::Find("model7"), nullptr);
+    }
 }
 
 TEST_F(ModelSlot, AModelShowsInARawImageAndTurnsUnderADrag) {

@@ -43,18 +43,21 @@ bool Supported(Tessel::RenderTextureFormat f) {
 UIModel::UIModel(std::uint32_t id, Tessel::Transform* parentRoot, std::int32_t mode, std::int32_t ratiomode,
                  std::int32_t sizeX, std::int32_t sizeY, Tessel::RenderTextureFormat rt_format)
     : _index(id), _sizeX(sizeX), _sizeY(sizeY), _textureFormat(rt_format), _mode(mode), _ratioMode(ratiomode) {
+    bool usable = Supported(_textureFormat);
+    if (!usable) {
+        _textureFormat = Tessel::RenderTextureFormat::Default;
+        usable = Supported(_textureFormat);
+    }
+    // The texture comes first: a size it refuses raises before anything is put in the scene.
+    // A size below one is taken as the smallest texture rather than an error.
+    if (usable)
+        _cameraTexture = Tessel::Object::New<Tessel::RenderTexture>(std::max(1, _sizeX), std::max(1, _sizeY),
+                                                                    defaultCameraDepth, _textureFormat);
     const std::string name = "model" + std::to_string(id);
     _Root = Tessel::SceneObject::Create(name);
     _Root->transform()->SetParent(parentRoot, true);
     _Root->transform()->set_position({static_cast<float>(id) * 100, 10000, 0.29f});
-
-    if (!Supported(_textureFormat)) {
-        _textureFormat = Tessel::RenderTextureFormat::Default;
-        if (!Supported(_textureFormat)) return;
-    }
-    // A size the device cannot have is taken as the smallest texture rather than an error.
-    _cameraTexture = Tessel::Object::New<Tessel::RenderTexture>(std::max(1, _sizeX), std::max(1, _sizeY),
-                                                                defaultCameraDepth, _textureFormat);
+    if (!usable) return;
     _cameraObj = Tessel::SceneObject::Create(name + "-Camera");
     _cameraObj->transform()->SetParent(_Root->transform(), false);
     _camera = _cameraObj->AddComponent<Tessel::Camera>();
