@@ -3,6 +3,7 @@
 #include "ui/richtext/UIImageAnimationFace.h"
 
 #include <tuple>
+#include <vector>
 
 #include "engine/canvas/Layout.h"
 #include "engine/canvas/RectTransform.h"
@@ -14,7 +15,17 @@ namespace Vesk::VeskEngine::UI {
 void UMultiImageBehavior::Init() {
     _rectTrans = sceneObject()->GetComponent<Tessel::RectTransform>();
     layoutElement = sceneObject()->GetComponent<Tessel::LayoutElement>();
-    if (imageText) imageText->OnDestroy();
+    if (imageText) {
+        imageText->OnDestroy();
+        // The widget given way takes its images, faces and hit areas with it: the new one
+        // pools its own, and nothing of the old message stays over the text.
+        for (std::vector<ImageItem>* pool : {&imageText->normalImageList, &imageText->linkEventImageList})
+            for (ImageItem& item : *pool)
+                if (item.image) {
+                    item.image->SetActive(false);
+                    Tessel::Object::Destroy(item.image.Get());
+                }
+    }
     imageText = UMultiImageText::Create(sceneObject());
 }
 

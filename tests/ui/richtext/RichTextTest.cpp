@@ -4,6 +4,7 @@
 
 #include "engine/canvas/Graphic.h"
 #include "engine/foundation/Utf8.h"
+#include "engine/scene/FrameLoop.h"
 #include "engine/script/ScriptMachine.h"
 #include "ui/richtext/RichTextFixture.h"
 #include "ui/richtext/UMultiImageBehavior.h"
@@ -181,6 +182,20 @@ TEST_F(RichTextTest, ImageObjectsArePooledAndReused) {
     w->setMsg("");
     w->UpdateCanvasScale();
     EXPECT_EQ(w->realShowContent, "");
+}
+
+TEST_F(RichTextTest, ASecondInitTakesAwayTheOldWidgetsImagesAndHitAreas) {
+    auto* go = MakeText(300);
+    auto* behavior = go->AddComponent<UMultiImageBehavior>();
+    behavior->Init();
+    behavior->setMsg("a#5#nb#123 #L=x#nlink#n");
+    for (const char* prefix : {"img_", "ani_", "link_"}) ASSERT_EQ(ActiveChildren(go, prefix).size(), 1u) << prefix;
+    behavior->Init();
+    for (const char* prefix : {"img_", "ani_", "link_"}) EXPECT_TRUE(ActiveChildren(go, prefix).empty()) << prefix;
+    Tessel::FrameLoop::Instance().RunFrame();
+    EXPECT_TRUE(go->transform()->children().empty());
+    behavior->setMsg("#5#n");  // the new widget makes its own
+    EXPECT_EQ(ActiveChildren(go, "img_").size(), 1u);
 }
 
 TEST_F(RichTextTest, AnImageSitsOnItsSpacerAndALinksHitAreaOnItsLetters) {
