@@ -5,11 +5,13 @@
 // faces 123 (three frames) and 456 (one).
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/RegisterBaseTypes.h"
@@ -146,6 +148,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto shown = static_cast<std::int32_t>(widget->realShowContent.size());
     for (const ImageItem& image : widget->normalImageList)
         if (image.active && (image.start < 0 || image.start > shown || !image.image)) std::abort();
+    // Under a line limit no more lines are shown than it allows (an empty last line shows nothing).
+    if (const std::int32_t limit = pick & 3; limit != 0) {
+        std::string_view text = widget->realShowContent;
+        while (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+        if (std::count(text.begin(), text.end(), '\n') + 1 > limit) std::abort();
+    }
     widget->Update();  // the faces' first tick
     widget->calcSize(message);
     return 0;

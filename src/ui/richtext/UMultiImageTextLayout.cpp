@@ -194,6 +194,8 @@ void UMultiImageText::DealWithNormalImage(const MatchItem& item, bool simple) {
         // Three digits that are no image are a face followed by the closer as text.
         if (key.size() == 3) {
             DealWithAnimationFace(key, "#" + key, simple);
+            // A face dropped at the line limit has left "..." last: nothing may follow it.
+            if (userLineCount != 0 && showLineCounter >= userLineCount) return;
             GeneratorShowContent("#n", UMultContentType::Normal);
         } else {
             GeneratorShowContent(t, UMultContentType::Normal);

@@ -132,6 +132,15 @@ TEST_F(RichTextTest, WrapsOnTheFontsMeasuresWithoutSplittingCharacters) {
     lines = Lines(w->realShowContent);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_TRUE(w->realShowContent.ends_with("...</color>")) << w->realShowContent;
+    // So is a face written as an image with no such id: nothing of its token follows the "...".
+    for (const std::string lead : {"H", "Hi", "Hi!", "Hi a", "Hi ab", "Hi abc"}) {
+        std::string message = lead;
+        for (int i = 0; i < 12; ++i) message += "#123#n";
+        w->setMsg(message);
+        lines = Lines(w->realShowContent);
+        EXPECT_EQ(lines.size(), 2u) << w->realShowContent;
+        EXPECT_TRUE(w->realShowContent.ends_with("...")) << w->realShowContent;
+    }
     w->resetDefindLineCount();
 }
 
