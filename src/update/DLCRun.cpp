@@ -29,7 +29,7 @@ DLCRun::~DLCRun() {
 
 std::pair<std::string, float> DLCRun::GenProgress(std::int64_t count, std::int64_t size) {
     const float fraction = static_cast<float>(count) / static_cast<float>(size);
-    constexpr std::int64_t KB = 1024, MB = 1024 * 1024;
+    constexpr std::int64_t KB = 1024, MB = KB * 1024;
     std::string text;
     if (size > MB) {
         text = TwoDecimals(static_cast<double>(static_cast<float>(count) / MB),
