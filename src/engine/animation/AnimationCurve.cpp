@@ -25,7 +25,7 @@ AnimationCurve AnimationCurve::Constant(float t0, float t1, float value) {
     return AnimationCurve({Keyframe(t0, value), Keyframe(t1, value)});
 }
 
-void AnimationCurve::set_keys(std::vector<Keyframe> keys) {
+void AnimationCurve::set_keys(const std::vector<Keyframe>& keys) {
     _keys.clear();
     for (const Keyframe& k : keys) AddKey(k);
 }

@@ -43,7 +43,7 @@ public:
     /// Raises IndexError for no such key.
     void RemoveKey(std::int32_t index);
     std::span<const Keyframe> keys() const { return _keys; }
-    void set_keys(std::vector<Keyframe> keys);
+    void set_keys(const std::vector<Keyframe>& keys);
     std::int32_t length() const { return static_cast<std::int32_t>(_keys.size()); }
     /// The time of the first and the last key; 0 for none.
     float startTime() const { return _keys.empty() ? 0 : _keys.front().time; }

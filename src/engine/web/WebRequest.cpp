@@ -78,6 +78,7 @@ public:
         }
         for (auto [request, code] : finished) {
             auto it = std::ranges::find_if(_active, [request](const auto& r) { return r.get() == request; });
+            // NOLINTNEXTLINE(clang-analyzer-core.NullDereference): `it` is compared with the end first
             if (it == _active.end() || !(*it)->_transfer) continue;
             auto keep = *it;
             keep->FinishTransfer(static_cast<int>(code));
@@ -194,7 +195,7 @@ void WebRequest::SetRequestHeader(const std::string& name, const std::string& va
     _requestHeaders.emplace_back(name, value);
 }
 
-void WebRequest::SetBody(std::string body, std::string contentType) {
+void WebRequest::SetBody(std::string body, const std::string& contentType) {
     RequireUnsent("body");
     _body = std::move(body);
     SetRequestHeader("Content-Type", contentType);
