@@ -19,8 +19,8 @@ Tessel::Routine NetLoader::Load(std::string url, OnNetLoaded onLoaded) {
     auto operation = request->SendWebRequest();
     co_await *operation;
     std::optional<Tessel::Bytes> content;
-    if (request->error()) {
-        const FormatArg args[] = {url, *request->error()};
+    if (const auto& error = request->error()) {
+        const FormatArg args[] = {url, *error};
         VLogger::Error("[ResNetFileHelper] www load {0} error: {1}", args);
     } else {
         content = request->downloadHandler()->data();
