@@ -336,6 +336,7 @@ void DuckLoadDict::_DoneUpdate(float deltaTime) {
     _dec = true;
     bool mayCopy = true;
     // By index: records may join the list during the walk; none leaves it before the walk ends.
+    // NOLINTNEXTLINE(modernize-loop-convert): the walk must see records that join it
     for (std::size_t i = 0; i < _doneList.size(); ++i) {
         auto res = _doneList[i];
         if (!res->_done) continue;  // released earlier in this walk

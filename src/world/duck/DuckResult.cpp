@@ -21,7 +21,7 @@ const std::shared_ptr<DuckLoadMgr>& Loader() {
     return mgr;
 }
 
-void GiveBack(std::shared_ptr<DuckItem> item) {
+void GiveBack(const std::shared_ptr<DuckItem>& item) {
     if (item) item->Dispose();
 }
 
@@ -30,8 +30,8 @@ void GiveBack(std::shared_ptr<DuckItem> item) {
 std::shared_ptr<DuckResult> DuckResult::SetInfo(std::shared_ptr<ILen> iLen, std::shared_ptr<ILoad> iLoad,
                                                 std::int32_t resType, Tessel::LuaRef param) {
     _free = false;
-    _iLen = iLen;
-    _iLoad = iLoad;
+    _iLen = std::move(iLen);
+    _iLoad = std::move(iLoad);
     _resType = resType;
     _param = std::move(param);
     _duckItem.reset();
