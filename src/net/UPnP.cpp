@@ -284,7 +284,7 @@ void UPnP::Open(int port, Protocol protocol, OnPortRequest callback) {
     request->port = port;
     request->protocol = protocol;
     request->callback = std::move(callback);
-    RunOnThread(std::move(request));
+    RunOnThread(request);
 }
 
 void UPnP::Close(int port, Protocol protocol, OnPortRequest callback) {
@@ -304,7 +304,7 @@ void UPnP::Close(int port, Protocol protocol, OnPortRequest callback) {
     request->protocol = protocol;
     request->callback = std::move(callback);
     if (request->callback)
-        RunOnThread(std::move(request));
+        RunOnThread(request);
     else
         Perform(*request);
 }

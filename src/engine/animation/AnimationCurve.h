@@ -31,7 +31,7 @@ inline constexpr bool IsValueClass<Keyframe> = true;
 class AnimationCurve {
 public:
     AnimationCurve() = default;
-    explicit AnimationCurve(std::vector<Keyframe> keys);
+    explicit AnimationCurve(const std::vector<Keyframe>& keys);
     /// A straight line from (t0, v0) to (t1, v1), and one that holds a value.
     static AnimationCurve Linear(float t0, float v0, float t1, float v1);
     static AnimationCurve Constant(float t0, float t1, float value);
