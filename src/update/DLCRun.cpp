@@ -2,14 +2,12 @@
 
 #include <cstdio>
 
-#include "platform/BaseLogger.h"
 #include "platform/PathUtils.h"
 #include "update/UpdateLog.h"
 #include "update/UpdateUrls.h"
 
 namespace Vesk::VeskEngine::Base {
 
-using Plugins::Base::BaseLogger;
 using Plugins::Utils::LogRespondData;
 using Plugins::Utils::PathUtils;
 

@@ -422,10 +422,11 @@ Transform* DuckLoadMgr::Origin() {
     return Object::IsAlive(caster) ? caster->transform() : nullptr;
 }
 
-std::shared_ptr<DuckResult> DuckLoadMgr::GenDuckResult(std::shared_ptr<ILen> iLen, std::shared_ptr<ILoad> iLoad,
-                                                       std::int32_t resType, Tessel::LuaRef param) {
+std::shared_ptr<DuckResult> DuckLoadMgr::GenDuckResult(const std::shared_ptr<ILen>& iLen,
+                                                       const std::shared_ptr<ILoad>& iLoad, std::int32_t resType,
+                                                       Tessel::LuaRef param) {
     auto handle = GetDuckResult();
-    handle->SetInfo(std::move(iLen), std::move(iLoad), resType, std::move(param));
+    handle->SetInfo(iLen, iLoad, resType, std::move(param));
     return handle;
 }
 

@@ -27,11 +27,11 @@ void GiveBack(const std::shared_ptr<DuckItem>& item) {
 
 }  // namespace
 
-std::shared_ptr<DuckResult> DuckResult::SetInfo(std::shared_ptr<ILen> iLen, std::shared_ptr<ILoad> iLoad,
+std::shared_ptr<DuckResult> DuckResult::SetInfo(const std::shared_ptr<ILen>& iLen, const std::shared_ptr<ILoad>& iLoad,
                                                 std::int32_t resType, Tessel::LuaRef param) {
     _free = false;
-    _iLen = std::move(iLen);
-    _iLoad = std::move(iLoad);
+    _iLen = iLen;
+    _iLoad = iLoad;
     _resType = resType;
     _param = std::move(param);
     _duckItem.reset();
@@ -91,7 +91,7 @@ void DuckResult::OK() {
 void DuckResult::Combine() {
     if (!_load || !_loading) return;
     _loading = false;
-    GiveBack(std::move(_duckItem));
+    GiveBack(_duckItem);
     _duckItem.reset();
     if (_index != 0 && _newDuckItem) {
         _duckItem = TakeNewItem();
@@ -111,8 +111,8 @@ void DuckResult::Dispose() {
     _res_ob = nullptr;
     _index = 0;
     _loading = false;
-    GiveBack(std::move(current));
-    GiveBack(std::move(pending));
+    GiveBack(current);
+    GiveBack(pending);
 }
 
 void DuckResult::Del() {
