@@ -77,8 +77,8 @@ public:
             finished.emplace_back(request, message->data.result);
         }
         for (auto [request, code] : finished) {
+            // NOLINTNEXTLINE(clang-analyzer-core.NullDereference): the analyzer loses track of the list's elements
             auto it = std::ranges::find_if(_active, [request](const auto& r) { return r.get() == request; });
-            // NOLINTNEXTLINE(clang-analyzer-core.NullDereference): `it` is compared with the end first
             if (it == _active.end() || !(*it)->_transfer) continue;
             auto keep = *it;
             keep->FinishTransfer(static_cast<int>(code));

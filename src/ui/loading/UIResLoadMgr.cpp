@@ -58,7 +58,7 @@ Tessel::RoutineHandle UIResLoadMgr::PrepareLoadView(const std::string& loadViewP
 }
 
 Tessel::Routine UIResLoadMgr::IEPrepareLoadView(std::string loadViewPath, Action onLoadViewSucceed) {
-    Tessel::RoutineHandle load = PrepareLoadView(loadViewPath, std::move(onLoadViewSucceed));
+    Tessel::RoutineHandle load = PrepareLoadView(loadViewPath, onLoadViewSucceed);
     co_await load;
 }
 
