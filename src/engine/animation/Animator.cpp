@@ -64,8 +64,8 @@ void Animator::Bind() {
     for (Renderer* r : sceneObject()->GetComponentsInChildren<Renderer>(true)) _renderers.emplace_back(r);
     for (const AnimatorParameter& p : c->parameters)
         _values.push_back(p.type == AnimatorControllerParameterType::Float ? p.defaultFloat
-                          : p.type == AnimatorControllerParameterType::Int ? p.defaultInt
-                                                                           : (p.defaultBool ? 1 : 0));
+                          : p.type == AnimatorControllerParameterType::Int ? static_cast<float>(p.defaultInt)
+                                                                           : (p.defaultBool ? 1.0f : 0.0f));
     for (const AnimatorLayer& layer : c->layers) {
         LayerRun run;
         run.current.state = layer.states.empty() ? -1 : layer.defaultState;
@@ -394,8 +394,12 @@ void Animator::FireEvents(const AnimatorState& state, float before, float after)
     if (clip->loop() && length > 0) {
         float first = std::floor(from / length), last = std::floor(to / length);
         first = std::max(first, last - 4);  // a long pause sends a few loops' events, not all
-        for (float k = first; k <= last; ++k)
+        // Counted in whole numbers: far from zero, adding 1 to a float may leave it as it was.
+        const int loops = static_cast<int>(last - first);
+        for (int i = 0; i <= loops; ++i) {
+            const float k = first + static_cast<float>(i);
             window(std::max(from, k * length) - k * length, std::min(to, (k + 1) * length) - k * length);
+        }
     } else {
         window(std::min(from, length), std::min(to, length));
     }

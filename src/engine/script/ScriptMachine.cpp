@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <ranges>
 #include <set>
 
 #include "engine/reflect/ClassBuilder.h"
@@ -21,7 +22,6 @@ struct MachineState {
 namespace {
 
 using Lua::Context;
-using Lua::GetContext;
 
 Context*& ExtraSpace(lua_State* L) {
     return *static_cast<Context**>(lua_getextraspace(L));
@@ -105,6 +105,7 @@ int Dispatch(lua_State* L) {
     const MemberInfo* first = candidates[0];
     std::string given;
     for (int i = 1; i <= lua_gettop(L); ++i) given += (i > 1 ? ", " : "") + Lua::TypeNameAt(L, i);
+    // NOLINTNEXTLINE(clang-analyzer-core.NullDereference): a dispatch is made for two candidates or more
     Raise(L, "no overload of '" + first->owner->fullName() + "." + first->name + "' takes (" + given + ")");
 }
 
@@ -286,9 +287,9 @@ int NativeSearcher(lua_State* L) {
     lua_pop(L, 1);
     std::string error;
     try {
-        for (auto it = state->loaders.rbegin(); it != state->loaders.rend(); ++it) {
+        for (const auto& loader : std::views::reverse(state->loaders)) {
             std::string chunkName = "@" + module;
-            std::optional<Bytes> source = (*it)(module, chunkName);
+            std::optional<Bytes> source = loader(module, chunkName);
             if (!source) continue;
             if (luaL_loadbufferx(L, reinterpret_cast<const char*>(source->data()), source->size(), chunkName.c_str(),
                                  "t") != LUA_OK)
