@@ -338,11 +338,12 @@ void Animator::AddClip(const AnimationClip* clip, float time, float weight) {
     if (!binding || weight <= 0) return;
     float t = clip->loop() ? WrapTime(time, clip->length(), clip->wrapMode) : std::clamp(time, 0.0f, clip->length());
     const auto& curves = clip->bindings();
+    Scratch& blend = Blend();
     for (std::size_t i = 0; i < curves.size() && i < binding->size(); ++i) {
         std::int32_t ch = (*binding)[i];
         if (ch < 0) continue;
-        Blend().sum[static_cast<std::size_t>(ch)] += weight * curves[i].curve.Evaluate(t);
-        Blend().weight[static_cast<std::size_t>(ch)] += weight;
+        blend.sum[static_cast<std::size_t>(ch)] += weight * curves[i].curve.Evaluate(t);
+        blend.weight[static_cast<std::size_t>(ch)] += weight;
     }
 }
 
@@ -418,11 +419,29 @@ bool Animator::Unseen() const {
     return any;
 }
 
+void Animator::Prefetch() const {
+    __builtin_prefetch(_controller.shell());
+    __builtin_prefetch(_layers.data());
+    const auto* bones = reinterpret_cast<const char*>(_bones.data());
+    for (std::size_t offset = 0; offset < _bones.size() * sizeof(Transform*); offset += 64)
+        __builtin_prefetch(bones + offset);
+}
+
 void Animator::Advance(float deltaTime) {
     AnimatorController* c = _controller.Get();
     if (!c || _layers.size() != c->layers.size()) return;
     const bool unseen = Unseen();
     if (unseen && cullingMode == AnimatorCullingMode::CullCompletely) return;
+    if (_checkedAt != Object::DestructionCount()) {
+        // A bone may be gone: its target is dropped, the rest still move.
+        for (std::size_t i = 0; i < _bones.size(); ++i)
+            if (!_watched[i]) _bones[i] = nullptr;
+        _checkedAt = Object::DestructionCount();
+    }
+    // The bones are written at the end: their memory comes in while the curves are evaluated.
+    if (!unseen)
+        for (const Transform* bone : _bones)
+            if (bone) bone->Prefetch();
     const float dt = deltaTime * speed;
     const std::size_t channels = _defaults.size();
     Scratch& blend = Blend();
@@ -491,12 +510,6 @@ void Animator::Advance(float deltaTime) {
             FireEvents(*passed[i].state, passed[i].before, passed[i].after);
         return;
     }
-    if (_checkedAt != Object::DestructionCount()) {
-        // A bone may be gone: its target is dropped, the rest still move.
-        for (std::size_t i = 0; i < _bones.size(); ++i)
-            if (!_watched[i]) _bones[i] = nullptr;
-        _checkedAt = Object::DestructionCount();
-    }
     const Layout& layout = *_layout;
     for (std::size_t i = 0; i < _bones.size(); ++i) {
         Transform* bone = _bones[i];
@@ -514,8 +527,8 @@ void Animator::Advance(float deltaTime) {
         if (mask & 0x78) {
             Quaternion q = bone->localRotation();
             take(3, q.x), take(4, q.y), take(5, q.z), take(6, q.w);
-            float n = glm::length(q.glm());
-            if (n > 1e-6f) bone->set_localRotation(Quaternion(q.glm() / n));
+            // The transform normalises what it is given; a blend that cancels out leaves the bone.
+            if (glm::length(q.glm()) > 1e-6f) bone->set_localRotation(q);
         }
         if (mask & 0x380) {
             Vector3 s = bone->localScale();

@@ -88,6 +88,10 @@ public:
     /// frame for every enabled animator.
     void Advance(float deltaTime);
 
+    /// Starts fetching into the processor's cache what the next Advance reads first, for a walk
+    /// over many animators. Changes nothing.
+    void Prefetch() const;
+
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
