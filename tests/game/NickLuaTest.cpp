@@ -99,8 +99,50 @@ TEST_F(NickLua, ScriptsBindPlatesToTheirViewsAndGiveThemBackBeforeTheViews) {
         pad:Del()
         assert(pad.visible, "a plate goes back visible")
         hero:Del()
+        local nick = MMO.NickUI.NickMgr.Instance
+        local ok, err = pcall(nick.BindHeadPad, nick, hero, 1)
+        assert(not ok and err:find("deleted"), tostring(err))
         local again = MMO.NickUI.NickMgr.Instance:BindHeadPad(MMO.SC.SCVMgr.Instance:GenSCV(0), 1)
         assert(again == pad, "the spare plate of its type comes back")
     )lua");
     EXPECT_EQ(Nick().padInUseCount(), 1);
+}
+
+TEST_F(NickLua, ANumberGivenBackWhileInFlightLandsAndIsPooledOnce) {
+    PreparePlaceholder();
+    RegisterDigits();
+    lua.Run(R"lua(
+        mgr = MMO.NickUI.NickMgr.Instance
+        one = MMO.NickUI.NickOne()
+        one:SetInfo(mgr.main.transform)
+        one:GetNum(12, 100, {200}, false)
+        one:Del()
+        one:Del()
+        mgr:RecycleNickOne(one)
+    )lua");
+    EXPECT_EQ(Nick().nickCount(), 1) << "given back three times, pooled once";
+    const auto rects = Nick().rectCount();
+    lua.Run(R"lua(
+        -- The spare number flies now; the script's stale reference gives it back mid-flight.
+        mgr:FlyNum(345, 100, {200}, false, Tessel.Vector3(0, 1, 0), Tessel.Vector3(0, 100, 0), 0, 0, 0, 1)
+    )lua");
+    ASSERT_EQ(Nick().flyingCount(), 1);
+    ASSERT_EQ(Nick().nickCount(), 0);
+    lua.Run("mgr:RecycleNickOne(one)");
+    EXPECT_EQ(Nick().flyingCount(), 0) << "a number given back stops flying";
+    EXPECT_EQ(Nick().nickCount(), 1);
+    EXPECT_EQ(Nick().rectCount(), rects);
+    EXPECT_EQ(Nick().SpriteCountOf(105), 2) << "its images came back: the first digit 5 shown, beside its model";
+    Frames(30);
+    EXPECT_EQ(Nick().nickCount(), 1);
+    lua.Run(R"lua(
+        one:SetInfo(mgr.main.transform)  -- set up again by the script while pooled: it is the script's
+        mgr:FlyNum(6, 100, {}, false, Tessel.Vector3(0, 1, 0), Tessel.Vector3(0, 100, 0), 0, 0, 0, 1)
+    )lua");
+    EXPECT_EQ(Nick().nickCount(), 0);
+    EXPECT_EQ(Nick().flyingCount(), 1);
+    Frames(30);
+    EXPECT_EQ(Nick().nickCount(), 1) << "the flown number, a new one";
+    lua.Run("one:Del()");
+    EXPECT_EQ(Nick().nickCount(), 2);
 }

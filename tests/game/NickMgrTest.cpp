@@ -99,8 +99,15 @@ TEST_F(Nicks, KeepsOneImageOfEverySpriteAndCopiesItWhenThatIsAllThereIs) {
     Nick().RecycleImage(100, *b);
     EXPECT_EQ(Nick().SpriteCountOf(100), 3);
     EXPECT_EQ(a->transform()->parent(), Nick().cachePool()->transform());
-    EXPECT_EQ(Nick().GetImage(100), b);  // three pooled: one is taken out
+    EXPECT_EQ(Nick().GetImage(100), kept);  // three pooled: the first of them is taken out
     EXPECT_EQ(Nick().spriteCount(), before + 1);
+    // Spares come back in the order they were given back.
+    SceneObject* r1 = Nick().GetRect();
+    SceneObject* r2 = Nick().GetRect();
+    Nick().RecycleRect(*r2);
+    Nick().RecycleRect(*r1);
+    EXPECT_EQ(Nick().GetRect(), r2);
+    EXPECT_EQ(Nick().GetRect(), r1);
     EXPECT_THROW(Nick().GetImage(999), std::out_of_range);
 }
 

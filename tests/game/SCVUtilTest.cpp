@@ -159,8 +159,16 @@ TEST_F(Areas, NumbersAreFormattedInDigitGroupsWithTwoDecimals) {
     const struct {
         double num;
         const char* text;
-    } cases[] = {{0, "0.00"},   {1234567.891, "1,234,567.89"}, {-1234.5, "-1,234.50"}, {999.999, "1,000.00"},
-                 {12, "12.00"}, {100000, "100,000.00"}};
+    } cases[] = {{0, "0.00"},
+                 {1234567.891, "1,234,567.89"},
+                 {-1234.5, "-1,234.50"},
+                 {999.999, "1,000.00"},
+                 {12, "12.00"},
+                 {100000, "100,000.00"},
+                 // Exact halves round away from zero; what rounds to zero carries no sign.
+                 {0.125, "0.13"},
+                 {-0.625, "-0.63"},
+                 {-0.004, "0.00"}};
     for (const auto& c : cases) EXPECT_EQ(SCVUtil::FormatNum(c.num), c.text) << c.num;
 }
 

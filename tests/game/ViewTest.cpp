@@ -2,6 +2,7 @@
 
 #include "Characters.h"
 #include "game/flag/AnimFlag.h"
+#include "game/flag/AvatarFlag.h"
 #include "game/flag/JumpFlag.h"
 #include "game/flag/MoveFlag.h"
 #include "game/sc/SCV.h"
@@ -66,6 +67,13 @@ TEST_F(Characters, APlainViewKeepsWhatItIsGivenAndComesBackFromItsPoolLikeNew) {
         mgr:RecycleOB(ob)  -- given back twice by a careless script
         local first, second = mgr:GenOB(), mgr:GenOB()
         assert(first == ob and second ~= ob, "an order given back twice is handed out once")
+
+        view:SetInfo()  -- set up again while live: still one head with one capsule
+        view:BindCollider(43)
+        local head = view.headGo
+        assert(view.gameObject.transform.childCount == 1 and head.name == "43")
+        Tessel.SceneObject.DestroyImmediate(head:GetComponent("Tessel.CapsuleCollider"))
+        assert(head:GetComponent("Tessel.CapsuleCollider") == nil, "a second capsule was left on the head")
 
         view:Del()
         local again = mgr:GenSCV(0)
@@ -188,4 +196,58 @@ TEST_F(Characters, AnAvatarWalksTurningAndBlendingItsRiderAndMount) {
     ASSERT_TRUE(FramesUntil("views.hero == nil"));
     EXPECT_FALSE(Logged("(Clone)")) << "the root went back to the loader empty";
     EXPECT_EQ(MMO::SC::SCVMgr::Instance()->scvCount(1), 1);
+}
+
+TEST_F(Characters, WhatAScriptGivesBackWhileInUseIsDeletedFirstAndPooledOnce) {
+    auto& mgr = *MMO::SC::SCVMgr::Instance();
+    lua->Run(R"lua(
+        hero = mgr:GenSCV(1)
+        horse = mgr:GenSCV(2)
+        walk = mgr:GenMoveFlag(hero)
+        hop = mgr:GenJumpFlag(horse)
+    )lua");
+    const auto hero = lua->Globals().Get<std::shared_ptr<MMO::SC::SCV>>("hero").value();
+    const auto part = mgr.GenAvatarFlag(hero, hero);
+    const auto anim = mgr.GenAnimFlag(hero, hero);
+    const auto moves = mgr.moveCount(), jumps = mgr.jumpCount(), parts = mgr.avatarCount(), anims = mgr.animCount();
+    mgr.RecycleAvatarFlag(part);  // still loading for its view
+    part->Del();
+    mgr.RecycleAnimFlag(anim);
+    anim->Del();
+    EXPECT_FALSE(part->live());
+    EXPECT_FALSE(anim->live());
+    lua->Run(R"lua(
+        walk:MoveTo(Tessel.Vector3(5, 0, 0), function() error("a driver given back has no callback") end)
+        assert(walk.moving)
+        mgr:RecycleMoveFlag(walk)  -- still walking
+        assert(not walk.moving, "given back while in use, the driver is deleted first")
+        walk:Del()
+        mgr:RecycleMoveFlag(walk)
+        hop:StartToJump(10, -20, 0.5, 20, nil, nil)
+        mgr:RecycleMoveFlag(hop)
+        hop:Del()
+        hero:Update(1)
+    )lua");
+    EXPECT_EQ(mgr.moveCount(), moves + 1);
+    EXPECT_EQ(mgr.jumpCount(), jumps + 1);
+    EXPECT_EQ(mgr.avatarCount(), parts + 1);
+    EXPECT_EQ(mgr.animCount(), anims + 1);
+    lua->Run(R"lua(
+        -- A driver a script sets up again while it is pooled belongs to that script: the pool
+        -- hands out another one.
+        walk:SetInfo(hero)
+        assert(mgr:GenMoveFlag(hero) ~= walk)
+        hop:SetInfo(horse)
+        assert(mgr:GenJumpFlag(horse) ~= hop)
+
+        mgr:RecycleSCV(horse)  -- a live view
+        assert(horse.gameObject == nil, "a live view given back is deleted")
+        local ok, err = pcall(function() horse.pos = Tessel.Vector3(1, 0, 0) end)
+        assert(not ok and err:find("deleted", 1, true), tostring(err))
+        horse:Del()
+        mgr:RecycleSCV(horse)
+        assert(mgr:GenSCV(2) == horse and mgr:GenSCV(2) ~= horse, "pooled once")
+    )lua");
+    EXPECT_EQ(mgr.moveCount(), moves) << "the revived driver left the pool with its script";
+    EXPECT_EQ(mgr.jumpCount(), jumps);
 }

@@ -231,6 +231,11 @@ TEST_F(Characters, BadInputRaisesAndLeavesThePoolsSound) {
         Deleted(function() hero:Update(0.1) end)
         Deleted(function() hero:ReadyToWork(mgr:GenOB()) end)
         Deleted(function() hero:BindCollider(7) end)
+        Deleted(function() hero:Dispose() end)
+        Deleted(function() hero.height = 3 end)
+        Deleted(function() hero.radius = 3 end)
+        Deleted(function() hero.myPad = nil end)
+        Deleted(function() hero:CheckRide() end)
     )lua");
     EXPECT_EQ(MMO::SC::SCVMgr::Instance()->scvCount(1), 1) << "a second Del does not pool the view twice";
     lua->Run(R"lua(

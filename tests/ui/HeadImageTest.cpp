@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -163,6 +164,29 @@ TEST_F(Heads, TheTextureCacheShrinksOneIdleHeadPerRelease) {
     auto k3 = mgr.GetHeadTexture("k3", none);
     EXPECT_NE(k3, items[3]);
     EXPECT_FALSE(items[3]->HasLoaded());
+}
+
+TEST_F(Heads, ANewHeadTakesTheSlotOfTheHeadEvictedLast) {
+    auto& mgr = *LoadHeadMgr::Instance();
+    std::vector<std::shared_ptr<LoadHeadTextureItem>> items;
+    auto none = HeadTextureCallback();
+    for (int i = 0; i < 16; ++i) items.push_back(mgr.GetHeadTexture("k" + std::to_string(i), none));
+    items[3]->refCount = 0;
+    items[7]->refCount = 0;
+    mgr.ClearCache();  // k3, then k7: slot 7 is the one freed last
+    mgr.ClearCache();
+    auto a = mgr.GetHeadTexture("a", none);  // into slot 7
+    auto b = mgr.GetHeadTexture("b", none);  // into slot 3
+    ASSERT_TRUE(Until([&] { return a->HasLoaded() && b->HasLoaded() && items.back()->HasLoaded(); }));
+    for (const auto& idle : {a, b, items[5]}) idle->refCount = 0;
+    std::vector<std::string> evicted;
+    for (int i = 0; i < 3; ++i) {
+        mgr.ClearCache();
+        for (const auto& idle : {a, b, items[5]})
+            if (!idle->HasLoaded() && std::find(evicted.begin(), evicted.end(), idle->key()) == evicted.end())
+                evicted.push_back(idle->key());
+    }
+    EXPECT_EQ(evicted, (std::vector<std::string>{"b", "k5", "a"}));
 }
 
 TEST_F(Heads, ScriptsAskForAHeadAndGiveItBack) {

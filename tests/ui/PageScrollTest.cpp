@@ -7,6 +7,7 @@
 #include "engine/canvas/Button.h"
 #include "engine/canvas/Layout.h"
 #include "engine/canvas/Widgets.h"
+#include "engine/script/ScriptMachine.h"
 #include "ui/scroll/UHorizontalPageScroll.h"
 
 using namespace Tessel;
@@ -154,4 +155,28 @@ TEST_F(PageScroll, AutomaticPagingGoesBackAndForthInABoundedCarousel) {
     Frames(5 * 70);
     EXPECT_EQ(std::vector<std::int32_t>(current.begin(), current.begin() + 6),
               (std::vector<std::int32_t>{1, 2, 3, 2, 1, 2}));
+}
+
+TEST_F(PageScroll, ScriptsFillThePagesAndTurnThem) {
+    ScriptMachine lua;
+    lua.Run(R"(
+        pages = Tessel.SceneObject.Find("Scroll"):GetComponent("Vesk.VeskEngine.UI.UHorizontalPageScroll")
+        filled = {}
+        pages.SetNextPage = function(n, page) filled[#filled + 1] = n .. "@" .. page.sceneObject.name end
+        pages.SetCurrentPage = function(cur, total) shown = cur .. "/" .. total end
+        pages:InitProperties(true, 0)
+        pages:ResetPage(2, 3)
+        assert(shown == "2/3" and filled[1] == "2@Page1", tostring(filled[1]))
+        assert(pages:GetCurPageTrans() == Tessel.SceneObject.Find("Page1").transform)
+        pages:PreviousScreen()
+    )",
+            "=carousel");
+    Settle();
+    lua.Run(R"(
+        assert(filled[2] == "1@Page0" and shown == "1/3", tostring(filled[2]) .. " " .. shown)
+        pages:PreviousScreen()  -- circular: from the first to the last
+    )",
+            "=turn");
+    Settle();
+    lua.Run(R"(assert(shown == "3/3" and filled[3] == "3@Page2", shown))", "=wrap");
 }

@@ -157,9 +157,9 @@ TEST_F(SmallWidgets, ScriptsDriveTheGuideTheCaretNudgeAndSpriteTags) {
     lua.Run(R"(
         local UI = Vesk.VeskEngine.UI
         local label = Tessel.SceneObject.Find("Label"):GetComponent("Tessel.MeshText")
-        UI.GlyphMeshUGUIExtensions.SetSprites(label, {3, 12})
+        label:SetSprites({3, 12})
         assert(label.text == "<sprite=3><sprite=12>", label.text)
-        UI.GlyphMeshUGUIExtensions.SetSprites(label, {})
+        label:SetSprites({})
         assert(label.text == "")
 
         local guide = Tessel.SceneObject("Guide"):AddComponent("Vesk.VeskEngine.UI.GuidAnim")
@@ -169,7 +169,15 @@ TEST_F(SmallWidgets, ScriptsDriveTheGuideTheCaretNudgeAndSpriteTags) {
             "=test");
     (void)label;
     Frames(2);  // the caret is found a frame after the start
-    lua.Run(R"(assert(fix.caretgo ~= nil and fix.inputfield ~= nil))", "=test");
+    lua.Run(R"(
+        assert(fix.caretgo ~= nil and fix.inputfield ~= nil)
+        fix.caretgo = nil
+        fix:Start()
+        assert(fix.caretgo == nil)  -- found a frame later
+    )",
+            "=test");
+    Frames(1);
+    lua.Run(R"(assert(fix.caretgo ~= nil))", "=test");
     Transform* caret = field->transform()->Find("Field Input Caret");
     const float x0 = caret->localPosition().x;
     std::vector<float> moves;
@@ -181,6 +189,44 @@ TEST_F(SmallWidgets, ScriptsDriveTheGuideTheCaretNudgeAndSpriteTags) {
     // The first tick a second after enabling moves it by 0, then +0.5, -0.5 every 0.2 s.
     EXPECT_EQ(moves, (std::vector<float>{0.5f, -0.5f}));
     EXPECT_FLOAT_EQ(caret->localPosition().x, x0);
+}
+
+TEST_F(SmallWidgets, ScriptsCountShakeAndScaleTheirWidgets) {
+    auto* number = Make<Text>("Number", {100, 50}, {100, 40}, Color::white());
+    number->set_fontSize(30);
+    auto* bell = Make<Image>("Bell", {40, 50}, {20, 20}, Color::white());
+    auto* sparks = SceneObject::Create("Sparks");
+    sparks->transform()->SetParent(SceneObject::Create("Effect")->transform());
+    sparks->AddComponent<ParticleSystem>();
+    TimedFrames(1);
+    ScriptMachine lua;
+    lua.Run(R"(
+        local number = Tessel.SceneObject.Find("Number"):AddComponent("Vesk.VeskEngine.UI.NumberChangeAnimation")
+        number:SetTimeAndBigFont(0.5, 40)
+        number:SetNum(7, false)
+        bell = Tessel.SceneObject.Find("Bell"):AddComponent("Vesk.VeskEngine.UI.ShakeImage")
+        bell:SetDeltaTime(1, 0.05)
+        bell:Play()
+        Tessel.SceneObject.Find("Effect"):AddComponent("Vesk.VeskEngine.UI.SkillParticleScale"):SetScale(3)
+        shakes = 0
+        local shake = Tessel.SceneObject("Shake"):AddComponent("Vesk.VeskEngine.UI.ShakeComponent")
+        shake:Init(function() shakes = shakes + 1 end)
+    )",
+            "=widgets");
+    EXPECT_EQ(number->text(), "7");
+    EXPECT_EQ(sparks->transform()->localScale(), Vector3(3, 3, 3));
+    InputEvent rise;
+    rise.kind = InputEvent::Kind::Acceleration;
+    rise.vector = {0, 1, 0};
+    Input::Instance().Queue(rise);
+    TimedFrames(1);
+    EXPECT_GT(bell->transform()->localEulerAngles().z, 1);  // wiggling at once
+    lua.Run(R"(
+        assert(shakes == 1, shakes)
+        bell:Stop()
+    )",
+            "=stop");
+    EXPECT_NEAR(bell->transform()->localEulerAngles().z, 0, 1e-3);
 }
 
 TEST_F(SmallWidgets, TemplatesStoreTheFieldsOfWidgetsThatScriptsDoNotSee) {

@@ -4,6 +4,7 @@
 #include "engine/canvas/Layout.h"
 #include "engine/canvas/Widgets.h"
 #include "engine/render/Camera.h"
+#include "engine/script/ScriptMachine.h"
 #include "ui/scroll/UPhotoShow.h"
 #include "ui/scroll/USmoothScrollView.h"
 
@@ -90,6 +91,21 @@ TEST_F(SmoothScroll, AFlickLeftMovesAHorizontalListToLaterItems) {
     EXPECT_FLOAT_EQ(list->offset(), 100.0f * static_cast<float>(list->GetIndex() - 1));
 }
 
+TEST_F(SmoothScroll, ScriptsSetUpTheListAndJumpToAnItem) {
+    List(true, 12);
+    ScriptMachine lua;
+    lua.Run(R"(
+        local view = Tessel.SceneObject.Find("List")
+        local list = view:GetComponent("Vesk.VeskEngine.UI.USmoothScrollView")
+        list:SetContent(view.transform:Find("Content"))
+        list:SetIndex(4)
+        assert(list:GetIndex() == 4)
+        list:SetIndex(-2147483648)  -- far before the first item, and no fault
+        assert(list:GetIndex() < -2000000000)
+    )",
+            "=list");
+}
+
 namespace {
 
 struct PhotoStrip : WidgetTest {
@@ -142,15 +158,16 @@ TEST_F(PhotoStrip, SweepsRestsAndGlidesBackAfterADrag) {
     EXPECT_FLOAT_EQ(Y(), 300);
 
     strip->Pause(true);
+    strip->strip()->set_localPosition({0, 300.5f, 0});  // between whole units
     Press(InputEvent::Kind::PointerDown, 100, 40);
     Press(InputEvent::Kind::PointerMove, 100, 50);  // the drag begins here
     Press(InputEvent::Kind::PointerMove, 100, 62.7f);
-    EXPECT_FLOAT_EQ(Y(), 312);  // 12.7 up moves it by a whole 12
+    EXPECT_FLOAT_EQ(Y(), 312.5f);  // 12.7 up moves it by a whole 12
     Press(InputEvent::Kind::PointerUp, 100, 62.7f);
     strip->Pause(false);
     Frames(3);
     Drag({100, 40}, {100, 20}, 2);  // a second drag during the glide back
     Frames(12);                     // 0.3 s: back where it was before the first drag
-    EXPECT_FLOAT_EQ(Y(), 300);
+    EXPECT_FLOAT_EQ(Y(), 300.5f);
     EXPECT_FALSE(strip->sceneObject()->GetComponent<ScrollRect>()->enabled());
 }

@@ -9,6 +9,7 @@
 #include "engine/assets/BundleFormat.h"
 #include "pack/ModelImport.h"
 #include "pack/ProtocolImport.h"
+#include "pack/SoundImport.h"
 #include "pack/SourceTree.h"
 #include "pack/ZipWriter.h"
 
@@ -91,7 +92,7 @@ SourceKind ClassifySource(const std::string& path) {
 }
 
 PackedBundle PackBundle(const std::string& bundleName, std::vector<SourceFile> files) {
-    files = CompileProtocols(ImportModels(std::move(files)));
+    files = CompileProtocols(ImportSounds(ImportModels(std::move(files))));
     std::sort(files.begin(), files.end(), [](const SourceFile& a, const SourceFile& b) { return a.path < b.path; });
     PackedBundle packed;
     std::map<std::string, std::string> madeBy;  // asset name -> file

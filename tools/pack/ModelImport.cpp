@@ -176,6 +176,9 @@ public:
                 {{"type", "Tessel.Animation"}, {"fields", {{"clips", clips}, {"clip", {{"asset", _clips.front()}}}}}});
         }
         if (!components.empty()) tree["components"] = components;
+        // A scene's own components stand on the root in place of the clips' player: a character
+        // model carries an animator that its controller drives.
+        if (const Json own = Extras(SceneExtras(), "components"); !own.is_null()) tree["components"] = own;
         tree["children"] = children;
         Emit(_stem + ".template.json", Tessel::ToBytes(tree.dump(1)));
         for (const std::string& used : _files.used) consumed.insert(used);
@@ -268,6 +271,7 @@ private:
         tinygltf::TinyGLTF loader;
         loader.SetFsCallbacks({&FileExists, &ExpandFilePath, &ReadWholeFile, &WriteWholeFile, &_files});
         loader.SetImageLoader(&KeepImage, nullptr);
+        loader.SetStoreOriginalJSONForExtrasAndExtensions(true);
         std::string err, warn;
         const std::string dir = _source.path.find('/') == std::string::npos
                                     ? std::string()
@@ -382,7 +386,33 @@ private:
         }
         for (int c : node.children) children.push_back(NodeJson(Node(c), depth + 1));
         if (!children.empty()) j["children"] = children;
+        // A node's own components follow the ones that draw it, and it may name its layer.
+        if (const Json own = Extras(node.extras_json_string, "components"); !own.is_null())
+            for (const auto& c : own) j["components"].push_back(c);
+        if (const Json layer = Extras(node.extras_json_string, "layer"); !layer.is_null()) j["layer"] = layer;
         return j;
+    }
+
+    const std::string& SceneExtras() const {
+        static const std::string none;
+        if (_model.scenes.empty()) return none;
+        const int s = _model.defaultScene >= 0 && _model.defaultScene < static_cast<int>(_model.scenes.size())
+                          ? _model.defaultScene
+                          : 0;
+        return _model.scenes[static_cast<std::size_t>(s)].extras_json_string;
+    }
+
+    /// A member of a node's or scene's "extras", checked only for its shape: the template reader
+    /// refuses what is wrong inside it, naming the member.
+    Json Extras(const std::string& extras, const char* member) const {
+        if (extras.empty()) return nullptr;
+        const Json doc = Json::parse(extras, nullptr, false);
+        if (doc.is_discarded() || !doc.is_object() || !doc.contains(member)) return nullptr;
+        const Json& value = doc[member];
+        if (std::string_view(member) == "components" ? !value.is_array() : !value.is_number_integer())
+            Fail(std::string("has extras whose ") + member + " is not " +
+                 (std::string_view(member) == "components" ? "a list" : "a whole number"));
+        return value;
     }
 
     /// The components that draw one primitive.

@@ -1,5 +1,5 @@
 // vesk-serve: serves an update-server tree on loopback, with head images and monitoring reports, and
-// a game server that echoes packets.
+// a game server that echoes packets or plays the sample game's side.
 #include <CLI/CLI.hpp>
 
 #include <csignal>
@@ -11,19 +11,23 @@
 #include "engine/foundation/Settings.h"
 #include "engine/scene/Console.h"
 #include "net/server/GameServer.h"
+#include "serve/SampleGame.h"
 #include "serve/StandInServer.h"
 
 namespace {
 
 using Vesk::VeskEngine::Base::GameServer;
 
-/// The echoing game server on loopback; prints its port, and each client that comes and goes.
-std::unique_ptr<GameServer> StartGameServer(int port) {
+/// The game server on loopback, echoing or with the sample game's logic; prints its port, and each
+/// client that comes and goes.
+std::unique_ptr<GameServer> StartGameServer(int port, Vesk::Serve::SampleGame* game) {
     Tessel::Console::Instance().AddListener(Tessel::Console::Listener::FromLambda(
         [](const std::string& message, const std::string&, Tessel::LogKind) { std::cerr << message << std::endl; }));
-    auto server = std::make_unique<GameServer>(GameServer::Echo(), [](GameServer&, GameServer::ClientId id, bool in) {
+    GameServer::Presence say = [](GameServer&, GameServer::ClientId id, bool in) {
         std::cout << "game client " << id << (in ? " connected" : " gone") << std::endl;
-    });
+    };
+    auto server = game ? std::make_unique<GameServer>(game->Handler(), game->Presence(say))
+                       : std::make_unique<GameServer>(GameServer::Echo(), say);
     port = server->Start({Vesk::VeskEngine::Base::IPAddress::Loopback(), port});
     std::cout << "vesk-serve: game server at 127.0.0.1:" << port << std::endl;
     return server;
@@ -45,6 +49,9 @@ int main(int argc, char** argv) {
     app.add_option("--game-port", gamePort,
                    "also serve the game protocol, echoing every packet, on this port; 0 picks a free one")
         ->check(CLI::Range(0, 65535));
+    bool sample = false;
+    app.add_flag("--sample-game", sample,
+                 "the game server logs accounts in and relays chat as the sample game's server does");
     std::string settings;
     app.add_option("--settings", settings, "JSON laid over the compiled-in settings (the packet scramble table)")
         ->check(CLI::ExistingFile);
@@ -69,10 +76,11 @@ int main(int argc, char** argv) {
     sigaddset(&ends, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &ends, nullptr);
 
+    Vesk::Serve::SampleGame sampleGame;
     std::unique_ptr<GameServer> game;
     try {
         if (!settings.empty()) Tessel::Settings::Instance().LoadOverlayFile(settings);
-        if (gamePort) game = StartGameServer(*gamePort);
+        if (gamePort) game = StartGameServer(*gamePort, sample ? &sampleGame : nullptr);
     } catch (const std::exception& e) {
         std::cerr << "vesk-serve: " << e.what() << "\n";
         return 1;

@@ -1,5 +1,7 @@
 #include "engine/canvas/MeshText.h"
 
+#include <string>
+
 #include "engine/render/Texture.h"
 #include "engine/scene/SceneObject.h"
 
@@ -15,6 +17,17 @@ void MeshText::set_spriteAsset(SpriteAsset* asset) {
     _asset = asset;
     if (asset) MakeLayer();
     SetVerticesDirty();
+}
+
+void MeshText::SetSprites(std::span<const std::int32_t> spriteIds) {
+    std::string tags;
+    tags.reserve(spriteIds.size() * 12);
+    for (std::int32_t id : spriteIds) {
+        tags += "<sprite=";
+        tags += std::to_string(id);
+        tags += '>';
+    }
+    set_text(tags);
 }
 
 void MeshText::MakeLayer() {

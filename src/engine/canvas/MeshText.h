@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <vector>
 
 #include "engine/canvas/Graphic.h"
@@ -24,6 +26,9 @@ class MeshText : public Text {
 public:
     SpriteAsset* spriteAsset() const { return _asset.Get(); }
     void set_spriteAsset(SpriteAsset* asset);
+    /// The text becomes one sprite tag per id, in order and with nothing between them; no ids give
+    /// the empty text.
+    void SetSprites(std::span<const std::int32_t> spriteIds);
     TextGenerationSettings GetGenerationSettings(Vector2 extents) const override;
 
 protected:

@@ -240,7 +240,8 @@ void DescribeMeshText(TypeRegistry& types) {
         .Property<&SpriteAsset::texture>("texture");
     DescribeComponent<MeshText>(types, "Tessel.MeshText")
         .Base<Text>()
-        .Property<&MeshText::spriteAsset, &MeshText::set_spriteAsset>("spriteAsset");
+        .Property<&MeshText::spriteAsset, &MeshText::set_spriteAsset>("spriteAsset")
+        .Method<[](MeshText& t, const std::vector<std::int32_t>& ids) { t.SetSprites(ids); }>("SetSprites");
     DescribeComponent<InlineSprites>(types, "Tessel.InlineSprites")
         .Base<Graphic>()
         .Property<&InlineSprites::owner, &InlineSprites::set_owner>("owner");

@@ -33,6 +33,8 @@ public:
     bool load() const { return _load; }
     bool done() const { return _done; }
     bool animReady() const { return _animReady; }
+    /// Set up and not given back yet.
+    bool live() const { return _animDr != nullptr; }
     /// The state being tracked, or, while unbound, the one to play at binding.
     std::int32_t hash() const { return _hash; }
     std::int32_t playHash() const { return _playHash; }

@@ -44,6 +44,8 @@ public:
     Tessel::Renderer* render() const { return _render.Get(); }
     /// The model changes in this cycle.
     bool modelLoad() const;
+    /// Set up and not given back yet.
+    bool live() const { return _modelDr != nullptr; }
     float height() const { return _height; }
     void set_height(float value) { _height = value; }
     float radius() const { return _radius; }

@@ -14,6 +14,7 @@ using Tessel::Vector3;
 
 std::shared_ptr<JumpFlag> JumpFlag::SetInfo(const std::shared_ptr<SCV>& scv) {
     _scv = scv;
+    _live = true;
     _jump = false;
     _tr = nullptr;
     _callback = nullptr;
@@ -90,6 +91,8 @@ void JumpFlag::Update(float deltaTime) {
 }
 
 void JumpFlag::Del() {
+    if (!_live) return;  // already back in the pool
+    _live = false;
     _jump = false;
     _scv.reset();
     _tr = nullptr;

@@ -37,6 +37,8 @@ public:
     void Del();
 
     bool jumping() const { return _jump; }
+    /// Set up and not given back yet.
+    bool live() const { return _live; }
 
 private:
     /// Height above the ground point at the end of the current phase.
@@ -44,6 +46,7 @@ private:
     void HomeIn(float deltaTime);
 
     std::weak_ptr<SCV> _scv;
+    bool _live = false;
     Tessel::Vector3 _pos;
     float _height = 0;
     float _v1 = 0;

@@ -28,6 +28,7 @@ float TimeNeeded(Vector3 from, Vector3 to, float speed) {
 
 std::shared_ptr<MoveFlag> MoveFlag::SetInfo(const std::shared_ptr<Zealot>& scv) {
     _scv = scv;
+    _live = true;
     _move = _moveList = _shift = false;
     _speed = 5;
     _callback = nullptr;
@@ -160,6 +161,8 @@ void MoveFlag::UpdateMoveList(float deltaTime) {
 }
 
 void MoveFlag::Del() {
+    if (!_live) return;  // already back in the pool
+    _live = false;
     _destList.clear();
     _move = _moveList = _shift = false;
     _scv.reset();

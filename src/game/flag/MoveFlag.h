@@ -31,6 +31,8 @@ public:
     std::shared_ptr<MoveFlag> SetInfo(const std::shared_ptr<Zealot>& scv);
 
     bool shift() const { return _shift; }
+    /// Set up and not given back yet.
+    bool live() const { return _live; }
     /// Walking to a point or along a list.
     bool moving() const { return _move || _moveList; }
     float speed() const { return _speed; }
@@ -61,6 +63,7 @@ private:
     void Finish();
 
     std::weak_ptr<Zealot> _scv;
+    bool _live = false;
     Callback _callback;
     Tessel::Vector3 _nowPos;
     float _speed = 5;

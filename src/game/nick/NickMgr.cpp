@@ -115,7 +115,7 @@ void NickMgr::InitSprite(std::int32_t id, const std::string& atlas, const std::s
     Park(*go, _cachePool->transform());
     auto* image = go->AddComponent<Tessel::Image>();
     image->raycastTarget = false;
-    queue.emplace_back(go);
+    queue.push(go);
     ++_spriteCount;
     Tessel::Ref<Tessel::Image> held(image);
     USpriteMgr::Instance()->SetImageSprite(
@@ -133,25 +133,23 @@ Tessel::SceneObject* NickMgr::GetImage(std::int32_t id) {
     if (found == _spritePool.end())
         throw std::out_of_range("NickMgr: sprite id " + std::to_string(id) + " is not registered");
     auto& queue = found->second;
-    // An image destroyed from outside is dropped; the first one is the model of every copy.
-    while (!queue.empty() && !queue.back()) {
-        queue.pop_back();
+    // An image destroyed from outside is dropped when it comes first.
+    while (!queue.empty() && !queue.front()) {
+        queue.take();
         --_spriteCount;
     }
     if (queue.empty()) throw std::runtime_error("NickMgr: the images of sprite id " + std::to_string(id) + " are gone");
+    // The last image stays, as the model of copies: a copy needs nothing loaded.
     if (queue.size() < 2) return SceneObject::Instantiate(queue.front().Get());
-    SceneObject* go = queue.back().Get();
-    queue.pop_back();
     --_spriteCount;
-    return go;
+    return queue.take().Get();
 }
 
 namespace {
 
 /// Whether a pool of objects already holds this one.
-template <class Pool>
-bool Holds(const Pool& pool, const SceneObject& go) {
-    return std::any_of(pool.begin(), pool.end(), [&](const auto& pooled) { return pooled.Get() == &go; });
+bool Holds(const SpareQueue<Tessel::Ref<SceneObject>>& pool, const SceneObject& go) {
+    return pool.any([&go](const Tessel::Ref<SceneObject>& pooled) { return pooled.Get() == &go; });
 }
 
 }  // namespace
@@ -164,7 +162,7 @@ void NickMgr::RecycleImage(std::int32_t id, SceneObject& go) {
     if (Holds(found->second, go)) return;  // given back twice: handed out once
     ++_spriteCount;
     Park(go, _cachePool->transform());
-    found->second.emplace_back(&go);
+    found->second.push(&go);
 }
 
 std::int32_t NickMgr::SpriteCountOf(std::int32_t id) const {
@@ -175,8 +173,7 @@ std::int32_t NickMgr::SpriteCountOf(std::int32_t id) const {
 Tessel::SceneObject* NickMgr::GetRect() {
     Require();
     while (!_rectList.empty()) {
-        Tessel::Ref<SceneObject> go = std::move(_rectList.back());
-        _rectList.pop_back();
+        Tessel::Ref<SceneObject> go = _rectList.take();
         if (go) return go.Get();
     }
     return RectObject();
@@ -185,7 +182,7 @@ Tessel::SceneObject* NickMgr::GetRect() {
 void NickMgr::RecycleRect(SceneObject& go) {
     Require();
     if (Holds(_rectList, go)) return;
-    _rectList.emplace_back(&go);
+    _rectList.push(&go);
     Park(go, _cachePool->transform());
 }
 
@@ -222,24 +219,33 @@ void NickMgr::FlyNum(std::int64_t value, std::int32_t preIndex, const std::vecto
 std::shared_ptr<NickOne> NickMgr::GetNickOne() {
     Require();
     std::shared_ptr<NickOne> one;
-    if (!_nickList.empty()) {
-        one = std::move(_nickList.back());
-        _nickList.pop_back();
-    } else {
-        one = std::make_shared<NickOne>();
+    while (!one && !_nickList.empty()) {
+        one = _nickList.take();
+        if (one->live()) one = nullptr;  // a script set it up again: it is in use
     }
+    if (!one) one = std::make_shared<NickOne>();
     return one->SetInfo(*_numLayer->transform());
 }
 
 void NickMgr::RecycleNickOne(const std::shared_ptr<NickOne>& one) {
     Require();
-    if (one && std::find(_nickList.begin(), _nickList.end(), one) == _nickList.end()) _nickList.push_back(one);
+    if (!one) return;
+    if (one->live()) return one->Del();  // Del gives back what it holds, then the number itself
+    if (!_nickList.any([&one](const auto& spare) { return spare == one; })) _nickList.push(one);
+}
+
+void NickMgr::Land(const NickOne& one) {
+    const auto flying =
+        std::find_if(_updateOneList.begin(), _updateOneList.end(), [&one](const auto& in) { return in.get() == &one; });
+    if (flying != _updateOneList.end()) _updateOneList.erase(flying);
 }
 
 std::shared_ptr<BaseNickPad> NickMgr::BindHeadPad(const std::shared_ptr<SC::SCV>& scv, std::int32_t type) {
     Require();
     CheckType(type);
     if (!scv) throw std::invalid_argument("NickMgr.BindHeadPad: no view");
+    // Checked before a plate is taken, so that the pools stay as they were.
+    if (!scv->gameObject()) throw std::invalid_argument("NickMgr.BindHeadPad: the character view has been deleted");
     auto pad = GetNickPad(type);
     _updatePadList.push_back(pad);
     pad->BindSCV(scv);
@@ -252,8 +258,7 @@ std::shared_ptr<BaseNickPad> NickMgr::GetNickPad(std::int32_t type) {
     auto& spare = _padList[static_cast<std::size_t>(type)];
     std::shared_ptr<BaseNickPad> pad;
     if (!spare.empty()) {
-        pad = std::move(spare.back());
-        spare.pop_back();
+        pad = spare.take();
     } else {
         const auto& gen = NickDefine::genAction[static_cast<std::size_t>(type)];
         if (!gen) throw std::runtime_error("NickMgr: plate type " + std::to_string(type) + " has no factory");
@@ -271,7 +276,7 @@ void NickMgr::RecycleNickPad(const std::shared_ptr<BaseNickPad>& one, SceneObjec
     if (found == _updatePadList.end()) return;
     _updatePadList.erase(found);
     Park(root, _cachePool->transform());
-    _padList[static_cast<std::size_t>(type)].push_back(one);
+    _padList[static_cast<std::size_t>(type)].push(one);
 }
 
 std::int32_t NickMgr::padCount(std::int32_t type) const {
@@ -317,15 +322,10 @@ void NickMgr::Destroy() {
     Clear();
     _nickList.clear();
     for (auto& spare : _padList) {
-        while (!spare.empty()) {
-            std::shared_ptr<BaseNickPad> pad = std::move(spare.back());
-            spare.pop_back();
-            pad->Destroy();
-        }
+        while (!spare.empty()) spare.take()->Destroy();
     }
-    for (auto& go : _rectList)
-        if (go) Tessel::Object::DestroyImmediate(go.Get());
-    _rectList.clear();
+    while (!_rectList.empty())
+        if (Tessel::Ref<SceneObject> go = _rectList.take()) Tessel::Object::DestroyImmediate(go.Get());
     _spritePool.clear();
     _spriteCount = 0;
     Tessel::Object::DestroyImmediate(_cachePool.Get());
@@ -352,8 +352,8 @@ void NickMgr::SetLocal(Transform& tr, Vector3 local) {
 }
 
 void NickMgr::PlaceFlat(Transform& tr, Vector3 world) {
-    tr.set_position(world);
-    Vector3 local = tr.localPosition();
+    // One move, not two: every move of a plate's root tells each rectangle below it.
+    Vector3 local = tr.parent() ? tr.parent()->InverseTransformPoint(world) : world;
     local.z = 0;
     tr.set_localPosition(local);
 }

@@ -8,6 +8,7 @@
 
 #include "engine/foundation/Maths.h"
 #include "engine/reflect/Object.h"
+#include "game/nick/SpareQueue.h"
 
 namespace Tessel {
 class Camera;
@@ -58,7 +59,10 @@ public:
     void FlyNum(std::int64_t value, std::int32_t preIndex, const std::vector<std::int32_t>& super, bool flag,
                 Tessel::Vector3 from, Tessel::Vector3 dir, float angle, float rate, std::int32_t level, float scale);
     std::shared_ptr<NickOne> GetNickOne();
+    /// Takes back a number given up by its Del; a live one is deleted first.
     void RecycleNickOne(const std::shared_ptr<NickOne>& one);
+    /// Takes the number out of the numbers in flight, when it is there.
+    void Land(const NickOne& one);
 
     /// A plate of `type` (0 or 1) bound to the view.
     std::shared_ptr<BaseNickPad> BindHeadPad(const std::shared_ptr<SC::SCV>& scv, std::int32_t type);
@@ -111,15 +115,14 @@ private:
     Tessel::Ref<Tessel::SceneObject> _numLayer;
     Tessel::Ref<Tessel::SceneObject> _headLayer;
     Tessel::Ref<Tessel::SceneObject> _cachePool;
-    // Spare objects: the most recently given back is taken first, which keeps warm reuse free of
-    // allocation.
-    std::vector<Tessel::Ref<Tessel::SceneObject>> _rectList;
-    std::vector<std::shared_ptr<NickOne>> _nickList;
-    std::array<std::vector<std::shared_ptr<BaseNickPad>>, 2> _padList;
+    // Spare objects, handed out in the order they were given back.
+    SpareQueue<Tessel::Ref<Tessel::SceneObject>> _rectList;
+    SpareQueue<std::shared_ptr<NickOne>> _nickList;
+    std::array<SpareQueue<std::shared_ptr<BaseNickPad>>, 2> _padList;
     std::vector<std::shared_ptr<NickOne>> _updateOneList;
     std::vector<std::shared_ptr<BaseNickPad>> _updatePadList;
-    /// Per sprite id its images; the first one is the one that always stays.
-    std::unordered_map<std::int32_t, std::vector<Tessel::Ref<Tessel::SceneObject>>> _spritePool;
+    /// Per sprite id its images, oldest first.
+    std::unordered_map<std::int32_t, SpareQueue<Tessel::Ref<Tessel::SceneObject>>> _spritePool;
     std::int32_t _spriteCount = 0;
     Tessel::Ref<Tessel::Camera> _main;
     Tessel::Ref<Tessel::Camera> _ui;

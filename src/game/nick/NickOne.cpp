@@ -42,8 +42,10 @@ NickOne::NickOne() {
 }
 
 std::shared_ptr<NickOne> NickOne::SetInfo(Tessel::Transform& tr) {
+    if (_live) Release();  // set up again while in use: what it holds goes back first
     SceneObject* root = Mgr().GetRect();
     _root = root;
+    _live = true;
     Reset(*root->transform(), &tr, {0, 0, 0});
     _index = 0;
     return shared_from_this();
@@ -136,7 +138,15 @@ bool NickOne::Update(float deltaTime, Tessel::Camera& main, Tessel::Camera& ui) 
 }
 
 void NickOne::Del() {
+    if (!_live) return;  // already back in the pool
+    Release();
+    Mgr().RecycleNickOne(shared_from_this());
+}
+
+void NickOne::Release() {
     NickMgr& mgr = Mgr();
+    _live = false;
+    mgr.Land(*this);
     for (std::size_t i = 0; i < _super.size(); ++i)
         if (_super[i] && i < _superList.size()) mgr.RecycleImage(_superList[i], *_super[i]);
     // The digits were taken most significant first.
@@ -151,7 +161,6 @@ void NickOne::Del() {
     if (_root) mgr.RecycleRect(*_root);
     _root = nullptr;
     _step.reset();
-    mgr.RecycleNickOne(shared_from_this());
 }
 
 void NickOne::set_pos(Vector3 value) {

@@ -38,8 +38,11 @@ public:
     void Fly(Tessel::Vector3 from, Tessel::Vector3 speed, std::int32_t level, float scale);
     /// Advances the number; true once its script has ended.
     bool Update(float deltaTime, Tessel::Camera& main, Tessel::Camera& ui);
-    /// Gives the images, the root and the number itself back to the manager.
+    /// Gives the images, the root and the number itself back to the manager, once; a number in
+    /// flight stops flying.
     void Del();
+    /// Set up and not given back yet.
+    bool live() const { return _live; }
     /// The digits of `value`, least significant first, into `out`.
     static void Digits(std::int64_t value, bool flag, std::vector<std::int32_t>& out);
     /// Places the root at the world position, at local depth 0 in its layer.
@@ -54,12 +57,15 @@ public:
     Tessel::Vector3 velocity() const { return _speed; }
 
 private:
+    /// Gives back the images and the root and leaves the numbers in flight.
+    void Release();
     void EnterPhase();
     void TakeImage(std::int32_t id, std::vector<Tessel::Ref<Tessel::SceneObject>>& into, float& x, float& height);
 
     std::vector<Tessel::Ref<Tessel::SceneObject>> _super;
     std::vector<Tessel::Ref<Tessel::SceneObject>> _num;
     Tessel::Ref<Tessel::SceneObject> _root;
+    bool _live = false;
     std::int32_t _preIndex = 0;
     std::vector<std::int32_t> _superList;
     std::vector<std::int32_t> _numList;  // least significant first

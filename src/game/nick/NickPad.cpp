@@ -447,9 +447,7 @@ void NickPad::DisposeEffect() {
 }
 
 void NickPad::Del() {
-    if (auto scv = _scv.lock()) {
-        if (scv->myPad().get() == this) scv->set_myPad(nullptr);
-    }
+    if (auto scv = _scv.lock()) scv->ForgetPad(*this);
     _scv.reset();
     if (!_visible) set_visible(true);
     if (_effect) Tessel::Object::DestroyImmediate(_effect.Get());

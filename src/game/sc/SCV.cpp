@@ -58,6 +58,10 @@ std::shared_ptr<SCV> SCV::SetInfo() {
         root->transform()->SetParent(mgr ? mgr->scvPool() : nullptr, false);
         _gameObject = root;
     }
+    // A view set up again while live keeps its head object but not its capsule: BindCollider makes
+    // a new one, and a second capsule would be picked twice.
+    if (_collider) Object::DestroyImmediate(_collider.Get());
+    _collider = nullptr;
     _height = 2;
     _radius = 1;
     set_layer(0);
@@ -68,7 +72,6 @@ std::shared_ptr<SCV> SCV::SetInfo() {
     set_scale(1);
     forceLoad = false;
     _crash = false;
-    _collider = nullptr;
     TakePlateManager();
     return shared_from_this();
 }
@@ -106,6 +109,11 @@ void SCV::set_angle(float value) {
 }
 
 void SCV::set_height(float value) {
+    Root();
+    SetHeight(value);
+}
+
+void SCV::SetHeight(float value) {
     _height = value;
     if (!_headGo) return;
     _headGo->transform()->set_localPosition({0, value, 0});
@@ -116,6 +124,11 @@ void SCV::set_height(float value) {
 }
 
 void SCV::set_radius(float value) {
+    Root();
+    SetRadius(value);
+}
+
+void SCV::SetRadius(float value) {
     _radius = value;
     if (_collider) _collider->set_radius(value);
 }
@@ -166,6 +179,7 @@ SceneObject* SCV::headGo() const {
 }
 
 void SCV::set_myPad(std::shared_ptr<NickUI::BaseNickPad> pad) {
+    Root();
     _myPad = std::move(pad);
     if (_myPad) _myPad->set_visible(_vis);
 }
@@ -232,8 +246,8 @@ void SCV::_Combine() {
 }
 
 void SCV::_Dispose() {
-    set_height(2);
-    set_radius(1);
+    SetHeight(2);
+    SetRadius(1);
     _callback = nullptr;
 }
 
@@ -257,6 +271,15 @@ void SCV::Del() {
     else
         Object::DestroyImmediate(root);
     if (const auto& mgr = SCVMgr::Instance()) mgr->RecycleSCV(shared_from_this());
+}
+
+void SCV::ForgetPad(const NickUI::BaseNickPad& pad) {
+    if (_myPad.get() == &pad) _myPad = nullptr;
+}
+
+void SCV::Dispose() {
+    Root();
+    _Dispose();
 }
 
 void SCV::TakePlateManager() {

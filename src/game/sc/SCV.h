@@ -60,7 +60,7 @@ public:
     virtual void set_dir(Tessel::Vector3 value);
     virtual void ReadyToWork(const std::shared_ptr<OB>& ob);
     /// Empties the view without deleting it.
-    void Dispose() { _Dispose(); }
+    void Dispose();
     /// Gives parts and objects back and returns the view to its pool (once).
     virtual void Del();
     /// Advances the view by the script's frame time; the scripts call it once a frame per live view.
@@ -78,6 +78,8 @@ public:
     Tessel::SceneObject* gameObject() const;
     Tessel::SceneObject* headGo() const;
     void set_myPad(std::shared_ptr<NickUI::BaseNickPad> pad);
+    /// Drops the plate when it is the bound one; also on a deleted view, for a plate given back late.
+    void ForgetPad(const NickUI::BaseNickPad& pad);
     const std::shared_ptr<NickUI::BaseNickPad>& myPad() const { return _myPad; }
 
     float radius() const { return _radius * _scale; }
@@ -111,6 +113,9 @@ protected:
     /// The root object's transform; raises once the view has been deleted.
     Tessel::Transform& Root() const;
     void ApplyScale();
+    /// The size and the head's capsule, also on a deleted view (an assembly may end after Del).
+    void SetHeight(float value);
+    void SetRadius(float value);
     void TakePlateManager();
     /// The plate manager's world and interface cameras, or null.
     std::pair<Tessel::Camera*, Tessel::Camera*> PlateCameras() const;

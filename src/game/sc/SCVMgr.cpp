@@ -27,11 +27,29 @@ using Vesk::VeskEngine::Game::ILoad;
 
 namespace {
 
-/// The head of the pool, or null when it is empty.
+bool Live(const SCV& scv) {
+    return scv.gameObject() != nullptr;
+}
+template <class Flag>
+bool Live(const Flag& flag) {
+    return flag.live();
+}
+
+/// The head of the pool, or null when it is empty. One that a script set up again while it was
+/// pooled is in use and leaves the pool to its user.
 template <class T>
 std::shared_ptr<T> Take(std::deque<std::shared_ptr<T>>& pool) {
+    while (!pool.empty()) {
+        std::shared_ptr<T> taken = std::move(pool.front());
+        pool.pop_front();
+        if (!Live(*taken)) return taken;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<OB> Take(std::deque<std::shared_ptr<OB>>& pool) {
     if (pool.empty()) return nullptr;
-    std::shared_ptr<T> taken = std::move(pool.front());
+    std::shared_ptr<OB> taken = std::move(pool.front());
     pool.pop_front();
     return taken;
 }
@@ -105,6 +123,7 @@ std::shared_ptr<SCV> SCVMgr::GenSCV(std::int32_t scvType) {
 
 void SCVMgr::RecycleSCV(const std::shared_ptr<SCV>& scv) {
     if (!scv) return;
+    if (scv->gameObject()) return scv->Del();  // live: Del releases it and brings it back here
     const std::int32_t kind = scv->GetSCVType();
     CheckKind(kind);
     PutBack(_scvList[static_cast<std::size_t>(kind)], scv);
@@ -123,6 +142,7 @@ std::shared_ptr<Flag::AvatarFlag> SCVMgr::GenAvatarFlag(const std::shared_ptr<IL
 }
 
 void SCVMgr::RecycleAvatarFlag(const std::shared_ptr<Flag::AvatarFlag>& flag) {
+    if (flag && flag->live()) return flag->Del();
     PutBack(_avatarList, flag);
 }
 
@@ -134,6 +154,7 @@ std::shared_ptr<Flag::AnimFlag> SCVMgr::GenAnimFlag(const std::shared_ptr<ILen>&
 }
 
 void SCVMgr::RecycleAnimFlag(const std::shared_ptr<Flag::AnimFlag>& flag) {
+    if (flag && flag->live()) return flag->Del();
     PutBack(_animList, flag);
 }
 
@@ -150,10 +171,12 @@ std::shared_ptr<Flag::JumpFlag> SCVMgr::GenJumpFlag(const std::shared_ptr<SCV>& 
 }
 
 void SCVMgr::RecycleMoveFlag(const std::shared_ptr<Flag::MoveFlag>& flag) {
+    if (flag && flag->live()) return flag->Del();
     PutBack(_moveList, flag);
 }
 
 void SCVMgr::RecycleMoveFlag(const std::shared_ptr<Flag::JumpFlag>& flag) {
+    if (flag && flag->live()) return flag->Del();
     PutBack(_jumpList, flag);
 }
 

@@ -56,6 +56,9 @@ public:
     void RecycleOB(const std::shared_ptr<OB>& ob);
     /// A set-up view of kind 0, 1 or 2; raises for any other kind.
     std::shared_ptr<SCV> GenSCV(std::int32_t scvType);
+    // The Recycle operations take back what a Del gave up. Given a live object (set up and not
+    // deleted), they delete it first, so that nothing is ever pooled while it is still in use; an
+    // object already in its pool is not pooled twice.
     void RecycleSCV(const std::shared_ptr<SCV>& scv);
     std::shared_ptr<Flag::AvatarFlag> GenAvatarFlag(const std::shared_ptr<Vesk::VeskEngine::Game::ILen>& iLen,
                                                     const std::shared_ptr<Vesk::VeskEngine::Game::ILoad>& iLoad);

@@ -2,9 +2,9 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 
 #include "base/LayerType.h"
+#include "engine/foundation/Format.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/reflect/ClassBuilder.h"
@@ -169,22 +169,7 @@ std::vector<std::int32_t> SCVUtil::RayCastWorld(Vector3 position) {
 }
 
 std::string SCVUtil::FormatNum(double num) {
-    if (std::isnan(num)) return "NaN";
-    if (std::isinf(num)) return num < 0 ? "-Infinity" : "Infinity";
-    char buffer[400];
-    std::snprintf(buffer, sizeof buffer, "%.2f", num);
-    std::string plain = buffer;
-    const bool negative = plain[0] == '-';
-    if (negative) plain.erase(0, 1);
-    const std::size_t point = plain.find('.');
-    std::string out;
-    for (std::size_t i = 0; i < point; ++i) {
-        if (i > 0 && (point - i) % 3 == 0) out += ',';
-        out += plain[i];
-    }
-    out += plain.substr(point);
-    if (negative && out.find_first_not_of("0.,") != std::string::npos) out.insert(0, "-");
-    return out;
+    return Tessel::Format("{0:N}", {num});
 }
 
 void DescribeSCVUtil(Tessel::TypeRegistry& types) {

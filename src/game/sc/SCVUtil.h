@@ -64,7 +64,8 @@ struct SCVUtil {
     /// Straight down onto a ground point, from 100 above it.
     static std::vector<std::int32_t> RayCastWorld(Tessel::Vector3 position);
 
-    /// Digit groups and two decimals: 1234567.891 is "1,234,567.89".
+    /// The number as the composite format "{0:N}" writes it: digit groups and two decimals, halves
+    /// away from zero; 1234567.891 is "1,234,567.89".
     static std::string FormatNum(double num);
 };
 

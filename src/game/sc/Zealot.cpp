@@ -335,6 +335,7 @@ void Zealot::SetRideID(std::int32_t id) {
 }
 
 void Zealot::CheckRide() const {
+    Root();
     const Tessel::FormatArg inRide[] = {_inRide};
     VLogger::Error("inRide:{0}", inRide);
     const Tessel::FormatArg rideGo[] = {NameOf(_rideGo.Get())};

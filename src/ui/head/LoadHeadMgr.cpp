@@ -217,7 +217,7 @@ void LoadHeadMgr::Update() {
 std::shared_ptr<LoadHeadTextureItem> LoadHeadMgr::GetHeadTexture(const std::string& fileName,
                                                                  HeadTextureCallback successCallback) {
     if (auto found = _cache.find(fileName); found != _cache.end()) {
-        auto item = found->second;
+        auto item = _cacheSlots[found->second];
         const FormatArg args[] = {fileName, item->refCount};
         VLogger::Info("exist:{0} {1}", args);
         const std::string localName = GetLocalPath(fileName);
@@ -226,7 +226,20 @@ std::shared_ptr<LoadHeadTextureItem> LoadHeadMgr::GetHeadTexture(const std::stri
         return item;
     }
     auto item = LoadHeadTextureItem::Create(fileName, std::move(successCallback));
-    _cache.insert_or_assign(fileName, item);
+    // A listener run from disk inside Create may have asked for the same head: this one replaces it.
+    if (auto again = _cache.find(fileName); again != _cache.end()) {
+        _cacheSlots[again->second] = item;
+        return item;
+    }
+    std::size_t slot = _cacheSlots.size();
+    if (_freeSlots.empty()) {
+        _cacheSlots.push_back(item);
+    } else {
+        slot = _freeSlots.back();
+        _freeSlots.pop_back();
+        _cacheSlots[slot] = item;
+    }
+    _cache.emplace(fileName, slot);
     return item;
 }
 
@@ -242,11 +255,12 @@ void LoadHeadMgr::ReleaseHeadTexture(const std::shared_ptr<LoadHeadTextureItem>&
 
 void LoadHeadMgr::ReleaseCache(bool force) {
     if (!force && _cache.size() <= MAX_CACHE_TEXTURE_NUM) return;
-    for (auto& [key, item] : _cache) {
-        if (item->refCount > 0) continue;
-        auto evicted = item;
-        const std::string evictedKey = key;
-        _cache.erase(evictedKey);
+    for (std::size_t slot = 0; slot < _cacheSlots.size(); ++slot) {
+        const auto evicted = _cacheSlots[slot];
+        if (!evicted || evicted->refCount > 0) continue;
+        _cache.erase(evicted->key());
+        _cacheSlots[slot] = nullptr;
+        _freeSlots.push_back(slot);
         evicted->Dispose();
         return;
     }

@@ -4,11 +4,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/foundation/Bytes.h"
 #include "engine/foundation/Delegate.h"
-#include "engine/foundation/OrderedMap.h"
 #include "engine/reflect/Object.h"
 
 namespace Tessel {
@@ -123,7 +123,11 @@ private:
     /// The name the fetch pool is asked for; the pool puts the base back in front.
     static std::string FetchName(const std::string& key);
 
-    Tessel::OrderedMap<std::string, std::shared_ptr<LoadHeadTextureItem>> _cache;
+    // The texture cache. Eviction walks it by slot, and a new entry takes the slot that was freed
+    // last, so a head asked for again after an eviction is the first idle one to go again.
+    std::unordered_map<std::string, std::size_t> _cache;            // key to slot
+    std::vector<std::shared_ptr<LoadHeadTextureItem>> _cacheSlots;  // null where free
+    std::vector<std::size_t> _freeSlots;                            // the one freed last at the back
     static inline Tessel::Ref<Tessel::Material> _maskMat;
     static inline std::shared_ptr<Game::LoadTextureItem> _texItem;
 };

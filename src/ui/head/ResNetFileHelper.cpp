@@ -15,15 +15,15 @@ using Tessel::FormatArg;
 
 Tessel::Routine NetLoader::Load(std::string url, OnNetLoaded onLoaded) {
     auto self = shared_from_this();
-    auto request = Tessel::WebRequest::Get(url);
-    auto operation = request->SendWebRequest();
+    _uwr = Tessel::WebRequest::Get(url);
+    auto operation = _uwr->SendWebRequest();
     co_await *operation;
     std::optional<Tessel::Bytes> content;
-    if (request->error()) {
-        const FormatArg args[] = {url, *request->error()};
+    if (_uwr->error()) {
+        const FormatArg args[] = {url, *_uwr->error()};
         VLogger::Error("[ResNetFileHelper] www load {0} error: {1}", args);
     } else {
-        content = request->downloadHandler()->data();
+        content = _uwr->downloadHandler()->data();
     }
     try {
         onLoaded(inLoadResName.value_or(""), content);
@@ -33,14 +33,15 @@ Tessel::Routine NetLoader::Load(std::string url, OnNetLoaded onLoaded) {
     }
     isInLoad = false;
     inLoadResName.reset();
-    request->Dispose();
+    _uwr->Dispose();
+    _uwr.reset();
 }
 
 ResNetFileHelper::ResNetFileHelper(std::string netBaseUrl, std::int32_t maxLoadNum)
-    : _netBaseUrl(std::move(netBaseUrl)), _self(std::make_shared<ResNetFileHelper*>(this)) {
+    : _netBaseUrl(std::move(netBaseUrl)), _maxLoadNum(maxLoadNum), _self(std::make_shared<ResNetFileHelper*>(this)) {
     VLogger::Assert(!_netBaseUrl.empty(), "ResNetFileHelper netBaseUrl is null");
-    VLogger::Assert(maxLoadNum > 0, "ResNetFileHelper maxLoadNum must be above 0");
-    for (std::int32_t i = 0; i < maxLoadNum; ++i) _loaders.push_back(std::make_shared<NetLoader>());
+    VLogger::Assert(_maxLoadNum > 0, "ResNetFileHelper maxLoadNum must be above 0");
+    for (std::int32_t i = 0; i < _maxLoadNum; ++i) _loaders.push_back(std::make_shared<NetLoader>());
 }
 
 void ResNetFileHelper::GetFileContent(const std::string& resFileName, OnResNetFileLoaded onLoaded) {

@@ -11,6 +11,10 @@
 #include "engine/foundation/Delegate.h"
 #include "engine/scene/Routine.h"
 
+namespace Tessel {
+class WebRequest;
+}
+
 namespace Vesk::VeskEngine::UI {
 
 using OnResNetFileLoaded = Tessel::Delegate<void(const std::optional<Tessel::Bytes>&)>;
@@ -25,6 +29,9 @@ public:
 
     bool isInLoad = false;
     std::optional<std::string> inLoadResName;
+
+private:
+    std::shared_ptr<Tessel::WebRequest> _uwr;  // the fetch under way
 };
 
 /// A pool of `maxLoadNum` loaders fetching named files under one base URL. Requests queue first in,
@@ -47,6 +54,7 @@ private:
     void OnResFileLoaded(const std::string& resFileName, const std::optional<Tessel::Bytes>& content);
 
     std::string _netBaseUrl;
+    std::int32_t _maxLoadNum;
     std::vector<std::shared_ptr<NetLoader>> _loaders;
     std::vector<std::string> _waitLoads;
     std::map<std::string, std::vector<OnResNetFileLoaded>> _tasks;

@@ -24,9 +24,17 @@ bool KeepsAlpha(Tessel::RenderTextureFormat f) {
     return f == F::ARGB32 || f == F::Default || f == F::ARGB4444 || f == F::ARGBHalf || f == F::DefaultHDR;
 }
 
+/// The format's name as scripts know it, or its number when it has none.
+std::string FormatName(Tessel::RenderTextureFormat f) {
+    if (const auto* formats = Tessel::TypeRegistry::Instance().Find<Tessel::RenderTextureFormat>())
+        for (const auto& [name, value] : formats->constants)
+            if (value == static_cast<std::int64_t>(f)) return name;
+    return std::to_string(static_cast<std::int32_t>(f));
+}
+
 bool Supported(Tessel::RenderTextureFormat f) {
     if (Tessel::RenderTexture::SupportsFormat(f)) return true;
-    VLogger::Error(Tessel::Format("The RenderTextFormat {0} is not support!", {static_cast<std::int32_t>(f)}));
+    VLogger::Error(Tessel::Format("The RenderTextFormat {0} is not support!", {FormatName(f)}));
     return false;
 }
 

@@ -18,7 +18,7 @@ void USpinModel::Start() {
 void USpinModel::SetTarget(Tessel::Transform* tar, Tessel::Camera* cam) {
     _target = tar;
     if (!cam || !tar) return;
-    _watchCamera = cam;
+    watchCamera = cam;
     cameraTrans = cam->transform()->position();
     const Vector3 d = tar->position() - cameraTrans;
     radius = std::sqrt(d.x * d.x + d.z * d.z);

@@ -46,7 +46,7 @@ public:
 
 private:
     Tessel::Ref<Tessel::Transform> _target;
-    Tessel::Ref<Tessel::Camera> _watchCamera;
+    Tessel::Ref<Tessel::Camera> watchCamera;
     float _historyAngle = 3.14f;
     std::int32_t clickIgnore_x = 3, clickIgnore_y = 3;
 };

@@ -13,7 +13,7 @@ namespace Vesk::VeskEngine::UI {
 
 void UMultiImageBehavior::Init() {
     _rectTrans = sceneObject()->GetComponent<Tessel::RectTransform>();
-    _layoutElement = sceneObject()->GetComponent<Tessel::LayoutElement>();
+    layoutElement = sceneObject()->GetComponent<Tessel::LayoutElement>();
     if (imageText) imageText->OnDestroy();
     imageText = UMultiImageText::Create(sceneObject());
 }
@@ -47,9 +47,9 @@ void UMultiImageBehavior::set_fontStyle(Tessel::FontStyle style) {
 }
 
 void UMultiImageBehavior::setLayoutElement() {
-    if (!_layoutElement) return;
-    _layoutElement->preferredWidth = preferredWidth();
-    _layoutElement->preferredHeight = preferredHeight();
+    if (!layoutElement) return;
+    layoutElement->preferredWidth = preferredWidth();
+    layoutElement->preferredHeight = preferredHeight();
 }
 
 void UMultiImageBehavior::AddLinkCallback(UMultiImageText::VoidStringDelegate cb) {

@@ -49,7 +49,7 @@ public:
     std::shared_ptr<UMultiImageText> imageText;
 
 private:
-    Tessel::Ref<Tessel::LayoutElement> _layoutElement;
+    Tessel::Ref<Tessel::LayoutElement> layoutElement;
     Tessel::Ref<Tessel::RectTransform> _rectTrans;
 };
 

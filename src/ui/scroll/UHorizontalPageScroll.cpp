@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "base/VLogger.h"
 #include "engine/canvas/Button.h"
@@ -75,7 +76,7 @@ void UHorizontalPageScroll::InitProperties(bool isCircle, std::int32_t time) {
     if (_IsSelfPage) _selfPageTime = time;
 }
 
-void UHorizontalPageScroll::InvokeNextPageDelegate(std::int32_t nextPage) {
+void UHorizontalPageScroll::_invokeNextPageDelegate(std::int32_t nextPage) {
     if (std::find(_cachePage.begin(), _cachePage.end(), nextPage) != _cachePage.end()) return;
     if (static_cast<std::int32_t>(_cachePage.size()) >= _cacheNum) {
         // The page in view keeps its place in the list; the last other one makes room.
@@ -88,7 +89,7 @@ void UHorizontalPageScroll::InvokeNextPageDelegate(std::int32_t nextPage) {
     SetNextPage(nextPage, page);
 }
 
-void UHorizontalPageScroll::SetCurPage(std::int32_t cur) {
+void UHorizontalPageScroll::_setCurPage(std::int32_t cur) {
     _curPage = Wrap(cur);
     if (Pagination && Pagination->transform()->childCount() >= _pageNum) {
         for (std::int32_t i = 0; i < _pageNum; ++i)
@@ -131,10 +132,11 @@ void UHorizontalPageScroll::ResetPage(std::int32_t setPage, std::int32_t pageNum
         _page3->set_localPosition(_positions[2]);
     }
     _startPos = ContentX();
-    _pageNum = std::max(1, pageNum);
-    SetCurPage(setPage);
+    // Below the largest number, so that the page after the last one is still a number.
+    _pageNum = std::clamp(pageNum, 1, std::numeric_limits<std::int32_t>::max() - 1);
+    _setCurPage(setPage);
     _swipeState = 0;
-    InvokeNextPageDelegate(_curPage);
+    _invokeNextPageDelegate(_curPage);
     if (Pagination) {
         auto* bullets = Pagination->transform();
         if (bullets->childCount() < _pageNum) {
@@ -186,12 +188,12 @@ void UHorizontalPageScroll::OnDrag(Tessel::PointerEventData& /*e*/) {
         const std::int32_t direction = x == _startPos ? 0 : x > _startPos ? 1 : -1;
         if (direction != 0) _chechState = false;
         _swipeState = direction;
-        InvokeNextPageDelegate(Wrap(_curPage - direction));
+        _invokeNextPageDelegate(Wrap(_curPage - direction));
     }
-    CheckSwipeOut();
+    _checkSwipeOut();
 }
 
-void UHorizontalPageScroll::CheckSwipeOut() {
+void UHorizontalPageScroll::_checkSwipeOut() {
     // A template without its three pages has nothing to rotate.
     if (!_page1 || !_page2 || !_page3 || std::fabs(ContentX() - _startPos) < _cellX - 1) return;
     const float pitch3 = 3 * _cellX;
@@ -202,7 +204,7 @@ void UHorizontalPageScroll::CheckSwipeOut() {
         _page1 = old3;
         _page2 = old1;
         _page3 = old2;
-        SetCurPage(_curPage - 1);
+        _setCurPage(_curPage - 1);
     } else {
         SetContentX(_startPos - _cellX);
         _page1->set_localPosition(_page1->localPosition() + Vector3(pitch3, 0, 0));
@@ -210,7 +212,7 @@ void UHorizontalPageScroll::CheckSwipeOut() {
         _page1 = old2;
         _page2 = old3;
         _page3 = old1;
-        SetCurPage(_curPage + 1);
+        _setCurPage(_curPage + 1);
     }
     _startPos = ContentX();
     _chechState = true;
@@ -260,7 +262,7 @@ void UHorizontalPageScroll::NextScreen() {
     if (_lerp || !_onDrag || (!_CircleEnable && _curPage == _pageNum)) return;
     if (_chechState) {
         _swipeState = -1;
-        InvokeNextPageDelegate(Wrap(_curPage + 1));
+        _invokeNextPageDelegate(Wrap(_curPage + 1));
     }
     GlideTo(_startPos - _cellX);
 }
@@ -269,12 +271,12 @@ void UHorizontalPageScroll::PreviousScreen() {
     if (_lerp || !_onDrag || (!_CircleEnable && _curPage == 1)) return;
     if (_chechState) {
         _swipeState = 1;
-        InvokeNextPageDelegate(Wrap(_curPage - 1));
+        _invokeNextPageDelegate(Wrap(_curPage - 1));
     }
     GlideTo(_startPos + _cellX);
 }
 
-void UHorizontalPageScroll::SelfPage() {
+void UHorizontalPageScroll::_SelfPage() {
     if (_CircleEnable) {
         NextScreen();
     } else if (_pageDir <= 0) {
@@ -300,7 +302,7 @@ void UHorizontalPageScroll::Update() {
         if (Vector3::Distance(_screensContainer->localPosition(), target) < 5) {
             _lerp = false;
             _screensContainer->set_localPosition(target);
-            CheckSwipeOut();
+            _checkSwipeOut();
             _startPos = ContentX();
             _chechState = true;
             if (_IsSelfPage) {
@@ -313,7 +315,7 @@ void UHorizontalPageScroll::Update() {
     if (_IsSelfPage && _selfPageTimer) {
         ++_selfPageCounter;
         // Not reset here: a turn is tried every frame until one starts, and the glide's end restarts the count.
-        if (_selfPageCounter >= _selfPageTime) SelfPage();
+        if (_selfPageCounter >= _selfPageTime) _SelfPage();
     }
 }
 
@@ -321,11 +323,16 @@ void DescribeUHorizontalPageScroll(Tessel::TypeRegistry& types) {
     using P = UHorizontalPageScroll;
     Tessel::DescribeComponent<P>(types, "Vesk.VeskEngine.UI.UHorizontalPageScroll")
         .Base<Tessel::Component>()
-        .Field<&P::SetCurrentPage>("SetCurrentPage", Tessel::Publish::No)
-        .Field<&P::SetNextPage>("SetNextPage", Tessel::Publish::No)
-        .Field<&P::Pagination>("Pagination", Tessel::Publish::No)
-        .Field<&P::NextButton>("NextButton", Tessel::Publish::No)
-        .Field<&P::PrevButton>("PrevButton", Tessel::Publish::No)
+        .Method<&P::InitProperties>("InitProperties")
+        .Method<&P::ResetPage>("ResetPage")
+        .Method<&P::GetCurPageTrans>("GetCurPageTrans")
+        .Method<&P::NextScreen>("NextScreen")
+        .Method<&P::PreviousScreen>("PreviousScreen")
+        .Field<&P::SetCurrentPage>("SetCurrentPage")
+        .Field<&P::SetNextPage>("SetNextPage")
+        .Field<&P::Pagination>("Pagination")
+        .Field<&P::NextButton>("NextButton")
+        .Field<&P::PrevButton>("PrevButton")
         .Field<&P::_CircleEnable>("_CircleEnable", Tessel::Publish::No)
         .Field<&P::_pageNum>("_pageNum", Tessel::Publish::No)
         .Field<&P::_fastSwipeTarget>("_fastSwipeTarget", Tessel::Publish::No)

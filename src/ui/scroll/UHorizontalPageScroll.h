@@ -70,13 +70,13 @@ public:
 
 private:
     std::int32_t Wrap(std::int32_t n) const;
-    void InvokeNextPageDelegate(std::int32_t nextPage);
-    void SetCurPage(std::int32_t cur);
+    void _invokeNextPageDelegate(std::int32_t nextPage);
+    void _setCurPage(std::int32_t cur);
     void ShowButtonByCurPage();
-    void CheckSwipeOut();
+    void _checkSwipeOut();
     void GlideTo(float x);
     void GlideBack();
-    void SelfPage();
+    void _SelfPage();
     float ContentX() const;
     void SetContentX(float x);
 

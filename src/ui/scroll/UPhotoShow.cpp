@@ -109,7 +109,7 @@ void UPhotoShow::OnDrag(Tessel::PointerEventData& e) {
     const Tessel::Vector2 at = PointerLocal(e);
     const float moved = vertical ? at.y - startDragPos.y : at.x - startDragPos.x;
     Tessel::Vector3 p = startDragInitPos;
-    (vertical ? p.y : p.x) = std::trunc((vertical ? p.y : p.x) + moved);
+    (vertical ? p.y : p.x) += std::trunc(moved);  // whole units of movement
     content->set_localPosition(p);
 }
 
@@ -129,8 +129,10 @@ void DescribeUPhotoShow(Tessel::TypeRegistry& types) {
     using P = UPhotoShow;
     Tessel::DescribeComponent<P>(types, "Vesk.VeskEngine.UI.UPhotoShow")
         .Base<Tessel::Component>()
-        .Field<&P::uiCamera>("uiCamera", Tessel::Publish::No)
-        .Field<&P::vertical>("vertical", Tessel::Publish::No)
+        .Method<&P::Pause>("Pause")
+        .Method<&P::SetCamera>("SetCamera")
+        .Field<&P::uiCamera>("uiCamera")
+        .Field<&P::vertical>("vertical")
         .Field<&P::MoveOnceTime>("MoveOnceTime", Tessel::Publish::No)
         .Field<&P::WaitMoveTime>("WaitMoveTime", Tessel::Publish::No)
         .Field<&P::PressedWaitTime>("PressedWaitTime", Tessel::Publish::No);

@@ -5,6 +5,7 @@
 
 #include "engine/canvas/Layout.h"
 #include "engine/canvas/RectTransform.h"
+#include "engine/foundation/Numeric.h"
 #include "engine/reflect/ClassBuilder.h"
 #include "engine/scene/Clock.h"
 #include "engine/scene/SceneObject.h"
@@ -53,11 +54,11 @@ float USmoothScrollView::Range() const {
 
 std::int32_t USmoothScrollView::GetIndex() const {
     if (_itemSize == 0) return 1;
-    return static_cast<std::int32_t>(std::trunc(offset() / _itemSize)) + 1;
+    return Tessel::SaturateCast<std::int32_t>(std::trunc(static_cast<double>(offset()) / _itemSize) + 1);
 }
 
 void USmoothScrollView::SetIndex(std::int32_t index) {
-    SetOffset(_itemSize * static_cast<float>(index - 1));
+    SetOffset(static_cast<float>(static_cast<double>(_itemSize) * (static_cast<double>(index) - 1)));
 }
 
 float USmoothScrollView::Curve(double t) const {
@@ -143,8 +144,11 @@ void DescribeUSmoothScrollView(Tessel::TypeRegistry& types) {
     using S = USmoothScrollView;
     Tessel::DescribeComponent<S>(types, "Vesk.VeskEngine.UI.USmoothScrollView")
         .Base<Tessel::Component>()
-        .Field<&S::vertical>("vertical", Tessel::Publish::No)
-        .Field<&S::content>("content", Tessel::Publish::No)
+        .Method<&S::SetContent>("SetContent")
+        .Method<&S::GetIndex>("GetIndex")
+        .Method<&S::SetIndex>("SetIndex")
+        .Field<&S::vertical>("vertical")
+        .Field<&S::content>("content")
         .Field<&S::distRate>("distRate", Tessel::Publish::No)
         .Field<&S::rateRate>("rateRate", Tessel::Publish::No)
         .Field<&S::initTimeRate>("initTimeRate", Tessel::Publish::No)

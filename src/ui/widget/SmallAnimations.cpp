@@ -30,7 +30,7 @@ void GuidAnim::BeginDrag(Vector3 startPos, Vector3 endPos, std::int32_t speed) {
     _endPos = endPos;
     _speed = speed;
     _timer = 0;
-    _dragTime = Tessel::SaturateCast<std::int32_t>((endPos - startPos).magnitude());
+    _dragTime = Tessel::SaturateCast<std::int32_t>((endPos - startPos).magnitude() / _dragUnitTime);
     _beginDrag = true;
 }
 
@@ -65,8 +65,10 @@ void NumberChangeAnimation::SetNum(std::int32_t n, bool anim) {
     isAnim = anim && lastNum != std::numeric_limits<std::int32_t>::min() && onceTime > 0;
     deltaNum = static_cast<float>(static_cast<double>(n) - lastNum) / onceTime;
     // Phases of no length (times never set) change no size.
-    delta2BigSize = toBigTime > 0 ? static_cast<float>(maxSize - minSize) / toBigTime : 0.0f;
-    delta2SmallSize = toSmallTime > 0 ? static_cast<float>(minSize - maxSize) / toSmallTime : 0.0f;
+    // In floats: a script's size may be any 32-bit number.
+    const float growth = static_cast<float>(maxSize) - static_cast<float>(minSize);
+    delta2BigSize = toBigTime > 0 ? growth / toBigTime : 0.0f;
+    delta2SmallSize = toSmallTime > 0 ? -growth / toSmallTime : 0.0f;
     if (!isAnim) {
         SetText(static_cast<float>(n), static_cast<float>(minSize));
         lastNum = n;
@@ -184,17 +186,26 @@ void DescribeSmallAnimations(Tessel::TypeRegistry& types) {
     using N = NumberChangeAnimation;
     Tessel::DescribeComponent<N>(types, "Vesk.VeskEngine.UI.NumberChangeAnimation")
         .Base<Tessel::Component>()
+        .Method<&N::SetTimeAndBigFont>("SetTimeAndBigFont")
+        .Method<&N::SetNum>("SetNum")
         .Field<&N::onceTime>("onceTime", Tessel::Publish::No)
         .Field<&N::bigTimePercent>("bigTimePercent", Tessel::Publish::No)
         .Field<&N::toBigTime>("toBigTime", Tessel::Publish::No)
         .Field<&N::toSmallTime>("toSmallTime", Tessel::Publish::No);
     Tessel::DescribeComponent<ShakeImage>(types, "Vesk.VeskEngine.UI.ShakeImage")
         .Base<Tessel::Component>()
+        .Method<&ShakeImage::Play>("Play")
+        .Method<&ShakeImage::Stop>("Stop")
+        .Method<&ShakeImage::SetDeltaTime>("SetDeltaTime")
         .Field<&ShakeImage::timeDelta>("timeDelta", Tessel::Publish::No)
         .Field<&ShakeImage::shakeTimeDelta>("shakeTimeDelta", Tessel::Publish::No);
-    Tessel::DescribeComponent<ShakeComponent>(types, "Vesk.VeskEngine.UI.ShakeComponent").Base<Tessel::Component>();
+    Tessel::DescribeComponent<ShakeComponent>(types, "Vesk.VeskEngine.UI.ShakeComponent")
+        .Base<Tessel::Component>()
+        .Method<&ShakeComponent::Init>("Init")
+        .Method<[](ShakeComponent&) { ShakeComponent::Vibrate(); }>("Vibrate");
     Tessel::DescribeComponent<SkillParticleScale>(types, "Vesk.VeskEngine.UI.SkillParticleScale")
         .Base<Tessel::Component>()
+        .Method<&SkillParticleScale::SetScale>("SetScale")
         .Field<&SkillParticleScale::_scaleSize>("_scaleSize", Tessel::Publish::No);
 }
 

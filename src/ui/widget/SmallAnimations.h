@@ -35,6 +35,7 @@ private:
     std::int32_t _dragTime = 0;
     std::int32_t _timer = 0;
     std::int32_t _speed = 5;
+    static constexpr float _dragUnitTime = 1;  // units of path per counted step
 };
 
 /// Counts the number on its text up or down over `onceTime` seconds with a font-size pulse:

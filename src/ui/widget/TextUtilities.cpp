@@ -23,9 +23,9 @@ float GameTime() {
 // ---- TextSelector
 
 void TextSelector::ChangeText() {
-    if (!_textcon) _textcon = sceneObject()->GetComponent<Tessel::Text>();
+    if (!textcon) textcon = sceneObject()->GetComponent<Tessel::Text>();
     // Taken first: the field shows its own text in the text component.
-    _shownText = _textcon ? _textcon->text() : std::string();
+    _shownText = textcon ? textcon->text() : std::string();
     if (!_field) {
         if (auto* button = sceneObject()->GetComponent<Tessel::Button>()) {
             Base::VLogger::Warning("Add textselect and remove origin button!");
@@ -33,7 +33,7 @@ void TextSelector::ChangeText() {
         }
         _field = dynamic_cast<Tessel::InputField*>(UGUITools::AddMissingComponent(sceneObject(), "Tessel.InputField"));
         if (!_field) return;
-        _field->set_textComponent(_textcon.Get());
+        _field->set_textComponent(textcon.Get());
         _field->lineType = Tessel::LineType::MultiLineNewline;
         Tessel::Ref<TextSelector> self(this);
         _field->onValueChanged->AddListener(Tessel::Delegate<void(std::string)>::FromLambda([self](std::string) {
@@ -58,19 +58,19 @@ void TextSelector::ActiveInputField(bool active) {
 }
 
 void TextSelector::OnPointerDown(Tessel::PointerEventData& e) {
-    _timePressStarted = GameTime();
-    _isPointerDown = true;
+    timePressStarted = GameTime();
+    isPointerDown = true;
     _longPressTriggered = false;
     if (bgButton) bgButton->OnPointerDown(e);
 }
 
 void TextSelector::OnPointerUp(Tessel::PointerEventData& e) {
-    _isPointerDown = false;
+    isPointerDown = false;
     if (bgButton) bgButton->OnPointerUp(e);
 }
 
 void TextSelector::OnPointerExit(Tessel::PointerEventData& e) {
-    _isPointerDown = false;
+    isPointerDown = false;
     if (bgButton) bgButton->OnPointerExit(e);
 }
 
@@ -79,8 +79,8 @@ void TextSelector::OnPointerClick(Tessel::PointerEventData& e) {
 }
 
 void TextSelector::Update() {
-    if (!_isPointerDown || _longPressTriggered) return;
-    if (GameTime() - _timePressStarted > durationThreshold) ActiveInputField(true);
+    if (!isPointerDown || _longPressTriggered) return;
+    if (GameTime() - timePressStarted > durationThreshold) ActiveInputField(true);
 }
 
 // ---- testFixInputCaret
@@ -125,28 +125,27 @@ void testFixInputCaret::tick() {
 
 // ---- GlyphMeshUGUIExtensions
 
-void GlyphMeshUGUIExtensions::SetSprites(Tessel::MeshText& text, const std::vector<std::int32_t>& spriteIds) {
-    std::string tags;
-    tags.reserve(spriteIds.size() * 12);
-    for (std::int32_t id : spriteIds) tags += "<sprite=" + std::to_string(id) + ">";
-    text.set_text(tags);
+void GlyphMeshUGUIExtensions::SetSprites(Tessel::MeshText& text, std::span<const std::int32_t> spriteIds) {
+    text.SetSprites(spriteIds);
 }
 
 void DescribeTextUtilities(Tessel::TypeRegistry& types) {
     Tessel::DescribeComponent<TextSelector>(types, "Vesk.VeskEngine.UI.TextSelector")
         .Base<Tessel::Component>()
+        .Method<&TextSelector::ChangeText>("ChangeText")
+        .Method<&TextSelector::ActiveInputField>("ActiveInputField")
         .Field<&TextSelector::bgButton>("bgButton", Tessel::Publish::No)
         .Field<&TextSelector::durationThreshold>("durationThreshold", Tessel::Publish::No);
     using C = testFixInputCaret;
     Tessel::DescribeComponent<C>(types, "Vesk.VeskEngine.UI.testFixInputCaret")
         .Base<Tessel::Component>()
+        // Starting it again from a script looks for the caret once more.
+        .Method<&C::Start>("Start")
         .Method<&C::OnEnable>("OnEnable")
         .Method<&C::OnDisable>("OnDisable")
         .Method<&C::tick>("tick")
         .Field<&C::inputfield>("inputfield")
         .Field<&C::caretgo>("caretgo");
-    types.Class<GlyphMeshUGUIExtensions>("Vesk.VeskEngine.UI.GlyphMeshUGUIExtensions")
-        .Function<&GlyphMeshUGUIExtensions::SetSprites>("SetSprites");
 }
 
 }  // namespace Vesk::VeskEngine::UI

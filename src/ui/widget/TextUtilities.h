@@ -1,8 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
-#include <vector>
 
 #include "engine/canvas/EventSystem.h"
 #include "engine/scene/Component.h"
@@ -45,11 +45,11 @@ public:
     bool longPressTriggered() const { return _longPressTriggered; }
 
 private:
-    Tessel::Ref<Tessel::Text> _textcon;
+    Tessel::Ref<Tessel::Text> textcon;
     Tessel::Ref<Tessel::InputField> _field;
-    bool _isPointerDown = false;
+    bool isPointerDown = false;
     bool _longPressTriggered = false;
-    float _timePressStarted = 0;
+    float timePressStarted = 0;
     std::string _shownText;  // what the field is put back to after an edit
     bool _restoring = false;
 };
@@ -65,6 +65,7 @@ public:
     void tick();
     void OnEnable() override;
     void OnDisable() override;
+    /// Looks for the caret a frame later, in a routine of this component.
     void Start() override;
 
 private:
@@ -72,10 +73,10 @@ private:
     std::int32_t flag = 0;
 };
 
-/// Fills a mesh text with one sprite tag per id.
+/// Fills a mesh text with one sprite tag per id: "<sprite=3><sprite=12>" for the ids 3 and 12.
+/// Scripts call it as the mesh text's own `SetSprites(ids)`.
 struct GlyphMeshUGUIExtensions {
-    /// "<sprite=3><sprite=12>" for the ids 3 and 12; no ids give the empty text.
-    static void SetSprites(Tessel::MeshText& text, const std::vector<std::int32_t>& spriteIds);
+    static void SetSprites(Tessel::MeshText& text, std::span<const std::int32_t> spriteIds);
 };
 
 void DescribeTextUtilities(Tessel::TypeRegistry& types);

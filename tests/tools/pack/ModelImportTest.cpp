@@ -63,6 +63,25 @@ TEST(ModelImport, ABinaryModelPacksAsItsTextDoes) {
     EXPECT_THROW(PackBundle("m.ab", {{"models/Walker.glb", Bytes(cut.begin(), cut.end())}}), SourceError);
 }
 
+TEST(ModelImport, ExtrasGiveTheRootAndNodesComponentsOfTheirOwn) {
+    WalkerModel model("Walker.bin");
+    model.gltf["scenes"][0]["extras"] = {{"components", {{{"type", "Tessel.Animator"}}}}};
+    model.gltf["nodes"][0]["extras"] = {{"components", {{{"type", "Tessel.BoxCollider"}}}}, {"layer", 9}};
+    auto data = Tessel::BundleData::Read(PackBundle("m.ab", WithBuffer(model)).bytes, "m.ab");
+    const auto tree = nlohmann::json::parse(Tessel::AsText(data->ReadEntry("models/Walker.template.json")));
+    // The animator replaces the clips' player; the clips themselves are still packed.
+    EXPECT_EQ(tree["components"], nlohmann::json::parse(R"([{"type": "Tessel.Animator"}])"));
+    const auto& body = tree["children"][0];
+    ASSERT_EQ(body["components"].size(), 2u);
+    EXPECT_EQ(body["components"][0]["type"], "Tessel.SkinnedMeshRenderer");
+    EXPECT_EQ(body["components"][1]["type"], "Tessel.BoxCollider");
+    EXPECT_EQ(body["layer"], 9);
+    EXPECT_NO_THROW(data->ReadEntry("models/Walker/walk.clip.json"));
+
+    model.gltf["nodes"][0]["extras"] = {{"components", "Tessel.Animator"}};
+    EXPECT_THROW(PackBundle("m.ab", WithBuffer(model)), SourceError);
+}
+
 TEST(ModelImport, RefusesWhatReachesOutsideItsBytesOrItsBundle) {
     const struct {
         const char* what;

@@ -1,41 +1,62 @@
--- The game's state between frames, and its one line of output a second.
+-- The game's course: log in, enter the world, build the display; and the frame's work from then on.
 
 local VLogger = Vesk.VeskEngine.Base.VLogger
-local PBFileManager = Vesk.VeskEngine.Game.PBFileManager
+local Task = require "game.Task"
 
 local Game = { frames = 0, started = false }
+
+Game.ACCOUNT = "Aster"
 
 function Game.log(text)
     print("[game] " .. text)
 end
 
+-- Registers the protocol definitions with the protocol buffer library.
 function Game.readProtocols()
-    local login = PBFileManager.Instance:GetPBBytes("login")
-    return { login = login }
+    Game.net.loadProtocols({ "login", "chat" })
+end
+
+-- Logs in, then enters the first map with the display over it. A failed login leaves the
+-- loading screen up with the reason.
+local function play()
+    local reply, why = Game.net.login(Game.ACCOUNT)
+    local loading = Vesk.VeskEngine.UI.GameLoadingView.Instance
+    if not reply or reply.code ~= nil and reply.code ~= 0 or not reply.roles or #reply.roles == 0 then
+        VLogger.Warning("no login: " .. tostring(why or (reply and reply.code)))
+        loading:SetNotice("The game server is not there")
+        return
+    end
+    Game.role = reply.roles[1]
+    Game.log("logged in as " .. Game.role.name .. ", level " .. Game.role.level)
+    if Game.world then Game.world.start() end
+    Game.hud.build(Game.world, Game.role)
+    -- The scripts own the loading screen from StartGame on: it goes once the first map stands.
+    Task.waitUntil(function() return not Game.world or Game.world.ready() end, 20)
+    loading:SetActive(false, true)
+    Game.ready = true
 end
 
 function Game.start()
     Game.started = true
-    Game.startFrame = Game.frames
     Game.log("StartGame " .. Vesk.VeskEngine.Game.GameDefine.GAME_VERSION)
-    if Game.ui then Game.ui.show("欢迎来到游戏") end
+    Game.hud.start()
+    Task.spawn(play)
 end
 
 function Game.update(time, deltaTime)
     Game.frames = Game.frames + 1
-    -- The scripts own the loading screen from StartGame on: it goes a second after the game is up.
-    if Game.startFrame and Game.frames == Game.startFrame + 30 then
-        Vesk.VeskEngine.UI.GameLoadingView.Instance:SetActive(false, true)
-    end
-    if Game.frames % 30 == 0 then
-        VLogger.Warning("运行中 " .. Game.frames)
-    end
+    Game.net.update()
+    Task.update()
+    if Game.world and Game.role then Game.world.update(deltaTime) end
+    Game.hud.update()
 end
 
 function Game.stop()
     Game.log("DestroyGame")
     Game.started = false
-    if Game.ui then Game.ui.hide() end
+    if Game.world then Game.world.stop() end
+    Game.hud.destroy()
+    Game.net.close()
 end
 
 return Game

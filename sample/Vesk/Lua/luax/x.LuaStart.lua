@@ -4,9 +4,10 @@
 local Game = require "game.Game"
 
 local steps = {
-    function() Game.log("读取协议定义") Game.protocols = Game.readProtocols() end,
-    function() Game.json = require "cjson" end,
-    function() Game.ui = require "game.UI" end,
+    function() Game.net = require "game.Net" end,
+    function() Game.log("读取协议定义") Game.readProtocols() end,
+    function() Game.hud = require "game.Hud" end,
+    function() Game.world = require "game.World" end,
 }
 
 function StepInit(step)

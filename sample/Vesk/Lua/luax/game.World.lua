@@ -1,0 +1,212 @@
+-- The world: which map is entered, the avatar in it, its monsters, and what the interface may ask
+-- of them. Maps come through one MapItem, which keeps the meadow cached while the grotto is
+-- current, so that coming back switches scenes instead of loading them again.
+
+local Game = Vesk.VeskEngine.Game
+local Avatar = require "game.Avatar"
+local Monsters = require "game.Monsters"
+local Controls = require "game.Controls"
+local Sounds = require "game.Sounds"
+
+local World = {}
+
+-- Each map is a scene bundle and its companions, named after it (docs/content.md, Maps). `light`
+-- is the baked light of its ground and `image` the picture that the minimap shows; `spawn` is
+-- where the avatar stands on arrival, `portal` the stone that leads to `exit`.
+local function Map(name, fields)
+    local base = "Vesk/World/Maps/" .. name
+    local map = {
+        name = name,
+        scene = base,
+        nav = base .. "Nav",
+        link = base .. "Link",
+        minimap = base .. "Mini",
+        light = base .. "Light",
+        image = base .. "Map",
+        imageSize = 256,
+    }
+    for k, v in pairs(fields) do map[k] = v end
+    return map
+end
+
+World.maps = {
+    Meadow = Map("Meadow", {
+        spawn = Tessel.Vector3(4, 0, -6),
+        portal = Tessel.Vector3(-20.7, 0, 17.5),
+        exit = "Grotto",
+        arrive = Tessel.Vector3(-20.5, 0, 11),
+        town = true,
+    }),
+    Grotto = Map("Grotto", {
+        spawn = Tessel.Vector3(0, 0, -7.5),
+        portal = Tessel.Vector3(0, 0, -13),
+        exit = "Meadow",
+        arrive = Tessel.Vector3(0, 0, -7.5),
+    }),
+}
+
+local mapItem
+local current, loading
+local light, lightTexture
+local onEntered = {}
+local portalArmed = false
+
+function World.current() return current and current.name end
+function World.loading() return loading ~= nil end
+function World.ready() return current ~= nil and loading == nil and Avatar.ready() end
+
+-- Lights the map's ground once its light map is there: the renderers get their light-map places
+-- back from the map's captured table, since a scene loaded from a bundle carries none.
+local function Light(map)
+    if light then light:Dispose() end
+    light = Game.LoadTextureItem(map.light, function(texture)
+        lightTexture = texture
+        Tessel.LightmapSettings.SetLightmaps({ texture })
+        local root = Tessel.SceneObject.Find(map.name)
+        local info = root and root:GetComponent("Vesk.VeskEngine.Game.LightMapRenderInfo")
+        if info then info:RestoreSettings(root.transform) end
+    end, nil, nil)
+    light:StartLoad()
+end
+
+local function Arrived(map, at)
+    current, loading = map, nil
+    Light(map)
+    -- The crates across the lane start as obstacles that the path finder walks round.
+    if mapItem:HasObstacle("Crates") then mapItem:SetObstacleState("Crates", true) end
+    Avatar.place(at or map.spawn)
+    Monsters.spawn(map.name)
+    Sounds.ambient(map.name)
+    portalArmed = false
+    local waiting = onEntered
+    onEntered = {}
+    for _, done in ipairs(waiting) do done(true) end
+end
+
+-- Loads `name` in place of the current map; `done(ok)` is called once it stands.
+function World.enter(name, done, at)
+    local map = assert(World.maps[name], "no map named " .. tostring(name))
+    if done then onEntered[#onEntered + 1] = done end
+    if loading then return end
+    loading = map
+    mapItem = mapItem or Game.MapItem()
+    Monsters.clear()
+    local md = Game.MapData()
+    md.MapPath, md.NavMeshPath, md.NavMeshLinkPath, md.MinimapPath = map.scene, map.nav, map.link, map.minimap
+    -- Leaving the town keeps it loaded beside the other map.
+    local town = current and current.town and current or (not map.town and World.maps.Meadow)
+    md.CachePath = town and town.scene or ""
+    md.AfterLoadActive = true
+    md.CallBack = function()
+        if mapItem.Done then
+            Arrived(map, at)
+        else
+            loading = nil
+            Vesk.VeskEngine.Base.VLogger.Warning("the map " .. map.name .. " did not load")
+            local waiting = onEntered
+            onEntered = {}
+            for _, d in ipairs(waiting) do d(false) end
+        end
+    end
+    mapItem:StartLoad(md)
+end
+
+-- Through the portal of the current map to the map it leads to, arriving beside that map's own.
+function World.changeMap(name, done)
+    local target = World.maps[name or (current and current.exit)]
+    World.enter(target.name, done, target.arrive)
+end
+
+function World.avatar() return Avatar.view() end
+function World.avatarPosition() return Avatar.position() end
+
+-- What the minimap panel needs: the picture's resource path and size, and the two projections
+-- between the world and the picture's pixels (from its lower left), by the map's camera data.
+function World.minimap()
+    if not current or loading then return nil end
+    local map, size = current, current.imageSize
+    return {
+        name = map.name,
+        image = map.image,
+        width = size,
+        height = size,
+        pixelOf = function(pos) return mapItem:GetOnScreenPos(pos, size, size) end,
+        groundAt = function(x, y) return mapItem:RayFromMatrix4x4(x, y, size, size) end,
+        avatar = function() return mapItem:GetOnScreenPos(Avatar.position(), size, size) end,
+        monsters = function()
+            local pixels = {}
+            for _, p in ipairs(Monsters.positions()) do pixels[#pixels + 1] = mapItem:GetOnScreenPos(p, size, size) end
+            return pixels
+        end,
+    }
+end
+
+-- Walks the avatar along the path finder's path to the nearest walkable point of `point`.
+function World.walkTo(point, done)
+    return Avatar.walkTo(point, done)
+end
+
+-- Attacks the nearest living monster in reach; the monster, or nil when none is near enough.
+function World.attackNearest()
+    local target = Monsters.nearest(Avatar.position(), 12)
+    if target then World.fight(target) end
+    return target
+end
+
+-- A monster by its collider's id (a tap picks one): walked to and struck. False when no living
+-- monster has that id.
+function World.attack(id)
+    local target = Monsters.byId(id)
+    if not target then return false end
+    World.fight(target)
+    return true
+end
+
+-- Strikes `target` where it stands, walking up to it first when it is out of reach.
+function World.fight(target)
+    local strike = function()
+        Avatar.attack(target.view, function() Monsters.hit(target, 18 + math.random(0, 14)) end)
+    end
+    local from, at = Avatar.position(), target.view.pos
+    if Tessel.Vector3.Distance(from, at) <= 2.2 then
+        strike()
+    else
+        -- Up to arm's length, on the side the avatar comes from.
+        Avatar.walkTo(at + (from - at).normalized * 1.5, function() if target.view then strike() end end)
+    end
+end
+
+function World.ride(on) Avatar.ride(on) end
+function World.riding() return Avatar.riding() end
+
+function World.start()
+    Sounds.start()
+    Monsters.start()
+    Avatar.start()
+    Controls.start(World)
+    World.enter("Meadow")
+end
+
+function World.update(dt)
+    Controls.update(dt)
+    Avatar.update(dt)
+    Monsters.update(dt, Avatar)
+    if current and not loading and Avatar.ready() then
+        local pos = Avatar.position()
+        local d = Tessel.Vector3.Distance(pos, current.portal)
+        -- The portal takes the avatar once it steps on the stone after having been away from it.
+        if d > 4 then portalArmed = true end
+        if portalArmed and d < 1.2 then World.changeMap(current.exit) end
+    end
+end
+
+function World.stop()
+    Controls.stop()
+    Monsters.clear()
+    Avatar.stop()
+    if light then light:Dispose() light = nil end
+    if mapItem then mapItem:Dispose() end
+    mapItem, current, loading = nil, nil, nil
+end
+
+return World
