@@ -372,6 +372,13 @@ void Animator::Accumulate(const AnimatorState& state, float time, float weight) 
         }
 }
 
+bool Animator::HasEvents(const AnimatorState& state) {
+    if (const AnimationClip* clip = state.clip.Get()) return !clip->events().empty();
+    for (const BlendMotion& b : state.motions)
+        if (const AnimationClip* clip = b.clip.Get(); clip && !clip->events().empty()) return true;
+    return false;
+}
+
 void Animator::FireEvents(const AnimatorState& state, float before, float after) {
     const AnimationClip* clip = state.clip.Get();
     float scale = 1;
@@ -504,12 +511,16 @@ void Animator::Advance(float deltaTime) {
         posed = true;
     }
     if (!posed) return;
-    if (unseen) {  // the states ran; the bones stay where they are
+    // An event may destroy the animator: the guard is taken only when a clip passed has events.
+    auto fireAll = [&] {
+        bool any = false;
+        for (std::size_t i = 0; i < passedCount && !any; ++i) any = HasEvents(*passed[i].state);
+        if (!any) return;
         Ref<Animator> self(this);
         for (std::size_t i = 0; i < passedCount && self; ++i)
             FireEvents(*passed[i].state, passed[i].before, passed[i].after);
-        return;
-    }
+    };
+    if (unseen) return fireAll();  // the states ran; the bones stay where they are
     const Layout& layout = *_layout;
     for (std::size_t i = 0; i < _bones.size(); ++i) {
         Transform* bone = _bones[i];
@@ -536,11 +547,7 @@ void Animator::Advance(float deltaTime) {
             bone->set_localScale(s);
         }
     }
-    Ref<Animator> self(this);
-    for (std::size_t i = 0; i < passedCount; ++i) {
-        if (!self) return;
-        FireEvents(*passed[i].state, passed[i].before, passed[i].after);
-    }
+    fireAll();
 }
 
 void DescribeAnimator(TypeRegistry& types) {

@@ -129,6 +129,7 @@ private:
     void AddClip(const AnimationClip* clip, float time, float weight);
     void Bind();
     const std::vector<std::int32_t>* ChannelsOf(const AnimationClip* clip) const;
+    static bool HasEvents(const AnimatorState& state);
     void FireEvents(const AnimatorState& state, float before, float after);
     bool Unseen() const;
 

@@ -211,6 +211,9 @@ void Transform::MarkDirty() {
     if (_subtreeMarked) return;
     _worldDirty = true;
     _hasChanged = true;
+    // Siblings are asked for all at once, so that their memory comes in together, not in turn.
+    if (_children.size() > 1)
+        for (const Transform* child : _children) child->Prefetch();
     for (Transform* child : _children) child->MarkDirty();
     _subtreeMarked = true;
 }
