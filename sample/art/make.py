@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
-"""Writes the sample's generated art into a copy of the sample's source tree, before it is packed.
+"""Writes the sample's generated art into DEST, laid out as the sample's source tree.
 
     python3 sample/art/make.py DEST
+
+The build's target sample-art runs it into build/<preset>/sample-art whenever a module here
+changes; whoever packs the sample copies that folder over a copy of the sources.
 
 Every module of this folder that has a function `generate(dest)` adds its files below DEST, in the
 order of their names. The output depends on nothing but this folder: the same run writes the same

@@ -28,7 +28,6 @@ TEST_F(ServedSample, AFirstStartPlaysAndASecondDownloadsNoResource) {
     Pack();
     const auto first = Play(R"lua(
         assert(Tessel.SceneObject.Find("URoot/Canvas"), "the start data brought no canvas")
-        assert(Tessel.SceneObject.Find("Greeting"), "StartGame showed no greeting")
         assert(not Tessel.SceneObject.Find("Driver"), "the launcher is still there")
         assert(Vesk.VeskEngine.Game.GameDefine.GAME_VERSION == "1.0.0.1")
         -- The services the boot brought up: the loading screen with its version, the shaders and

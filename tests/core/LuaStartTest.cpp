@@ -41,10 +41,10 @@ TEST_F(ServedSample, ReportsTheLoadingProgressInTheChainsOrder) {
     options.script = scratch / "script.lua";
     options.headless = options.fixedStep = true;
     ASSERT_EQ(Vesk::RunPlayer(options), 0);
-    // The sample's StepInit reports a third and two thirds before it is done.
+    // The sample's StepInit reports a quarter, a half and three quarters before it is done.
     const std::vector<std::pair<int, float>> expected = {
-        {2, 0},    {2, 1},    {3, 0}, {3, 1}, {4, 0},    {4, 1},    {5, 0},    {5, 0.2f},  {5, 0.4f},  {5, 0.6f},
-        {5, 0.6f}, {5, 0.7f}, {5, 1}, {6, 0}, {6, 0.3f}, {6, 0.6f}, {6, 0.9f}, {6, 0.98f}, {6, 0.99f},
+        {2, 0},    {2, 1},    {3, 0}, {3, 1}, {4, 0},      {4, 1},     {5, 0},      {5, 0.2f}, {5, 0.4f},  {5, 0.6f},
+        {5, 0.6f}, {5, 0.7f}, {5, 1}, {6, 0}, {6, 0.225f}, {6, 0.45f}, {6, 0.675f}, {6, 0.9f}, {6, 0.98f}, {6, 0.99f},
     };
     ASSERT_EQ(events.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {

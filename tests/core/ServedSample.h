@@ -39,6 +39,9 @@ struct ServedSample : ::testing::Test {
         // The interface font comes from the system's font package, as when ./run packs.
         fs::copy_file("/usr/share/fonts/truetype/wqy/wqy-microhei.ttc",
                       scratch.path() / "src/Vesk/Font/FZY4JW/FZY4JW.ttf");
+        // The art that the sample's own script made when building.
+        fs::copy(VESK_SAMPLE_ART_DIR, scratch.path() / "src",
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     }
 
     /// Serves the next release while the device keeps the application package it has.

@@ -42,9 +42,10 @@ int main(int argc, char** argv) {
     Setup setup{.work = bin.parent_path() / "campaign",
                 .player = bin / "vesk-player",
                 .shim = bin / "libvesk-filefault.so",
-                .sample = VESK_SAMPLE_DIR};
+                .sample = VESK_SAMPLE_DIR,
+                .art = VESK_SAMPLE_ART_DIR};
     std::string work = setup.work.string(), player = setup.player.string(), shim = setup.shim.string(),
-                sample = setup.sample.string();
+                sample = setup.sample.string(), art = setup.art.string();
     app.add_option("campaign", campaign, "kill, disk, network, soak, or all (the soak last)")
         ->required()
         ->check(CLI::IsMember({"kill", "disk", "network", "soak", "all"}));
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
     app.add_option("--player", player, "The player program")->capture_default_str();
     app.add_option("--shim", shim, "The file-fault shim")->capture_default_str();
     app.add_option("--sample", sample, "The sample game's sources")->capture_default_str();
+    app.add_option("--art", art, "The sample's generated art")->capture_default_str();
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -65,8 +67,9 @@ int main(int argc, char** argv) {
         std::cerr << "vesk-campaign: " << e.what() << "\n";
         return 2;
     }
-    setup = {.work = work, .player = player, .shim = shim, .sample = sample};
-    for (const auto& [what, path] : {std::pair{"player", setup.player}, {"sample", setup.sample}, {"shim", setup.shim}})
+    setup = {.work = work, .player = player, .shim = shim, .sample = sample, .art = art};
+    for (const auto& [what, path] :
+         {std::pair{"player", setup.player}, {"sample", setup.sample}, {"art", setup.art}, {"shim", setup.shim}})
         if (!fs::exists(path)) {
             std::cerr << "vesk-campaign: no " << what << " at " << path.string() << "\n";
             return 2;

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -150,9 +149,7 @@ Workbench::Workbench(Setup setup) : _setup(std::move(setup)) {
     fs::copy(_setup.sample, src, fs::copy_options::recursive);
     // The interface font comes from the system's font package, as when ./run packs.
     fs::copy_file(_setup.font, src / "Vesk/Font/FZY4JW/FZY4JW.ttf");
-    // The art is made by the sample's own script, into the copy only.
-    const std::string art = "python3 '" + (_setup.sample / "art/make.py").string() + "' '" + src.string() + "'";
-    if (std::system(art.c_str()) != 0) throw std::runtime_error("the sample's art was not made: " + art);
+    fs::copy(_setup.art, src, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     WriteText(src / LevelBundle / "bundle.json", R"({"level": 1, "fetch": "download"})");
     WriteText(src / LevelBundle / "notes.txt", LevelNotes(1));
     Pack(false);

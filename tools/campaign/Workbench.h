@@ -17,6 +17,7 @@ struct Setup {
     std::filesystem::path player;  // the vesk-player program
     std::filesystem::path shim;    // the file-fault shim, for the disk campaign
     std::filesystem::path sample;  // the sample game's sources
+    std::filesystem::path art;     // the art that the sample's script made, laid over its sources
     std::filesystem::path font = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
 };
 

@@ -15,7 +15,8 @@ struct Campaign : ::testing::Test {
         : bench({.work = scratch.path() / "work",
                  .player = VESK_PLAYER_PROGRAM,
                  .shim = VESK_FILE_FAULT_SHIM,
-                 .sample = VESK_SAMPLE_DIR}) {}
+                 .sample = VESK_SAMPLE_DIR,
+                 .art = VESK_SAMPLE_ART_DIR}) {}
 
     static void ExpectClean(const Result& result, int rounds) {
         EXPECT_EQ(result.rounds, rounds) << result.campaign;

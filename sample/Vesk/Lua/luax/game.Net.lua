@@ -25,14 +25,19 @@ local function key(section, method) return section * 256 + method end
 
 -- Registers the compiled protocol definitions; once, during the scripts' start-up.
 function Net.loadProtocols(names)
+    -- A definition that did not load leaves the game without its server: it still starts, and the
+    -- login says why it cannot go on.
     for _, name in ipairs(names) do
         local bytes = PBFileManager.Instance:GetPBBytes(name)
-        assert(bytes, "no protocol definition " .. name)
-        assert(pbc.register(bytes))
+        if not bytes or not pbc.register(bytes) then
+            Vesk.VeskEngine.Base.VLogger.Warning("no protocol definition " .. name)
+            return false
+        end
     end
     for _, kind in pairs({ Net.LOGIN, Net.CHAT, Net.CHAT_LINE }) do
         kinds[key(kind.section, kind.method)] = kind
     end
+    return true
 end
 
 function Net.listen(kind, fn)
@@ -63,6 +68,7 @@ end
 
 -- Logs in (in a task: it waits for the network) and gives the reply, or nil and why not.
 function Net.login(account)
+    if not next(kinds) then return nil, "no protocol definitions" end
     local server, why = findServer()
     if not server then return nil, why end
     client = client or SNTCPClient()
