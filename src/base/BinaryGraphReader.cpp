@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/BinaryGraph.h"
+#include "base/BinaryGraphFormat.h"
 #include "engine/foundation/Binary.h"
 #include "engine/foundation/Error.h"
 
@@ -18,41 +19,7 @@ namespace {
 
 using Tessel::DataError;
 
-// Record kinds of the format.
-enum Record : std::uint8_t {
-    SerializedStreamHeader = 0,
-    ClassWithId = 1,
-    SystemClassWithMembers = 2,
-    ClassWithMembers = 3,
-    SystemClassWithMembersAndTypes = 4,
-    ClassWithMembersAndTypes = 5,
-    BinaryObjectString = 6,
-    BinaryArray = 7,
-    MemberPrimitiveTyped = 8,
-    MemberReference = 9,
-    ObjectNull = 10,
-    MessageEnd = 11,
-    BinaryLibrary = 12,
-    ObjectNullMultiple256 = 13,
-    ObjectNullMultiple = 14,
-    ArraySinglePrimitive = 15,
-    ArraySingleObject = 16,
-    ArraySingleString = 17,
-};
-
-// How a member is typed in a class's member type information.
-enum BinaryType : std::uint8_t {
-    Primitive = 0,
-    String = 1,
-    Object = 2,
-    SystemClass = 3,
-    Class = 4,
-    ObjectArray = 5,
-    StringArray = 6,
-    PrimitiveArray = 7,
-};
-
-constexpr std::uint8_t kPrimitiveInt32 = 8;
+using namespace BinaryGraphFormat;
 constexpr int kMaxNesting = 64;
 
 // The types read, by name without library names. Anything else fails the read.

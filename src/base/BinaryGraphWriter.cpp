@@ -6,11 +6,14 @@
 #include <vector>
 
 #include "base/BinaryGraph.h"
+#include "base/BinaryGraphFormat.h"
 #include "engine/foundation/Binary.h"
 
 namespace Vesk::VeskEngine::Game {
 
 namespace {
+
+using namespace BinaryGraphFormat;
 
 // Generic arguments are written without a library: readers resolve them by name alone.
 std::string Qualified(std::string_view name) {
@@ -42,13 +45,13 @@ std::int32_t BucketCount(std::size_t entries) {
 class Writer {
 public:
     Tessel::Bytes Write(const BinaryGraph& graph) {
-        _out.WriteUInt8(0);
+        _out.WriteUInt8(SerializedStreamHeader);
         _out.WriteInt32(1);   // root id
         _out.WriteInt32(-1);  // header id
         _out.WriteInt32(1);
         _out.WriteInt32(0);
         std::visit([this](const auto& root) { WriteRoot(root); }, graph);
-        _out.WriteUInt8(11);
+        _out.WriteUInt8(MessageEnd);
         return _out.Take();
     }
 
@@ -65,28 +68,28 @@ private:
         const std::int32_t comparerId = _nextId++;
         const std::int32_t pairsId = map.empty() ? 0 : _nextId++;
         ClassHeader(mapId, kMap, {"Version", "Comparer", "HashSize", "KeyValuePairs"});
-        for (std::uint8_t type : {0, 3, 0, 3}) _out.WriteUInt8(type);  // primitive, class, primitive, class
-        _out.WriteUInt8(8);
+        for (BinaryType type : {Primitive, SystemClass, Primitive, SystemClass}) _out.WriteUInt8(type);
+        _out.WriteUInt8(kPrimitiveInt32);
         _out.WriteString(kComparer);
-        _out.WriteUInt8(8);
+        _out.WriteUInt8(kPrimitiveInt32);
         _out.WriteString(kPair + "[]");
         _out.WriteInt32(static_cast<std::int32_t>(map.size()));
         Reference(comparerId);
         _out.WriteInt32(BucketCount(map.size()));
         if (map.empty())
-            _out.WriteUInt8(10);
+            _out.WriteUInt8(ObjectNull);
         else
             Reference(pairsId);
 
         ClassHeader(comparerId, kComparer, {});
 
         if (map.empty()) return;
-        _out.WriteUInt8(7);  // an array of the pairs, which are values and so written in place
+        _out.WriteUInt8(BinaryArray);  // of the pairs, which are values and so written in place
         _out.WriteInt32(pairsId);
-        _out.WriteUInt8(0);
-        _out.WriteInt32(1);
+        _out.WriteUInt8(kSingleArray);
+        _out.WriteInt32(1);  // rank
         _out.WriteInt32(static_cast<std::int32_t>(map.size()));
-        _out.WriteUInt8(3);
+        _out.WriteUInt8(SystemClass);
         _out.WriteString(kPair);
         std::vector<std::int32_t> listIds;
         std::int32_t pairLayout = 0;
@@ -95,11 +98,11 @@ private:
             if (pairLayout == 0) {
                 pairLayout = pairId;
                 ClassHeader(pairId, kPair, {"key", "value"});
-                _out.WriteUInt8(1);
-                _out.WriteUInt8(3);
+                _out.WriteUInt8(String);
+                _out.WriteUInt8(SystemClass);
                 _out.WriteString(kList);
             } else {
-                _out.WriteUInt8(1);
+                _out.WriteUInt8(ClassWithId);
                 _out.WriteInt32(pairId);
                 _out.WriteInt32(pairLayout);
             }
@@ -120,13 +123,11 @@ private:
         if (_listLayout == 0) {
             _listLayout = id;
             ClassHeader(id, kList, {"_items", "_size", "_version"});
-            _out.WriteUInt8(6);
-            _out.WriteUInt8(0);
-            _out.WriteUInt8(0);
-            _out.WriteUInt8(8);
-            _out.WriteUInt8(8);
+            for (BinaryType type : {StringArray, Primitive, Primitive}) _out.WriteUInt8(type);
+            _out.WriteUInt8(kPrimitiveInt32);
+            _out.WriteUInt8(kPrimitiveInt32);
         } else {
-            _out.WriteUInt8(1);
+            _out.WriteUInt8(ClassWithId);
             _out.WriteInt32(id);
             _out.WriteInt32(_listLayout);
         }
@@ -137,7 +138,7 @@ private:
     }
 
     void WriteItems(std::int32_t id, const std::vector<std::string>& list) {
-        _out.WriteUInt8(17);
+        _out.WriteUInt8(ArraySingleString);
         _out.WriteInt32(id);
         _out.WriteInt32(static_cast<std::int32_t>(list.size()));
         for (const auto& text : list) WriteText(text);
@@ -148,13 +149,13 @@ private:
         if (auto it = _texts.find(text); it != _texts.end()) return Reference(it->second);
         const std::int32_t id = _nextId++;
         _texts.emplace(text, id);
-        _out.WriteUInt8(6);
+        _out.WriteUInt8(BinaryObjectString);
         _out.WriteInt32(id);
         _out.WriteString(text);
     }
 
     void ClassHeader(std::int32_t id, const std::string& name, std::initializer_list<std::string_view> members) {
-        _out.WriteUInt8(4);
+        _out.WriteUInt8(SystemClassWithMembersAndTypes);
         _out.WriteInt32(id);
         _out.WriteString(name);
         _out.WriteInt32(static_cast<std::int32_t>(members.size()));
@@ -162,7 +163,7 @@ private:
     }
 
     void Reference(std::int32_t id) {
-        _out.WriteUInt8(9);
+        _out.WriteUInt8(MemberReference);
         _out.WriteInt32(id);
     }
 

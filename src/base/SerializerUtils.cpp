@@ -139,16 +139,13 @@ std::optional<BinaryGraph> SerializerUtils::LoadFile(const std::string& path) {
 
 namespace {
 
-// Scripts' values reach these by value: a const reference would be taken for a described object.
-// NOLINTBEGIN(performance-unnecessary-value-param)
-std::optional<Tessel::Bytes> ScriptSerialize(std::optional<BinaryGraph> obj) {
+std::optional<Tessel::Bytes> ScriptSerialize(const std::optional<BinaryGraph>& obj) {
     return SerializerUtils::BinarySerialize(obj);
 }
 
-void ScriptSaveFile(std::optional<BinaryGraph> obj, const std::string& savePath) {
+void ScriptSaveFile(const std::optional<BinaryGraph>& obj, const std::string& savePath) {
     SerializerUtils::SaveFile(obj, savePath);
 }
-// NOLINTEND(performance-unnecessary-value-param)
 
 std::optional<BinaryGraph> ScriptDeserialize(const Tessel::Bytes& bytes) {
     return SerializerUtils::BinaryDerialize(bytes);

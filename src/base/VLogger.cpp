@@ -228,13 +228,8 @@ void DescribeVLogger(Tessel::TypeRegistry& types) {
         .Function<&VLogger::SetShowStackState>("SetShowStackState")
         .Function<&VLogger::GetWriteState>("GetWriteState")
         .Function<&VLogger::SetWriteState>("SetWriteState")
-        // The binding takes a delegate from a script by value only.
-        .Function<[](VLogger::LogMsgCallback lmCB) {  // NOLINT(performance-unnecessary-value-param)
-            VLogger::RegisterLogMsgCallBack(lmCB);
-        }>("RegisterLogMsgCallBack")
-        .Function<[](VLogger::LogMsgCallback lmCB) {  // NOLINT(performance-unnecessary-value-param)
-            VLogger::UnRegisterLogMsgCallBack(lmCB);
-        }>("UnRegisterLogMsgCallBack")
+        .Function<&VLogger::RegisterLogMsgCallBack>("RegisterLogMsgCallBack")
+        .Function<&VLogger::UnRegisterLogMsgCallBack>("UnRegisterLogMsgCallBack")
         .Function<&VLogger::Release>("Release");
 }
 

@@ -1,6 +1,7 @@
 #include "core/AppBase.h"
 
 #include <algorithm>
+#include <ranges>
 
 #include "base/VLogger.h"
 #include "engine/reflect/ClassBuilder.h"
@@ -30,16 +31,14 @@ void AppBase::Pass(const ModuleList& list, void (CAppModule::*phase)()) {
     // The count is taken first: a module added by a module of this pass waits for the next one.
     const std::size_t count = list.size();
     for (std::size_t i = 0; i < count && i < list.size(); ++i) {
+        // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): holds the module while its phase may remove it
         const std::shared_ptr<CAppModule> module = list[i];
         ((*module).*phase)();
     }
 }
 
 void AppBase::Destroy() {
-    for (auto it = _allModules.rbegin(); it != _allModules.rend(); ++it) {
-        const std::shared_ptr<CAppModule> module = *it;
-        module->Destroy();
-    }
+    for (const auto& module : std::views::reverse(_allModules)) module->Destroy();
     _allModules.clear();
     _updateModules.clear();
     _fixedUpdateModules.clear();

@@ -68,14 +68,14 @@ namespace {
 /// The script and protocol bundles, and the scripts' record files, come through the resource
 /// manager from now on, so that they are versioned and updated like every other resource.
 void RouteScriptLoadsThroughResources() {
-    TextBundleSource::SetLoader(
-        TextBundleSource::Loader::FromLambda([](const std::string& resPath, TextBundleSource::OnLoaded onLoaded) {
+    TextBundleSource::SetLoader(TextBundleSource::Loader::FromLambda(
+        [](const std::string& resPath, const TextBundleSource::OnLoaded& onLoaded) {
             ResManager::Instance().SimLoadAB(
                 resPath, ResManager::SimLoadFinished::FromLambda(
                              [onLoaded](Tessel::Object* loaded) { onLoaded(dynamic_cast<Tessel::Bundle*>(loaded)); }));
         }));
     LuaFile::SetResourceLoader(
-        LuaFile::ResourceLoader::FromLambda([](const std::string& path, LuaFile::ResourceLoaded done) {
+        LuaFile::ResourceLoader::FromLambda([](const std::string& path, const LuaFile::ResourceLoaded& done) {
             // The same delegate cancels the request: requests are matched by their callback.
             auto onLoaded = ResManager::LoadFinished::FromLambda([done](const Vesk::VeskEngine::Base::LoadResult& r) {
                 Tessel::Object* resource = r.item ? r.item->res() : nullptr;

@@ -81,11 +81,14 @@ Routine UMain::UpdateGameReses() {
     }
     display->slienceState = mgr.GetServerConfigValue("slience");
     display->pkgUpdatedProg =
-        pkgTotalSize > 0 ? static_cast<float>(static_cast<double>(display->pkgDownloadedSize) / pkgTotalSize) : 0;
+        pkgTotalSize > 0
+            ? static_cast<float>(static_cast<double>(display->pkgDownloadedSize) / static_cast<double>(pkgTotalSize))
+            : 0;
 
     for (const auto& pkgEntry : pkgList) {
         const float curPkgProg = display->pkgUpdatedProg;
-        const double share = pkgTotalSize > 0 ? static_cast<double>(pkgEntry->byteSize()) / pkgTotalSize : 0;
+        const double share =
+            pkgTotalSize > 0 ? static_cast<double>(pkgEntry->byteSize()) / static_cast<double>(pkgTotalSize) : 0;
         const std::int64_t byteSize = pkgEntry->byteSize();
         auto onProgress = [display, curPkgProg, share, byteSize](float totalProg, float downloadProg) {
             display->updateTips = UpdateProgress::KilobyteText(
@@ -139,7 +142,9 @@ Routine UMain::UpdateGameReses() {
             }
             f->updatedByteSize += f->filePathList[f->index]->byteSize();
             display->singleFilesUpdatedProg =
-                f->updateTotalByteSize > 0 ? static_cast<float>(f->updatedByteSize / f->updateTotalByteSize) : 1;
+                f->updateTotalByteSize > 0
+                    ? static_cast<float>(f->updatedByteSize / static_cast<double>(f->updateTotalByteSize))
+                    : 1;
             display->updateTips = tipText();
             display->Show();
             if (++f->index >= f->filePathList.size()) {
@@ -161,8 +166,8 @@ Routine UMain::UpdateGameReses() {
                 const GameUpdater::DownloadUpdate pump = files->nowLoader;
                 const std::int64_t current = pump();
                 if (files->loading && files->updateTotalByteSize > 0) {
-                    display->singleFilesUpdatedProg =
-                        static_cast<float>((before + static_cast<double>(current)) / files->updateTotalByteSize);
+                    display->singleFilesUpdatedProg = static_cast<float>(
+                        (before + static_cast<double>(current)) / static_cast<double>(files->updateTotalByteSize));
                     display->updateTips = files->showTip
                                               ? UpdateProgress::KilobyteText(before + static_cast<double>(current),
                                                                              files->updateTotalByteSize)

@@ -1,5 +1,6 @@
 #include "launcher/Driver.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <typeindex>
@@ -74,6 +75,23 @@ Tessel::Object* ObjectOf(const SimpleLoader::LoadedObject& obj) {
 struct StepDone {
     bool done = false;
 };
+
+using Retry = BaseNativeProxy::ShowConfirmCallback;
+/// Starts one download of a step: it sets `done` on success, and a failure dialog offers `retry`.
+using Attempt =
+    std::function<void(Driver& driver, const std::shared_ptr<StepDone>& done, const std::weak_ptr<Retry>& retry)>;
+
+/// Makes the first attempt at once and another each time the player answers Retry, until one
+/// succeeds. An attempt asked for after the driver has gone is not made.
+Routine UntilDone(Ref<Driver> self, Attempt attempt) {
+    auto done = std::make_shared<StepDone>();
+    auto retry = std::make_shared<Retry>();
+    *retry = Retry::FromLambda([self, done, attempt, weakRetry = std::weak_ptr(retry)] {
+        if (self) attempt(*self, done, weakRetry);
+    });
+    (*retry)();
+    while (!done->done) co_await NextFrame();
+}
 
 }  // namespace
 
@@ -251,12 +269,9 @@ Routine Driver::LoadUrlList() {
 Routine Driver::DownloadRemoteConfig() {
     BaseLogger::Info("下载UrlList的config文件");
     DriverDownloadStatusUtil::SetDownloadConfigData(downloadTypeDataAry()[DOWNLOADTYPE_CONFIG]);
-    auto done = std::make_shared<StepDone>();
     auto text = std::make_shared<std::string>();
-    Ref<Driver> self(this);
-    auto retry = std::make_shared<BaseNativeProxy::ShowConfirmCallback>();
-    *retry = BaseNativeProxy::ShowConfirmCallback::FromLambda([self, done, text, weakRetry = std::weak_ptr(retry)] {
-        if (!self) return;
+    Attempt attempt = [text](Driver& driver, const std::shared_ptr<StepDone>& done,
+                             const std::weak_ptr<Retry>& weakRetry) {
         auto finished = SimpleDownloader::OnDownloadFinished::FromLambda(
             [done, text, weakRetry](bool ok, const std::shared_ptr<Tessel::WebRequest>& request) {
                 auto again = weakRetry.lock();
@@ -270,10 +285,10 @@ Routine Driver::DownloadRemoteConfig() {
             });
         Routine download =
             SimpleDownloader::DownloadURFile(DriverConfig::urlList->configFileUrl, std::nullopt, finished, nullptr);
-        if (download.state()) self->StartRoutine(download);
-    });
-    (*retry)();
-    while (!done->done) co_await NextFrame();
+        if (download.state()) driver.StartRoutine(download);
+    };
+    auto step = UntilDone(Ref<Driver>(this), std::move(attempt));
+    co_await step;
     DriverConfig::urlList->LoadConfig(*text);
 }
 
@@ -352,12 +367,8 @@ Routine Driver::DownloadDriverVersionFile() {
     const std::string filePath = BVHelper::GetBVPath(DriverCommPaths::ServerDriverVerFilePath);
     const std::string localPath = PathUtils::GetPDResRealFilePath(filePath);
     DriverDownloadStatusUtil::SetDownloadConfigData(downloadTypeDataAry()[DOWNLOADTYPE_DRIVERVERSION]);
-    auto done = std::make_shared<StepDone>();
-    Ref<Driver> self(this);
-    auto retry = std::make_shared<BaseNativeProxy::ShowConfirmCallback>();
-    *retry = BaseNativeProxy::ShowConfirmCallback::FromLambda([self, done, filePath, localPath,
-                                                               weakRetry = std::weak_ptr(retry)] {
-        if (!self) return;
+    Attempt attempt = [filePath, localPath](Driver& driver, const std::shared_ptr<StepDone>& done,
+                                            const std::weak_ptr<Retry>& weakRetry) {
         auto finished = SimpleDownloader::OnDownloadFinished::FromLambda(
             [done, localPath, weakRetry](bool ok, const std::shared_ptr<Tessel::WebRequest>& request) {
                 auto again = weakRetry.lock();
@@ -379,10 +390,10 @@ Routine Driver::DownloadDriverVersionFile() {
             });
         Routine download = SimpleDownloader::DownloadURFile(DriverConfig::urlList->updateUrl + "/" + filePath,
                                                             std::nullopt, finished, nullptr);
-        if (download.state()) self->StartRoutine(download);
-    });
-    (*retry)();
-    while (!done->done) co_await NextFrame();
+        if (download.state()) driver.StartRoutine(download);
+    };
+    auto step = UntilDone(Ref<Driver>(this), std::move(attempt));
+    co_await step;
 }
 
 Routine Driver::UpdateDriverReses(float baseProg, float updateProg) {
@@ -394,7 +405,6 @@ Routine Driver::UpdateDriverReses(float baseProg, float updateProg) {
     std::int64_t total = 0;
     mgr.CollectNeedToUpdateFiles(files, total);
     auto downloaded = std::make_shared<std::int64_t>(0);
-    Ref<Driver> self(this);
     // With nothing to measure by, a finished file counts as all of it.
     auto progressAt = [baseProg, updateProg, total](double bytes) {
         const double part = total > 0 ? bytes / static_cast<double>(total) : 1.0;
@@ -402,13 +412,11 @@ Routine Driver::UpdateDriverReses(float baseProg, float updateProg) {
     };
     for (const auto& entry : files) {
         DriverDownloadStatusUtil::SetDownloadConfigData(downloadTypeDataAry()[DOWNLOADTYPE_DRIVERRES]);
-        auto done = std::make_shared<StepDone>();
         const std::string filePath = entry->filePath();
         const std::int64_t size = entry->byteSize();
-        auto retry = std::make_shared<BaseNativeProxy::ShowConfirmCallback>();
-        *retry = BaseNativeProxy::ShowConfirmCallback::FromLambda([self, done, filePath, size, downloaded, progressAt,
-                                                                   weakRetry = std::weak_ptr(retry)] {
-            if (!self) return;
+        Attempt attempt = [filePath, size, downloaded, progressAt](Driver& driver,
+                                                                   const std::shared_ptr<StepDone>& done,
+                                                                   const std::weak_ptr<Retry>& weakRetry) {
             auto onDownloaded = DriverUpdater::OnDownloaded::FromLambda(
                 [done, filePath, size, downloaded, progressAt](const Tessel::Bytes& bytes) {
                     DriverDownloadStatusUtil::OnDownLoadSuccess();
@@ -427,10 +435,10 @@ Routine Driver::UpdateDriverReses(float baseProg, float updateProg) {
                 DriverLoadView::Instance().SetProgress(
                     progressAt(static_cast<double>(*downloaded) + static_cast<double>(size) * p));
             });
-            self->StartRoutine(DriverUpdater::UpdateFile(filePath, onDownloaded, onFailed, onProgress));
-        });
-        (*retry)();
-        while (!done->done) co_await NextFrame();
+            driver.StartRoutine(DriverUpdater::UpdateFile(filePath, onDownloaded, onFailed, onProgress));
+        };
+        auto step = UntilDone(Ref<Driver>(this), std::move(attempt));
+        co_await step;
     }
     if (bgChanged) CommonBG::Instance()->Reload(bgPath);
 }
@@ -468,11 +476,8 @@ Routine Driver::VerifyFileVersion(std::string filePath) {
     if (*same) co_return;
     BaseLogger::Warning("本地文件跟服务器上的版本不一致，强制下载更新，url：{0}", filePath);
     DriverDownloadStatusUtil::SetDownloadConfigData(downloadTypeDataAry()[DOWNLOADTYPE_DRIVERRES]);
-    auto done = std::make_shared<StepDone>();
-    Ref<Driver> self(this);
-    auto retry = std::make_shared<BaseNativeProxy::ShowConfirmCallback>();
-    *retry = BaseNativeProxy::ShowConfirmCallback::FromLambda([self, done, filePath, weakRetry = std::weak_ptr(retry)] {
-        if (!self) return;
+    Attempt attempt = [filePath](Driver& driver, const std::shared_ptr<StepDone>& done,
+                                 const std::weak_ptr<Retry>& weakRetry) {
         auto onDownloaded = DriverUpdater::OnDownloaded::FromLambda([done](const Tessel::Bytes&) {
             DriverDownloadStatusUtil::OnDownLoadSuccess();
             done->done = true;
@@ -480,10 +485,10 @@ Routine Driver::VerifyFileVersion(std::string filePath) {
         auto onFailed = DriverUpdater::OnDownloadFailed::FromLambda([filePath, weakRetry] {
             if (auto again = weakRetry.lock()) DriverDownloadStatusUtil::OnDownLoadFailed(*again, nullptr, filePath);
         });
-        self->StartRoutine(DriverUpdater::UpdateFile(filePath, onDownloaded, onFailed, nullptr));
-    });
-    (*retry)();
-    while (!done->done) co_await NextFrame();
+        driver.StartRoutine(DriverUpdater::UpdateFile(filePath, onDownloaded, onFailed, nullptr));
+    };
+    auto step = UntilDone(Ref<Driver>(this), std::move(attempt));
+    co_await step;
 }
 
 void Driver::callback_checkAppReady(const std::string& /*data*/) {

@@ -42,7 +42,7 @@ std::shared_ptr<HttpRequest::RequestHandle> Start(Tessel::Routine routine) {
 }
 
 std::shared_ptr<HttpRequest::RequestHandle> RequestText(const std::string& path,
-                                                        HttpRequest::OnTextFinished onRequestFinished,
+                                                        const HttpRequest::OnTextFinished& onRequestFinished,
                                                         std::shared_ptr<Tessel::WebForm> form) {
     auto done = SimpleDownloader::OnDownloadFinished::From(
         [onRequestFinished, path](bool succeeded, const std::shared_ptr<WebRequest>& request) {
@@ -56,12 +56,12 @@ std::shared_ptr<HttpRequest::RequestHandle> RequestText(const std::string& path,
 }  // namespace
 
 std::shared_ptr<HttpRequest::RequestHandle> HttpRequest::RequestByUrl(const std::string& path,
-                                                                      OnTextFinished onRequestFinished) {
-    return RequestText(path, std::move(onRequestFinished), nullptr);
+                                                                      const OnTextFinished& onRequestFinished) {
+    return RequestText(path, onRequestFinished, nullptr);
 }
 
 std::shared_ptr<HttpRequest::RequestHandle> HttpRequest::RequestByUrl(const std::string& path,
-                                                                      OnTextFinished onRequestFinished,
+                                                                      const OnTextFinished& onRequestFinished,
                                                                       const Tessel::LuaTable& form) {
     auto fields = std::make_shared<Tessel::WebForm>();
     if (form) {
@@ -80,11 +80,11 @@ std::shared_ptr<HttpRequest::RequestHandle> HttpRequest::RequestByUrl(const std:
         }
         lua_settop(L, table - 1);
     }
-    return RequestText(path, std::move(onRequestFinished), std::move(fields));
+    return RequestText(path, onRequestFinished, std::move(fields));
 }
 
-std::shared_ptr<HttpRequest::RequestHandle> HttpRequest::RequestTextureByUrl(const std::string& path,
-                                                                             OnTextureFinished onRequestFinished) {
+std::shared_ptr<HttpRequest::RequestHandle> HttpRequest::RequestTextureByUrl(
+    const std::string& path, const OnTextureFinished& onRequestFinished) {
     // The picture is fetched as bytes and decoded here, so that a body that is no picture answers nil.
     auto done = SimpleDownloader::OnDownloadFinished::From(
         [onRequestFinished, path](bool succeeded, const std::shared_ptr<WebRequest>& request) {
@@ -116,10 +116,10 @@ void DescribeHttpRequest(Tessel::TypeRegistry& types) {
                             if (!instance) throw Tessel::ArgumentError("the service cannot be nil");
                             H::Instance = std::move(instance);
                         }>("Instance")
-        .Method<static_cast<std::shared_ptr<H::RequestHandle> (H::*)(const std::string&, H::OnTextFinished)>(
+        .Method<static_cast<std::shared_ptr<H::RequestHandle> (H::*)(const std::string&, const H::OnTextFinished&)>(
             &H::RequestByUrl)>("RequestByUrl")
         .Method<static_cast<std::shared_ptr<H::RequestHandle> (H::*)(
-            const std::string&, H::OnTextFinished, const Tessel::LuaTable&)>(&H::RequestByUrl)>("RequestByUrl")
+            const std::string&, const H::OnTextFinished&, const Tessel::LuaTable&)>(&H::RequestByUrl)>("RequestByUrl")
         .Method<&H::RequestTextureByUrl>("RequestTextureByUrl")
         .Method<&H::CancelRequestByUrl>("CancelRequestByUrl");
 }

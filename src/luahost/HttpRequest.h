@@ -37,11 +37,12 @@ public:
     /// The service object; scripts may replace it, though not with nil.
     static inline std::shared_ptr<HttpRequest> Instance = std::make_shared<HttpRequest>();
 
-    std::shared_ptr<RequestHandle> RequestByUrl(const std::string& path, OnTextFinished onRequestFinished);
+    std::shared_ptr<RequestHandle> RequestByUrl(const std::string& path, const OnTextFinished& onRequestFinished);
     /// A form POST: each pair of the table with a text key is a field, its value as text.
-    std::shared_ptr<RequestHandle> RequestByUrl(const std::string& path, OnTextFinished onRequestFinished,
+    std::shared_ptr<RequestHandle> RequestByUrl(const std::string& path, const OnTextFinished& onRequestFinished,
                                                 const Tessel::LuaTable& form);
-    std::shared_ptr<RequestHandle> RequestTextureByUrl(const std::string& path, OnTextureFinished onRequestFinished);
+    std::shared_ptr<RequestHandle> RequestTextureByUrl(const std::string& path,
+                                                       const OnTextureFinished& onRequestFinished);
     void CancelRequestByUrl(const std::shared_ptr<RequestHandle>& c);
 };
 

@@ -36,7 +36,7 @@ std::string BundlePathOf(const std::string& path) {
     return path.find('.') == std::string::npos ? path + ".ab" : path;
 }
 
-Tessel::Delegate<void()> LoadFromFiles(const std::string& path, LuaFile::ResourceLoaded done) {
+Tessel::Delegate<void()> LoadFromFiles(const std::string& path, const LuaFile::ResourceLoaded& done) {
     auto onLoaded = Plugins::Utils::SimpleLoader::OnLoadFinished::From(
         [done](const Plugins::Utils::SimpleLoader::LoadedObject& loaded) {
             const auto* object = std::get_if<Tessel::Ref<Tessel::Object>>(&loaded);
@@ -129,7 +129,7 @@ void LuaFile::FileParam::Start() {
     _loading = true;
     ResourceLoaded done(shared_from_this(), &FileParam::OnLoaded);
     Tessel::Delegate<void()> cancel =
-        _resourceLoader ? _resourceLoader(_file, std::move(done)) : LoadFromFiles(_file, std::move(done));
+        _resourceLoader ? _resourceLoader(_file, std::move(done)) : LoadFromFiles(_file, done);
     // A loader may answer inside the call; then there is nothing left to cancel.
     if (_loading) _cancel = std::move(cancel);
 }

@@ -88,14 +88,14 @@ void SNBuffer::Recycle(SNQueue<Datagram>& queue) {
 }
 
 void SNBuffer::Recycle(SNList<SNBufferPtr>& list) {
-    for (int i = 0; i < list.size(); ++i)
-        if (list[i]) list[i]->Recycle();
+    for (const auto& buffer : list)
+        if (buffer) buffer->Recycle();
     list.Clear();
 }
 
 void SNBuffer::Recycle(SNList<Datagram>& list) {
-    for (int i = 0; i < list.size(); ++i)
-        if (list[i].buffer) list[i].buffer->Recycle();
+    for (const auto& datagram : list)
+        if (datagram.buffer) datagram.buffer->Recycle();
     list.Clear();
 }
 
@@ -274,7 +274,7 @@ std::string SNBuffer::DebugContent() const {
     if (size() < 1) return {};
     NetLog::Assert(_end == _length);
     std::string text;
-    text.reserve(static_cast<std::size_t>(3 * size()));
+    text.reserve(3 * static_cast<std::size_t>(size()));
     static constexpr char hex[] = "0123456789abcdef";
     for (int i = _position; i < std::min(_end, _length); ++i) {
         const std::uint8_t b = _array[static_cast<std::size_t>(i)];

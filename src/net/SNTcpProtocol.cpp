@@ -79,15 +79,17 @@ SNTcpProtocol::SNTcpProtocol(Notification onBeginConnect, Notification onConnect
 
 SNTcpProtocol::~SNTcpProtocol() {
     Shutdown();
+    RecycleQueues();
+    close(_wakeFd);
+}
+
+void SNTcpProtocol::RecycleQueues() {
     {
         std::lock_guard guard(_inLock);
         SNBuffer::Recycle(_in);
     }
-    {
-        std::lock_guard guard(_outLock);
-        SNBuffer::Recycle(_out);
-    }
-    close(_wakeFd);
+    std::lock_guard guard(_outLock);
+    SNBuffer::Recycle(_out);
 }
 
 void SNTcpProtocol::Shutdown() {
@@ -130,14 +132,7 @@ int SNTcpProtocol::port() const {
 void SNTcpProtocol::Connect(const std::string& host, int port) {
     std::lock_guard guard(_attemptLock);
     Disconnect();
-    {
-        std::lock_guard in(_inLock);
-        SNBuffer::Recycle(_in);
-    }
-    {
-        std::lock_guard out(_outLock);
-        SNBuffer::Recycle(_out);
-    }
+    RecycleQueues();
     _ipAddr = host;
     _port = port;
     _endpoint.reset();
@@ -151,14 +146,7 @@ void SNTcpProtocol::Connect(const std::string& host, int port) {
 void SNTcpProtocol::Connect(const IPEndPoint& endpoint) {
     std::lock_guard guard(_attemptLock);
     Disconnect();
-    {
-        std::lock_guard in(_inLock);
-        SNBuffer::Recycle(_in);
-    }
-    {
-        std::lock_guard out(_outLock);
-        SNBuffer::Recycle(_out);
-    }
+    RecycleQueues();
     if (_onBeginConnect) _onBeginConnect();
     StartAttempt(endpoint, false);
 }

@@ -79,6 +79,8 @@ public:
 private:
     struct Attempt;
 
+    /// Gives the buffers of both queues back, each under its own lock.
+    void RecycleQueues();
     void StartAttempt(std::optional<IPEndPoint> endpoint, bool lookUp);
     bool ConnectToTcpEndPoint(Attempt& attempt, const std::optional<IPEndPoint>& endpoint);
     void AttemptProc(std::shared_ptr<Attempt> attempt);

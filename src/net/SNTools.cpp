@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <ranges>
 #include <thread>
 
 #include "engine/foundation/Settings.h"
@@ -232,9 +233,9 @@ const std::vector<IPAddress>& SNTools::localAddresses() {
         const auto& names = networkInterfaces();
         ifaddrs* list = nullptr;
         if (getifaddrs(&list) == 0) {
-            for (auto name = names.rbegin(); name != names.rend(); ++name) {
+            for (const auto& name : std::views::reverse(names)) {
                 for (ifaddrs* a = list; a; a = a->ifa_next) {
-                    if (!a->ifa_addr || a->ifa_addr->sa_family != AF_INET || *name != a->ifa_name) continue;
+                    if (!a->ifa_addr || a->ifa_addr->sa_family != AF_INET || name != a->ifa_name) continue;
                     IPAddress ip = IPEndPoint::FromSockAddr(a->ifa_addr).address;
                     if (IsValidAddress(ip)) out.push_back(ip);
                 }

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstring>
+#include <ranges>
 #include <vector>
 
 #include "engine/foundation/Settings.h"
@@ -75,8 +76,8 @@ UPnP::~UPnP() {
     WaitForThreads();
     if (_discover.joinable()) _discover.join();
     std::lock_guard guard(_threadsLock);
-    for (int i = 0; i < _threads.size(); ++i)
-        if (_threads[i]->th.joinable()) _threads[i]->th.join();
+    for (const auto& request : _threads)
+        if (request->th.joinable()) request->th.join();
 }
 
 IPAddress UPnP::gatewayAddress() const {
@@ -97,8 +98,8 @@ std::string UPnP::serviceType() const {
 bool UPnP::hasThreadsActive() const {
     if (_discovering.load()) return true;
     std::lock_guard guard(_threadsLock);
-    for (int i = 0; i < _threads.size(); ++i)
-        if (!_threads[i]->done) return true;
+    for (const auto& request : _threads)
+        if (!request->done) return true;
     return false;
 }
 
@@ -128,7 +129,7 @@ void UPnP::Discover() {
         if (fd < 0) continue;
         sockaddr_storage bound{};
         const socklen_t boundLength = IPEndPoint{local, 0}.ToSockAddr(bound);
-        timeval limit{DISCOVERY_TIMEOUT / 1000, (DISCOVERY_TIMEOUT % 1000) * 1000};
+        timeval limit{DISCOVERY_TIMEOUT / 1000, static_cast<suseconds_t>(DISCOVERY_TIMEOUT % 1000) * 1000};
         in_addr interface {};
         std::memcpy(&interface, local.bytes().data(), 4);
         bool accepted = false;
@@ -283,7 +284,7 @@ void UPnP::Open(int port, Protocol protocol, OnPortRequest callback) {
     request->port = port;
     request->protocol = protocol;
     request->callback = std::move(callback);
-    RunOnThread(std::move(request));
+    RunOnThread(request);
 }
 
 void UPnP::Close(int port, Protocol protocol, OnPortRequest callback) {
@@ -303,7 +304,7 @@ void UPnP::Close(int port, Protocol protocol, OnPortRequest callback) {
     request->protocol = protocol;
     request->callback = std::move(callback);
     if (request->callback)
-        RunOnThread(std::move(request));
+        RunOnThread(request);
     else
         Perform(*request);
 }
@@ -315,7 +316,7 @@ void UPnP::Perform(Request& request) {
     if (request.callback) request.callback(*this, request.port, request.protocol, answer && !answer->empty());
 }
 
-void UPnP::RunOnThread(std::shared_ptr<Request> request) {
+void UPnP::RunOnThread(const std::shared_ptr<Request>& request) {
     std::lock_guard guard(_threadsLock);
     // Threads that have ended are let go here; their entries stay until then.
     for (int i = _threads.size() - 1; i >= 0; --i) {
@@ -347,8 +348,8 @@ void UPnP::Close() {
         std::lock_guard guard(_portsLock);
         for (int code : _ports) codes.push_back(code);
     }
-    for (auto code = codes.rbegin(); code != codes.rend(); ++code)
-        Close(*code >> 8, (*code & 1) ? Protocol::TCP : Protocol::UDP, nullptr);
+    for (const int code : std::views::reverse(codes))
+        Close(code >> 8, (code & 1) ? Protocol::TCP : Protocol::UDP, nullptr);
 }
 
 void UPnP::WaitForThreads() {

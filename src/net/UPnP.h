@@ -68,7 +68,7 @@ private:
     void Close(int port, Protocol protocol, OnPortRequest callback);
     void Discover();
     void Perform(Request& request);
-    void RunOnThread(std::shared_ptr<Request> request);
+    void RunOnThread(const std::shared_ptr<Request>& request);
     std::optional<std::string> SendRequest(const std::string& action, const std::string& arguments, int timeoutMs,
                                            int attempts, const std::atomic<bool>* cancelled);
     static std::string PortArguments(int port, Protocol protocol);

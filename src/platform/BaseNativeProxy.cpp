@@ -147,9 +147,8 @@ void BaseNativeProxy::CallApmSystem(const std::string& data) {
 
 namespace {
 
-// A script's list reaches this by value: a const reference would be taken for a described object.
-// NOLINTNEXTLINE(performance-unnecessary-value-param)
-Tessel::Variant ScriptCallNative(BaseNativeProxy&, const std::string& methodName, std::vector<Tessel::Variant> args) {
+Tessel::Variant ScriptCallNative(BaseNativeProxy&, const std::string& methodName,
+                                 const std::vector<Tessel::Variant>& args) {
     return BaseNativeProxy::CsCallNativeValue(methodName, args);
 }
 

@@ -43,7 +43,7 @@ std::string MD5Hash::Get(Tessel::ByteSpan input) {
 std::string MD5Hash::Get(std::istream& stream) {
     md5_ctx ctx;
     md5_init(&ctx);
-    std::array<char, 64 * 1024> buffer;
+    std::array<char, 65536> buffer;
     while (stream) {
         stream.read(buffer.data(), buffer.size());
         const auto got = stream.gcount();

@@ -34,7 +34,7 @@ void ScreenResizeHelper::AddCallback(OnScreenResize osr) {
     _onScreenResize.push_back(std::move(osr));
 }
 
-void ScreenResizeHelper::RemoveCallback(OnScreenResize osr) {
+void ScreenResizeHelper::RemoveCallback(const OnScreenResize& osr) {
     auto it = std::find(_onScreenResize.rbegin(), _onScreenResize.rend(), osr);
     if (it != _onScreenResize.rend()) _onScreenResize.erase(std::next(it).base());
 }

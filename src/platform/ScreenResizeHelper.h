@@ -26,7 +26,7 @@ public:
     /// Appends; a callback already in the list is logged as a duplicate and appended all the same.
     static void AddCallback(OnScreenResize osr);
     /// Takes away the last entry equal to the callback.
-    static void RemoveCallback(OnScreenResize osr);
+    static void RemoveCallback(const OnScreenResize& osr);
     static void RemoveAllCallback();
     /// Builds the list again from its entries, in their order.
     static void ClearupCallback();

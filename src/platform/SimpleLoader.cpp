@@ -129,11 +129,11 @@ Tessel::Routine SimpleLoader::LoadUWRData(std::string filePath, std::int32_t wdT
         }
     }
 
-    if (request->error()) {
+    if (const auto& error = request->error()) {
         // The file loader and the typed loaders keep their own lines.
         BaseLogger::Error(wdType == UD_DH ? "[SimpleLoader] load failed ({0})-({1})"
                                           : "[SimpleLoader] LoadUWRData load failed ({0})-({1})",
-                          uri, *request->error());
+                          uri, *error);
         Finish(onLoadFinished, LoadedObject(), uri);
     } else {
         BaseLogger::Info("load successful ({0})", uri);

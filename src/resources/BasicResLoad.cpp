@@ -203,6 +203,7 @@ Tessel::Routine BuiltinLoad(std::string resPath, std::function<void(Tessel::Obje
 
 }  // namespace
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the overrides keep both, so the virtual takes them by value
 Tessel::Routine BasicResLoad::DoLoadInner(std::string, OnLoaded) {
     return WaitAFrame(shared_from_this());
 }

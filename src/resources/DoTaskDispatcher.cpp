@@ -153,6 +153,7 @@ void DoTaskDispatcher::TaskOnLoaded(const std::shared_ptr<ResSetParam>& rsParam)
     if (item) item->Pin();
     if (current.reqs) {
         const RequestList& reqs = *current.reqs;
+        // NOLINTNEXTLINE(modernize-loop-convert): an index stays valid if a callback adds to the list
         for (std::size_t i = 0; i < reqs.size(); ++i) {
             const auto request = reqs[i];
             if (!request->onLoaded) continue;

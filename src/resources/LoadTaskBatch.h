@@ -54,7 +54,6 @@ public:
     /// Drops a task that has not started and whose every request has this callback; 0 or 1.
     int CancelWaitTask(const std::string& resPath, const LoadFinished& onLoaded);
 
-    bool HasTaskSet(std::string_view resPath) const { return _taskSets.contains(resPath); }
     std::size_t taskSetCount() const { return _taskSets.size(); }
     std::size_t queuedCount() const;
 

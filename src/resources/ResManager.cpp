@@ -160,7 +160,7 @@ Object* ResManager::MainAssetOf(Object* loaded, const std::string& path) {
     return asset.Get();
 }
 
-Tessel::RoutineHandle ResManager::SimLoadRes(const std::string& resPath, SimLoadFinished simOnLoaded) {
+Tessel::RoutineHandle ResManager::SimLoadRes(const std::string& resPath, const SimLoadFinished& simOnLoaded) {
     const std::string path = ResPathConvert(resPath);
     const auto loader = ResLoadConfig::GetResLoad();
     return loader->BeginLoad(path, SimLoadFinished::FromLambda([path, simOnLoaded](Object* loaded) {
@@ -169,8 +169,8 @@ Tessel::RoutineHandle ResManager::SimLoadRes(const std::string& resPath, SimLoad
                              }));
 }
 
-Tessel::RoutineHandle ResManager::SimLoadRes(const std::string& resPath, SimLoadWithParamFinished simWithParamOnLoaded,
-                                             std::any param) {
+Tessel::RoutineHandle ResManager::SimLoadRes(const std::string& resPath,
+                                             const SimLoadWithParamFinished& simWithParamOnLoaded, std::any param) {
     const std::string path = ResPathConvert(resPath);
     const auto loader = ResLoadConfig::GetResLoad();
     return loader->BeginLoad(
@@ -181,7 +181,7 @@ Tessel::RoutineHandle ResManager::SimLoadRes(const std::string& resPath, SimLoad
         std::move(param));
 }
 
-Tessel::RoutineHandle ResManager::SimLoadAB(const std::string& resPath, SimLoadFinished simOnLoaded) {
+Tessel::RoutineHandle ResManager::SimLoadAB(const std::string& resPath, const SimLoadFinished& simOnLoaded) {
     const auto loader = ResLoadConfig::GetResLoad(BaseResLoadType::BRLT_ABCacheLoad);
     return loader->BeginLoad(ResPathConvert(resPath), SimLoadFinished::FromLambda([simOnLoaded](Object* loaded) {
                                  if (simOnLoaded) simOnLoaded(dynamic_cast<Bundle*>(loaded));

@@ -84,11 +84,11 @@ public:
 
     /// The main asset, loaded at once from the persistent or packaged file; null when there is none.
     Tessel::Object* SimLoadRes(const std::string& resPath);
-    Tessel::RoutineHandle SimLoadRes(const std::string& resPath, SimLoadFinished simOnLoaded);
-    Tessel::RoutineHandle SimLoadRes(const std::string& resPath, SimLoadWithParamFinished simWithParamOnLoaded,
+    Tessel::RoutineHandle SimLoadRes(const std::string& resPath, const SimLoadFinished& simOnLoaded);
+    Tessel::RoutineHandle SimLoadRes(const std::string& resPath, const SimLoadWithParamFinished& simWithParamOnLoaded,
                                      std::any param);
     /// The bundle itself, which the receiver unloads.
-    Tessel::RoutineHandle SimLoadAB(const std::string& resPath, SimLoadFinished simOnLoaded);
+    Tessel::RoutineHandle SimLoadAB(const std::string& resPath, const SimLoadFinished& simOnLoaded);
     /// Several bundles, one after another or all at once; the paths are converted in the caller's array.
     void SimLoadResSeq(std::vector<std::string>& resPaths, SimMultiLoadFinished simOnMultiLoaded);
     void SimLoadResCon(std::vector<std::string>& resPaths, SimMultiLoadFinished simOnMultiLoaded);

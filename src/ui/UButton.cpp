@@ -32,7 +32,7 @@ void UButton::AddListener(VoidDelegate handler) {
     if (handler) _onClick.push_back(std::move(handler));
 }
 
-void UButton::RemoveListener(VoidDelegate handler) {
+void UButton::RemoveListener(const VoidDelegate& handler) {
     auto it = std::find(_onClick.rbegin(), _onClick.rend(), handler);
     if (it != _onClick.rend()) _onClick.erase(std::next(it).base());
 }

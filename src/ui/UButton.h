@@ -24,7 +24,7 @@ public:
     void set_onClick(VoidDelegate handler);
     void AddListener(VoidDelegate handler);
     /// Takes away the last listener equal to the handler.
-    void RemoveListener(VoidDelegate handler);
+    void RemoveListener(const VoidDelegate& handler);
     void RemoveAllListeners() { _onClick.clear(); }
 
     VoidDelegate onDoubleClick, onLongClick, onEnter, onExit, onDown, onUp, onPress;

@@ -2,14 +2,12 @@
 
 #include <cstdio>
 
-#include "platform/BaseLogger.h"
 #include "platform/PathUtils.h"
 #include "update/UpdateLog.h"
 #include "update/UpdateUrls.h"
 
 namespace Vesk::VeskEngine::Base {
 
-using Plugins::Base::BaseLogger;
 using Plugins::Utils::LogRespondData;
 using Plugins::Utils::PathUtils;
 
@@ -29,7 +27,7 @@ DLCRun::~DLCRun() {
 
 std::pair<std::string, float> DLCRun::GenProgress(std::int64_t count, std::int64_t size) {
     const float fraction = static_cast<float>(count) / static_cast<float>(size);
-    constexpr std::int64_t KB = 1024, MB = 1024 * 1024;
+    constexpr std::int64_t KB = 1024, MB = KB * 1024;
     std::string text;
     if (size > MB) {
         text = TwoDecimals(static_cast<double>(static_cast<float>(count) / MB),

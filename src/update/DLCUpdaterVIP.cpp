@@ -47,7 +47,7 @@ void DLCItem::NextFile() {
     End<DLCUpdaterVIP>(DLCUpdaterVIP::DLC_DownloadOK);
 }
 
-void DLCItem::OnFileSaved(const Token& token, std::shared_ptr<GameResVerEntry> entry, std::int32_t result,
+void DLCItem::OnFileSaved(const Token& token, const std::shared_ptr<GameResVerEntry>& entry, std::int32_t result,
                           const std::string& info) {
     if (!Current(token)) return;
     if (result != SWDownloadFile::SWDF_SUCCESS) {

@@ -26,7 +26,7 @@ public:
 private:
     static Tessel::Routine Run(std::shared_ptr<DLCItem> self, Token token);
     void NextFile();
-    void OnFileSaved(const Token& token, std::shared_ptr<GameResVerEntry> entry, std::int32_t result,
+    void OnFileSaved(const Token& token, const std::shared_ptr<GameResVerEntry>& entry, std::int32_t result,
                      const std::string& info);
 
     static inline Callbacks _callbacks;

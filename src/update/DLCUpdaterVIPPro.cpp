@@ -108,7 +108,7 @@ bool DLCItemPro::CheckLevel(std::int32_t level) const {
     return true;
 }
 
-void DLCItemPro::OnFileSaved(const Token& token, std::shared_ptr<GameResVerEntry> entry, std::int32_t result,
+void DLCItemPro::OnFileSaved(const Token& token, const std::shared_ptr<GameResVerEntry>& entry, std::int32_t result,
                              const std::string& info) {
     if (!Current(token) || result > SWDownloadFile::SWDF_SUCCESS || result < SWDownloadFile::SWDF_ERROR_EXCEPTION)
         return;

@@ -33,7 +33,7 @@ private:
     /// True once the level has been checked, so that the next one starts in the same frame.
     bool NextFile(std::int32_t level);
     bool CheckLevel(std::int32_t level) const;
-    void OnFileSaved(const Token& token, std::shared_ptr<GameResVerEntry> entry, std::int32_t result,
+    void OnFileSaved(const Token& token, const std::shared_ptr<GameResVerEntry>& entry, std::int32_t result,
                      const std::string& info);
 
     std::map<std::string, std::int32_t, std::less<>> _checkDict;  // path -> level from which it is checked

@@ -6,7 +6,6 @@
 #include "engine/web/DownloadHandler.h"
 #include "engine/web/WebRequest.h"
 #include "launcher/DriverConfig.h"
-#include "platform/BaseLogger.h"
 #include "platform/FileUtils.h"
 #include "platform/MD5Hash.h"
 #include "platform/PathUtils.h"
@@ -19,7 +18,6 @@
 
 namespace Vesk::VeskEngine::Base {
 
-using Plugins::Base::BaseLogger;
 using Plugins::Common::DriverConfig;
 using Plugins::Utils::ApmSystem;
 using Plugins::Utils::FileUtils;

@@ -9,6 +9,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/reflect/TypeRegistry.h"
@@ -69,7 +70,7 @@ std::string Usage(const ClassInfo& cls, const MemberInfo& m) {
     }
 }
 
-std::string Escape(std::string text) {
+std::string Escape(std::string_view text) {
     std::string out;
     for (char c : text) {
         if (c == '|') out += '\\';

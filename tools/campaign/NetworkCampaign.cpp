@@ -54,6 +54,7 @@ Result RunNetwork(Workbench& bench, const Plan& plan) {
         server.ClearFaults();
         if (singleFiles) server.SetFault(Workbench::Package, {.kind = Kind::Status, .status = 404});
         std::vector<int> before;
+        before.reserve(paths.size());
         for (const auto& path : paths) before.push_back(server.RequestCount(path));
         bench.FreshDevice();
         const Outcome clean = bench.Play({.script = Workbench::UpdateScript()});

@@ -227,6 +227,7 @@ Outcome Workbench::Play(const Launch& launch) const {
     }
     for (const auto& [name, value] : launch.environment) variables[name] = value;
     std::vector<std::string> env;
+    env.reserve(variables.size());
     for (const auto& [name, value] : variables) env.push_back(name + "=" + value);
     std::vector<char*> argv, envp;
     for (auto& a : args) argv.push_back(a.data());

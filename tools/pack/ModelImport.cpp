@@ -3,6 +3,7 @@
 #include <tiny_gltf.h>
 
 #include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
 #include <glm/gtx/matrix_decompose.hpp>
 
 #include <algorithm>
@@ -24,7 +25,6 @@ using Json = nlohmann::ordered_json;
 using Tessel::Matrix4x4;
 using Tessel::Quaternion;
 using Tessel::Vector3;
-using Tessel::Vector4;
 
 bool EndsWith(const std::string& text, std::string_view suffix) {
     if (text.size() < suffix.size()) return false;
@@ -138,6 +138,12 @@ Quaternion Turn(const double* q) {
     return Quaternion(static_cast<float>(q[0]), -static_cast<float>(q[1]), -static_cast<float>(q[2]),
                       static_cast<float>(q[3]));
 }
+/// A node's 16 matrix numbers, column by column as glTF stores them, in glTF's own space.
+glm::mat4 NodeMatrix(const std::vector<double>& numbers) {
+    glm::mat4 m(1.0f);
+    for (std::size_t i = 0; i < 16; ++i) glm::value_ptr(m)[i] = static_cast<float>(numbers.at(i));
+    return m;
+}
 Matrix4x4 Mirror(const Matrix4x4& m) {
     Matrix4x4 s;
     s.m[0][0] = -1;
@@ -213,13 +219,8 @@ private:
 
     /// A node's placement in glTF's own space.
     static glm::mat4 Local(const tinygltf::Node& node) {
+        if (node.matrix.size() == 16) return NodeMatrix(node.matrix);
         glm::mat4 m(1.0f);
-        if (node.matrix.size() == 16) {
-            for (int c = 0; c < 4; ++c)
-                for (int r = 0; r < 4; ++r)
-                    m[c][r] = static_cast<float>(node.matrix[static_cast<std::size_t>(c * 4 + r)]);
-            return m;
-        }
         if (node.translation.size() == 3)
             m = glm::translate(m, glm::vec3(node.translation[0], node.translation[1], node.translation[2]));
         if (node.rotation.size() == 4)
@@ -345,11 +346,7 @@ private:
         Vector3 position, scale{1, 1, 1};
         Quaternion rotation(0, 0, 0, 1);
         if (node.matrix.size() == 16) {
-            Matrix4x4 m;
-            for (int c = 0; c < 4; ++c)
-                for (int r = 0; r < 4; ++r)
-                    m.m[c][r] = static_cast<float>(node.matrix[static_cast<std::size_t>(c * 4 + r)]);
-            m = Mirror(m);
+            const Matrix4x4 m = Mirror(Matrix4x4(NodeMatrix(node.matrix)));
             glm::vec3 s, t, skew;
             glm::quat q;
             glm::vec4 perspective;

@@ -65,7 +65,8 @@ std::optional<std::map<std::uint32_t, std::string>> TextFields(Tessel::ByteSpan 
             case 2: {
                 const auto length = varint();
                 if (!length || *length > bytes.size() - at) return std::nullopt;
-                texts[static_cast<std::uint32_t>(*key >> 3)].assign(bytes.begin() + at, bytes.begin() + at + *length);
+                const auto from = bytes.begin() + static_cast<std::ptrdiff_t>(at);
+                texts[static_cast<std::uint32_t>(*key >> 3)].assign(from, from + static_cast<std::ptrdiff_t>(*length));
                 at += *length;
                 break;
             }
@@ -120,6 +121,7 @@ std::vector<SampleGame::Reply> SampleGame::Answer(ClientId client, const Packet&
         const auto name = _names.find(client);
         if (!say || name == _names.end() || !say->contains(1)) return {};
         std::vector<Reply> replies;
+        replies.reserve(2 * everyone.size());
         for (ClientId to : everyone) replies.push_back({to, kChat, kLine, ChatLine(name->second, say->at(1), "")});
         const std::string_view answer = kGuideLines[_nextLine++ % std::size(kGuideLines)];
         for (ClientId to : everyone) replies.push_back({to, kChat, kLine, ChatLine(kGuide, answer, kGuideHead)});

@@ -37,6 +37,7 @@ public:
 
     /// Makes the environment and starts the start-up; `onInitFinished` is called once when the
     /// start-up has ended, well or not, and `processBarUpdate` with each StepInit value below 1.0.
+    // NOLINTNEXTLINE(clang-diagnostic-overloaded-virtual): start-up needs callbacks; no caller wants the plain one
     void Init(OnInitFinished onInitFinished, ProcessBarUpdate processBarUpdate);
     bool IsPrepared() const { return _prepared; }
 

@@ -164,7 +164,7 @@ AnimationClip* AnimationClip::FromJson(std::string_view text) {
                     if (!std::isfinite(f[0]) || !std::isfinite(f[1])) throw DataError("an animation key is not finite");
                     frames.emplace_back(f[0], f[1], f[2], f[3]);
                 }
-                clip->SetCurve(path->get<std::string>(), *which, AnimationCurve(std::move(frames)));
+                clip->SetCurve(path->get<std::string>(), *which, AnimationCurve(frames));
             }
         }
         if (const auto* events = Member(doc, "events")) {

@@ -11,8 +11,8 @@
 
 namespace Tessel {
 
-AnimationCurve::AnimationCurve(std::vector<Keyframe> keys) {
-    set_keys(std::move(keys));
+AnimationCurve::AnimationCurve(const std::vector<Keyframe>& keys) {
+    set_keys(keys);
 }
 
 AnimationCurve AnimationCurve::Linear(float t0, float v0, float t1, float v1) {
@@ -25,7 +25,7 @@ AnimationCurve AnimationCurve::Constant(float t0, float t1, float value) {
     return AnimationCurve({Keyframe(t0, value), Keyframe(t1, value)});
 }
 
-void AnimationCurve::set_keys(std::vector<Keyframe> keys) {
+void AnimationCurve::set_keys(const std::vector<Keyframe>& keys) {
     _keys.clear();
     for (const Keyframe& k : keys) AddKey(k);
 }
@@ -118,7 +118,7 @@ void FieldCodec<std::shared_ptr<AnimationCurve>>::Read(const Variant& v, std::sh
         if (!std::isfinite(f[0]) || !std::isfinite(f[1])) throw DataError("a curve's key is not finite");
         frames.emplace_back(f[0], f[1], f[2], f[3]);
     }
-    curve->set_keys(std::move(frames));
+    curve->set_keys(frames);
     out = std::move(curve);
 }
 

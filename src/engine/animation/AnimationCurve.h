@@ -31,7 +31,7 @@ inline constexpr bool IsValueClass<Keyframe> = true;
 class AnimationCurve {
 public:
     AnimationCurve() = default;
-    explicit AnimationCurve(std::vector<Keyframe> keys);
+    explicit AnimationCurve(const std::vector<Keyframe>& keys);
     /// A straight line from (t0, v0) to (t1, v1), and one that holds a value.
     static AnimationCurve Linear(float t0, float v0, float t1, float v1);
     static AnimationCurve Constant(float t0, float t1, float value);
@@ -43,7 +43,7 @@ public:
     /// Raises IndexError for no such key.
     void RemoveKey(std::int32_t index);
     std::span<const Keyframe> keys() const { return _keys; }
-    void set_keys(std::vector<Keyframe> keys);
+    void set_keys(const std::vector<Keyframe>& keys);
     std::int32_t length() const { return static_cast<std::int32_t>(_keys.size()); }
     /// The time of the first and the last key; 0 for none.
     float startTime() const { return _keys.empty() ? 0 : _keys.front().time; }

@@ -139,7 +139,7 @@ Bundle* Bundle::LoadFromFile(const std::string& path) {
 }
 
 namespace {
-std::shared_ptr<BundleRequest> ReadAsync(std::function<Bytes()> fetch, std::string source) {
+std::shared_ptr<BundleRequest> ReadAsync(std::function<Bytes()> fetch, const std::string& source) {
     auto request = std::make_shared<BundleRequest>();
     auto result = std::make_shared<std::shared_ptr<const BundleData>>();
     AssetWorker::Instance().Submit(

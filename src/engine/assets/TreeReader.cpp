@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <ranges>
 
 #include "engine/foundation/Numeric.h"
 #include "engine/reflect/FieldCodec.h"
@@ -130,7 +131,7 @@ void TreeReader::Finish() {
         }
     }
     // Inner objects first, so that each tree wakes once, when its root becomes active.
-    for (auto it = _activity.rbegin(); it != _activity.rend(); ++it) it->first->SetActive(it->second);
+    for (const auto& [object, active] : std::views::reverse(_activity)) object->SetActive(active);
 }
 
 SceneObject* TreeReader::FindByPath(const std::string& path) const {

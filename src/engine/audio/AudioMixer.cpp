@@ -51,7 +51,8 @@ void AudioMixer::MixLocked(std::span<float> stereo) {
         if (!v->playing || v->paused || !v->samples || v->samples->empty()) continue;
         const auto& s = *v->samples;
         const auto channels = static_cast<std::size_t>(v->channels);
-        const double total = static_cast<double>(s.size() / channels);
+        const std::size_t wholeFrames = s.size() / channels;
+        const auto total = static_cast<double>(wholeFrames);
         const double step = static_cast<double>(v->frequency) / Frequency * std::max(0.0f, v->pitch);
         const float level = v->mute ? 0 : gain * v->volume;
         for (std::size_t f = 0; f < frames; ++f) {

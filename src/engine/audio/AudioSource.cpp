@@ -96,9 +96,9 @@ float AudioSource::time() const {
 
 void AudioSource::set_time(float seconds) {
     auto lock = AudioMixer::Instance().Lock();
-    double frames =
-        _voice->samples ? static_cast<double>(_voice->samples->size() / static_cast<std::size_t>(_voice->channels)) : 0;
-    _voice->position = std::clamp(static_cast<double>(seconds) * _voice->frequency, 0.0, frames);
+    const std::size_t frames =
+        _voice->samples ? _voice->samples->size() / static_cast<std::size_t>(_voice->channels) : 0;
+    _voice->position = std::clamp(static_cast<double>(seconds) * _voice->frequency, 0.0, static_cast<double>(frames));
 }
 
 void AudioSource::Awake() {

@@ -10,7 +10,7 @@ namespace Tessel {
 struct AudioVoice;
 class TypeRegistry;
 
-/// Plays a clip into the mix. Sound is two-dimensional for now: `spatialBlend` and `dopplerLevel`
+/// Plays a clip into the mix. Sound is two-dimensional: `spatialBlend` and `dopplerLevel`
 /// are kept for scripts and do not change what is heard. Disabling the source stops it; with
 /// `playOnAwake` enabling plays it again. Main thread only.
 class AudioSource : public Component {

@@ -110,7 +110,7 @@ const GlyphInfo& Font::Glyph(char32_t codePoint, std::int32_t size, bool bold) {
         loaded = FT_Load_Char(_face->face, codePoint, FT_LOAD_RENDER) == 0;
     } else if (FT_Load_Char(_face->face, codePoint, FT_LOAD_NO_BITMAP) == 0) {
         // Grown by the strength overall: half of it on each side, and the pen moves on as far.
-        const FT_Pos strength = std::max<FT_Pos>(64, size * 4);
+        const FT_Pos strength = std::max<FT_Pos>(64, static_cast<FT_Pos>(size) * 4);
         if (slot->format == FT_GLYPH_FORMAT_OUTLINE && FT_Outline_Embolden(&slot->outline, strength) == 0) {
             slot->advance.x += strength;
             slot->metrics.width += strength;

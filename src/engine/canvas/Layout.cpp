@@ -86,7 +86,7 @@ void HorizontalOrVerticalLayoutGroup::SetLayout() {
     total += spacing * static_cast<float>(std::max<std::size_t>(children.size(), 1) - 1);
     const int column = static_cast<int>(childAlignment) % 3, row = static_cast<int>(childAlignment) / 3;
     const float along = v ? innerH - total : innerW - total;
-    float pen = (v ? row : column) * 0.5f * std::max(0.0f, along);
+    float pen = static_cast<float>(v ? row : column) * 0.5f * std::max(0.0f, along);
     for (std::size_t i = 0; i < children.size(); ++i) {
         const Vector2 s = sizes[i];
         const float across =

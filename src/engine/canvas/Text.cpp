@@ -300,7 +300,7 @@ void Text::set_font(Font* font) {
 
 #define TESSEL_TEXT_SETTER(name, field, type) \
     void Text::name(type value) {             \
-        field = value;                        \
+        (field) = value;                      \
         SetVerticesDirty();                   \
     }
 TESSEL_TEXT_SETTER(set_fontSize, _fontSize, std::int32_t)

@@ -128,7 +128,7 @@ std::string Shortest(F value) {
     const int plainDigits = std::is_same_v<F, float> ? 7 : 15;
     int pointAt = exponent + 1;  // digits before the decimal point
     std::string out = negative ? "-" : "";
-    if (pointAt > std::max<int>(digits.size(), plainDigits) || pointAt < -3) {
+    if (pointAt > std::max(static_cast<int>(digits.size()), plainDigits) || pointAt < -3) {
         out += digits[0];
         if (digits.size() > 1) out += "." + digits.substr(1);
         out += fmt::format("E{}{:02}", exponent < 0 ? '-' : '+', std::abs(exponent));
@@ -423,8 +423,11 @@ std::string Format(std::string_view format, std::span<const FormatArg> args) {
 
         std::string text = FormatOne(args[index], spec);
         if (static_cast<int>(text.size()) < width) {
-            std::string padding(width - text.size(), ' ');
-            text = left ? text + padding : padding + text;
+            const std::size_t padding = width - text.size();
+            if (left)
+                text.append(padding, ' ');
+            else
+                text.insert(0, padding, ' ');
         }
         out += text;
     }

@@ -88,9 +88,10 @@ struct Placed {
         if (dtStatusFailed(dtDecompressTileCacheLayer(&alloc, &Detail::TileCompressor(), data, size, &layer)) || !layer)
             return;
         const dtTileCacheLayerHeader& h = *layer->header;
-        HeightGrid grid{h.bmin[0], h.bmin[1],
-                        h.bmin[2], h.width,
-                        h.height,  std::vector<unsigned char>(layer->heights, layer->heights + h.width * h.height)};
+        HeightGrid grid{
+            h.bmin[0], h.bmin[1],
+            h.bmin[2], h.width,
+            h.height,  std::vector<unsigned char>(layer->heights, layer->heights + std::size_t{h.width} * h.height)};
         heights[{h.tx, h.ty, h.tlayer}] = std::move(grid);
         dtFreeTileCacheLayer(&alloc, layer);
     }
@@ -113,7 +114,8 @@ struct Placed {
         auto cell = [&g](int x, int z) {
             x = std::clamp(x, 0, g.width - 1);
             z = std::clamp(z, 0, g.height - 1);
-            return g.cells[static_cast<std::size_t>(x + z * g.width)];
+            return g
+                .cells[static_cast<std::size_t>(x) + static_cast<std::size_t>(z) * static_cast<std::size_t>(g.width)];
         };
         unsigned char h[4];
         float w[4];
@@ -388,7 +390,7 @@ public:
             return std::nullopt;
         // Reused from walk to walk: a path query is cheap next to allocating its buffers.
         static std::vector<dtPolyRef> polys(MaxPathPolys), refs(MaxPathPolys);
-        static std::vector<float> points(3 * MaxPathPolys);
+        static std::vector<float> points(std::size_t{3} * MaxPathPolys);
         int count = 0;
         dtStatus status =
             inst.query->findPath(startRef, endRef, &start.x, &end.x, &filter, polys.data(), &count, MaxPathPolys);
@@ -405,7 +407,8 @@ public:
                                                         refs.data(), &corners, MaxPathPolys)))
             return std::nullopt;
         for (int i = 0; i < corners; ++i) {
-            Vector3 corner(points[3 * i], points[3 * i + 1], points[3 * i + 2]);
+            const std::size_t at = 3 * static_cast<std::size_t>(i);
+            Vector3 corner(points[at], points[at + 1], points[at + 2]);
             if (i > 0 && i < corners - 1 && refs[static_cast<std::size_t>(i)])
                 inst.Ground(refs[static_cast<std::size_t>(i)], corner);
             leg.corners.push_back(corner);

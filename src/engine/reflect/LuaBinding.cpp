@@ -396,11 +396,6 @@ int Traceback(lua_State* L) {
 }
 }  // namespace
 
-int PushTraceback(lua_State* L) {
-    lua_pushcfunction(L, &Traceback);
-    return lua_gettop(L);
-}
-
 void ProtectedCall(lua_State* L, int args, int results) {
     int function = lua_gettop(L) - args;
     lua_pushcfunction(L, &Traceback);

@@ -47,8 +47,6 @@ private:
     int _ref = -2;  // LUA_NOREF
 };
 
-/// Pushes the message handler that adds the call stack to an error; returns its stack index.
-int PushTraceback(lua_State* L);
 /// Calls the function below its `args` arguments in protected mode with the traceback handler; on
 /// an error pops what it pushed and raises LuaError.
 void ProtectedCall(lua_State* L, int args, int results);

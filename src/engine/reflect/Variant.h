@@ -32,7 +32,6 @@ public:
 
     Type type() const { return static_cast<Type>(_value.index()); }
     bool IsNull() const { return type() == Type::Null; }
-    bool IsNumber() const { return type() == Type::Int || type() == Type::Float; }
 
     bool AsBool() const { return Expect<bool>("a flag"); }
     std::int64_t AsInt() const;

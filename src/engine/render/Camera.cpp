@@ -251,9 +251,6 @@ std::string SortingLayer::IDToName(std::int32_t id) {
 std::int32_t SortingLayer::GetLayerValueFromName(const std::string& name) {
     return NameToID(name);
 }
-std::int32_t SortingLayer::GetLayerValueFromID(std::int32_t id) {
-    return id;
-}
 std::int32_t SortingLayer::Add(const std::string& name) {
     auto& l = Layers();
     if (std::find(l.begin(), l.end(), name) == l.end()) l.push_back(name);

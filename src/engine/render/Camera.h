@@ -93,7 +93,6 @@ struct SortingLayer {
     static std::string IDToName(std::int32_t id);
     /// The layer's place in the drawing order; 0 for an unknown one.
     static std::int32_t GetLayerValueFromName(const std::string& name);
-    static std::int32_t GetLayerValueFromID(std::int32_t id);
     /// Appends a layer (nothing when it is there); returns its ID.
     static std::int32_t Add(const std::string& name);
     static std::vector<std::string> layers();

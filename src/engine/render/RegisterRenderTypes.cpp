@@ -204,7 +204,7 @@ void DescribeCameras(TypeRegistry& types) {
         .Method<&Camera::ViewportPointToRay>("ViewportPointToRay")
         .Method<&Camera::Render>("Render")
         .Method<[](Camera& c, Camera::ImageEffect e) { c.onRenderImage.Add(std::move(e)); }>("AddImageEffect")
-        .Method<[](Camera& c, Camera::ImageEffect e) { c.onRenderImage.Remove(e); }>("RemoveImageEffect")
+        .Method<[](Camera& c, const Camera::ImageEffect& e) { c.onRenderImage.Remove(e); }>("RemoveImageEffect")
         .StaticProperty<&Camera::main>("main")
         .StaticProperty<&Camera::allCameras>("allCameras");
     types.Class<SortingLayer>("Tessel.SortingLayer")

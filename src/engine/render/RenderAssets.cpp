@@ -18,7 +18,7 @@ namespace {
 /// A list of numbers as a vector; missing components are 0 (alpha 1 for colours).
 Vector4 Numbers(const Variant& v, float lastDefault) {
     const auto& list = v.AsArray();
-    if (list.size() < 1 || list.size() > 4) throw DataError("a vector has 1 to 4 numbers, not " + v.Describe());
+    if (list.empty() || list.size() > 4) throw DataError("a vector has 1 to 4 numbers, not " + v.Describe());
     float n[4] = {0, 0, 0, lastDefault};
     for (std::size_t i = 0; i < list.size(); ++i) n[i] = static_cast<float>(list[i].AsFloat());
     return {n[0], n[1], n[2], n[3]};

@@ -49,7 +49,8 @@ void RenderPipeline::RenderFrame() {
 
     RenderTexture* screen = gpu.screen();
     if (_screenshot) {
-        const std::string path = *std::exchange(_screenshot, std::nullopt);
+        const std::string path = *_screenshot;
+        _screenshot.reset();
         DecodedImage image{screen->width(), screen->height(), gpu.ReadPixels(0, 0, screen->width(), screen->height())};
         const auto row = static_cast<std::size_t>(image.width) * 4;
         for (std::int32_t y = 0; y < image.height / 2; ++y)

@@ -3,6 +3,7 @@
 #include <GLES3/gl3.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/render/Gpu.h"
 #include "engine/render/ImageCodec.h"
@@ -13,7 +14,7 @@ namespace Tessel {
 namespace {
 
 std::uint8_t ToByte(float v) {
-    return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+    return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
 }
 
 void CheckSide(std::int32_t width, std::int32_t height) {
@@ -70,7 +71,8 @@ std::size_t Texture2D::Offset(std::int32_t x, std::int32_t y) const {
 
 Color Texture2D::GetPixel(std::int32_t x, std::int32_t y) const {
     const std::uint8_t* p = &_pixels[Offset(x, y)];
-    return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
+    return {static_cast<float>(p[0]) / 255.0f, static_cast<float>(p[1]) / 255.0f, static_cast<float>(p[2]) / 255.0f,
+            static_cast<float>(p[3]) / 255.0f};
 }
 
 void Texture2D::SetPixel(std::int32_t x, std::int32_t y, Color c) {

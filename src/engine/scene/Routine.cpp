@@ -136,6 +136,7 @@ RoutineScheduler& RoutineScheduler::Instance() {
     return scheduler;
 }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): callers hand their routine over; a copy is one shared count
 RoutineHandle RoutineScheduler::Start(Component* owner, Routine routine) {
     const auto& state = routine.state();
     if (!state) throw Error("an empty routine cannot be started");
@@ -176,6 +177,7 @@ void RoutineScheduler::Stop(const std::shared_ptr<RoutineState>& state) {
 }
 
 void RoutineScheduler::Finish(const std::shared_ptr<RoutineState>& state) {
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): `state` may be the owner's entry, forgotten below
     auto keep = state;
     if (!state->done) state->stopped = true;
     state->operation.reset();

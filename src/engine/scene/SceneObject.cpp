@@ -1,6 +1,7 @@
 #include "engine/scene/SceneObject.h"
 
 #include <algorithm>
+#include <ranges>
 #include <typeinfo>
 #include <unordered_map>
 #include <utility>
@@ -205,7 +206,7 @@ void SceneObject::OnDestroyObject() {
     }
     // Components go last first; the transform, first of all, goes last.
     const auto components = _components;
-    for (auto it = components.rbegin(); it != components.rend(); ++it) Object::DestroyImmediate(*it);
+    for (const auto& component : std::views::reverse(components)) Object::DestroyImmediate(component);
     _components.clear();
 }
 

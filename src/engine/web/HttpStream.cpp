@@ -78,7 +78,7 @@ struct HttpStream::State {
     }
 };
 
-HttpStream::HttpStream(const std::string& url, Options options) : _state(std::make_unique<State>()) {
+HttpStream::HttpStream(const std::string& url, const Options& options) : _state(std::make_unique<State>()) {
     Detail::InitCurl();
     State& s = *_state;
     s.url = url;

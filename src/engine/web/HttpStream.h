@@ -26,7 +26,7 @@ public:
         std::string body{};
     };
 
-    HttpStream(const std::string& url, Options options);
+    HttpStream(const std::string& url, const Options& options);
     explicit HttpStream(const std::string& url) : HttpStream(url, Options{}) {}
     ~HttpStream();
     HttpStream(const HttpStream&) = delete;

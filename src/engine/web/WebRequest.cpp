@@ -77,6 +77,7 @@ public:
             finished.emplace_back(request, message->data.result);
         }
         for (auto [request, code] : finished) {
+            // NOLINTNEXTLINE(clang-analyzer-core.NullDereference): the analyzer loses track of the list's elements
             auto it = std::ranges::find_if(_active, [request](const auto& r) { return r.get() == request; });
             if (it == _active.end() || !(*it)->_transfer) continue;
             auto keep = *it;
@@ -95,6 +96,12 @@ private:
     }
 
     ~WebPump() {
+        // A request still in flight at exit and its operation hold each other: end the transfer and
+        // let go of the operation here, without completing it, as whatever waits for it is gone.
+        for (auto& request : _active) {
+            request->_transfer.reset();
+            request->_operation.reset();
+        }
         _active.clear();
         curl_multi_cleanup(_multi);
     }
@@ -194,7 +201,7 @@ void WebRequest::SetRequestHeader(const std::string& name, const std::string& va
     _requestHeaders.emplace_back(name, value);
 }
 
-void WebRequest::SetBody(std::string body, std::string contentType) {
+void WebRequest::SetBody(std::string body, const std::string& contentType) {
     RequireUnsent("body");
     _body = std::move(body);
     SetRequestHeader("Content-Type", contentType);

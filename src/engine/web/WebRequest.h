@@ -60,7 +60,7 @@ public:
     void set_redirectLimit(std::int32_t limit);
     void SetRequestHeader(const std::string& name, const std::string& value);
     /// The body of a POST, sent with its content type.
-    void SetBody(std::string body, std::string contentType);
+    void SetBody(std::string body, const std::string& contentType);
 
     /// Starts the transfer; raises Error when the request was sent before or disposed.
     std::shared_ptr<WebRequestOperation> SendWebRequest();

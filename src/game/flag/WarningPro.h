@@ -37,6 +37,7 @@ private:
 
     /// Child 0 of the marker and its child 1; raises when the model lacks them.
     Tessel::Transform& Model() const;
+    // NOLINTNEXTLINE(clang-diagnostic-overloaded-virtual): the component's own Start is not overridden here
     void Start(Shape shape, float time);
     void CircleStep(float deltaTime);
     void RectStep(float deltaTime);

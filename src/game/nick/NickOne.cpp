@@ -1,6 +1,7 @@
 #include "game/nick/NickOne.h"
 
 #include <algorithm>
+#include <ranges>
 
 #include "engine/canvas/RectTransform.h"
 #include "engine/reflect/ClassBuilder.h"
@@ -81,7 +82,7 @@ std::shared_ptr<NickOne> NickOne::GetNum(std::int64_t value, std::int32_t preInd
     Digits(value, flag, _numList);
     float width = 0, height = 0;
     for (std::int32_t id : _superList) TakeImage(id, _super, width, height);
-    for (auto d = _numList.rbegin(); d != _numList.rend(); ++d) TakeImage(_preIndex + *d, _num, width, height);
+    for (const std::int32_t d : std::views::reverse(_numList)) TakeImage(_preIndex + d, _num, width, height);
     // The root takes its size before the images are placed: a rectangle is placed again from its
     // anchors when its parent's rectangle changes.
     if (auto* rect = dynamic_cast<Tessel::RectTransform*>(_root->transform())) rect->set_sizeDelta({width, height});

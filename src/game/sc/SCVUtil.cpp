@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <ranges>
 
 #include "base/LayerType.h"
 #include "engine/foundation/Format.h"
@@ -150,10 +151,10 @@ std::vector<std::int32_t> SCVUtil::RayCastRay(const Tessel::Ray& ray) {
     if (layer < 0 || layer > 31) return {};
     const auto hits = Tessel::Physics::RaycastAll(ray.origin, ray.direction, Tessel::Physics::Infinity, 1 << layer);
     std::vector<std::int32_t> ids;
-    for (auto hit = hits.rbegin(); hit != hits.rend(); ++hit) {
-        if (!hit->collider) continue;
+    for (const auto& hit : std::views::reverse(hits)) {
+        if (!hit.collider) continue;
         std::int32_t id = 0;
-        if (ParseId(hit->collider->sceneObject()->name(), id)) ids.push_back(id);
+        if (ParseId(hit.collider->sceneObject()->name(), id)) ids.push_back(id);
     }
     return ids;
 }

@@ -112,6 +112,7 @@ void GameServer::Run() {
                 Drop(ids[i]);
                 continue;
             }
+            // NOLINTNEXTLINE(bugprone-unchecked-optional-access): the loop condition checks it
             while (auto packet = client->codec.Next()) _handler(*this, ids[i], *packet);
         }
     }
@@ -157,6 +158,7 @@ void GameServer::Drop(ClientId id) {
 std::vector<GameServer::ClientId> GameServer::clients() const {
     std::lock_guard guard(_lock);
     std::vector<ClientId> out;
+    out.reserve(_clients.size());
     for (const auto& [id, client] : _clients) out.push_back(id);
     return out;
 }

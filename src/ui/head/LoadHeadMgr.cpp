@@ -189,8 +189,7 @@ std::string LoadHeadMgr::GetHeadCacheDir() {
 }
 
 void LoadHeadMgr::InitResFile() {
-    GetHeadCacheDir();
-    fileHelper = std::make_shared<ResFileHelper>(*LOCAL_IMAGE_DIR, MAX_SAVE_FILE_COUNT, "info", "info.dat");
+    fileHelper = std::make_shared<ResFileHelper>(GetHeadCacheDir(), MAX_SAVE_FILE_COUNT, "info", "info.dat");
     netHelper = std::make_shared<ResNetFileHelper>(UrlHead(), 3);
 }
 

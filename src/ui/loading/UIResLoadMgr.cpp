@@ -49,7 +49,7 @@ Tessel::Routine UIResLoadMgr::IEPrepareFont(std::string fontPath) {
     co_await load;
 }
 
-Tessel::RoutineHandle UIResLoadMgr::PrepareLoadView(const std::string& loadViewPath, Action onLoadViewSucceed) {
+Tessel::RoutineHandle UIResLoadMgr::PrepareLoadView(const std::string& loadViewPath, const Action& onLoadViewSucceed) {
     std::weak_ptr<UIResLoadMgr> weak = shared_from_this();
     return ResManager::Instance().SimLoadRes(
         loadViewPath, Base::SimLoadFinished::FromLambda([weak, onLoadViewSucceed](Tessel::Object* loaded) {
@@ -58,7 +58,7 @@ Tessel::RoutineHandle UIResLoadMgr::PrepareLoadView(const std::string& loadViewP
 }
 
 Tessel::Routine UIResLoadMgr::IEPrepareLoadView(std::string loadViewPath, Action onLoadViewSucceed) {
-    Tessel::RoutineHandle load = PrepareLoadView(loadViewPath, std::move(onLoadViewSucceed));
+    Tessel::RoutineHandle load = PrepareLoadView(loadViewPath, onLoadViewSucceed);
     co_await load;
 }
 

@@ -34,7 +34,7 @@ public:
     /// Ends when the font load has ended.
     Tessel::Routine IEPrepareFont(std::string fontPath);
     /// `onLoadViewSucceed` runs once a view is placed, before the loading screen is bound to it.
-    Tessel::RoutineHandle PrepareLoadView(const std::string& loadViewPath, Action onLoadViewSucceed);
+    Tessel::RoutineHandle PrepareLoadView(const std::string& loadViewPath, const Action& onLoadViewSucceed);
     Tessel::Routine IEPrepareLoadView(std::string loadViewPath, Action onLoadViewSucceed);
     void ReleaseAllRes();
 

@@ -35,7 +35,7 @@ void UIImageAnimationFace::Update() {
 
 void DescribeUIImageAnimationFace(Tessel::TypeRegistry& types) {
     types.Class<UIImageAnimationFace>("Vesk.VeskEngine.UI.UIImageAnimationFace")
-        .Factory<[](Tessel::Image* img, std::string name) {
+        .Factory<[](Tessel::Image* img, const std::string& name) {
             return std::make_shared<UIImageAnimationFace>(img, name);
         }>()
         .Field<&UIImageAnimationFace::loop>("loop")

@@ -66,7 +66,7 @@ void UMultiImageBehavior::setLayoutElement() {
 void UMultiImageBehavior::AddLinkCallback(UMultiImageText::VoidStringDelegate cb) {
     if (imageText) imageText->AddLinkCallback(std::move(cb));
 }
-void UMultiImageBehavior::RemoveLinkCallback(UMultiImageText::VoidStringDelegate cb) {
+void UMultiImageBehavior::RemoveLinkCallback(const UMultiImageText::VoidStringDelegate& cb) {
     if (imageText && imageText->onClickLink()) imageText->RemoveLinkCallback(cb);
 }
 void UMultiImageBehavior::ClearLinkCallback() {

@@ -30,7 +30,7 @@ public:
     /// The layout element's preferred size becomes the text's.
     void setLayoutElement();
     void AddLinkCallback(UMultiImageText::VoidStringDelegate cb);
-    void RemoveLinkCallback(UMultiImageText::VoidStringDelegate cb);
+    void RemoveLinkCallback(const UMultiImageText::VoidStringDelegate& cb);
     void ClearLinkCallback();
 
     float preferredHeight() const { return imageText ? imageText->preferredHeight() : 0.0f; }

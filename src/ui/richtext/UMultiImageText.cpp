@@ -301,16 +301,16 @@ std::optional<ImageItem> UMultiImageText::CreateLinkImage(std::int32_t s, std::i
         return std::nullopt;
     }
     const float ppu = textComponent->pixelsPerUnit();
-    const Vector3 p = verts[static_cast<std::size_t>(4 * s)].position / ppu;
-    Vector3 q = verts[static_cast<std::size_t>(4 * t + 1)].position / ppu;
+    const Vector3 p = verts[4 * static_cast<std::size_t>(s)].position / ppu;
+    Vector3 q = verts[4 * static_cast<std::size_t>(t) + 1].position / ppu;
     float left = p.x;
     if (lines > 1) {
         // The lines between the first and the last of a link: as wide as the widest of them, not
         // only as the last one, so that every letter takes clicks.
         for (std::int32_t i = s; i <= t; ++i) {
             if (static_cast<std::size_t>(i) < _shown.size() && _shown[static_cast<std::size_t>(i)] == U'\n') continue;
-            left = std::min(left, verts[static_cast<std::size_t>(4 * i)].position.x / ppu);
-            q.x = std::max(q.x, verts[static_cast<std::size_t>(4 * i + 1)].position.x / ppu);
+            left = std::min(left, verts[4 * static_cast<std::size_t>(i)].position.x / ppu);
+            q.x = std::max(q.x, verts[4 * static_cast<std::size_t>(i) + 1].position.x / ppu);
         }
     }
     ImageItem item = TakePooled(linkEventImageList, true);
@@ -362,7 +362,7 @@ UMultiImageText::VoidStringDelegate UMultiImageText::onClickLink() const {
     if (_onClickLink.empty()) return nullptr;
     if (_onClickLink.size() == 1) return _onClickLink.front();
     auto callbacks = _onClickLink;
-    return VoidStringDelegate::FromLambda([callbacks](std::string data, SceneObject* go) {
+    return VoidStringDelegate::FromLambda([callbacks](const std::string& data, SceneObject* go) {
         for (const auto& cb : callbacks) cb(data, go);
     });
 }

@@ -2,6 +2,7 @@
 // pieces, wrapped at the text's width on the font's measures and cut with "..." at the line limit.
 #include <algorithm>
 #include <cmath>
+#include <ranges>
 
 #include "base/VLogger.h"
 #include "engine/canvas/Graphic.h"
@@ -89,7 +90,7 @@ void UMultiImageText::AnalyzeSpecial(const MatchItem& item) {
             }
             const auto opener = GeneratorShowContent(GetFormatColorString(p), UMultContentType::LinkBegin, key);
             GeneratorShowContent("[", UMultContentType::Normal);
-            _analyzeStack.push_back({UMultContentType::LinkBegin, opener->serial});
+            _analyzeStack.push_back({UMultContentType::LinkBegin, opener.value().serial});
             return;
         }
         case MarkupToken::Colour:
@@ -181,7 +182,7 @@ void UMultiImageText::DealWithColorSymbol(const MatchItem& item, bool simple) {
         _analyzeStack.push_back({UMultContentType::Color, 0});
     } else {
         const auto opener = GeneratorShowContent(GetFormatColorString(whole ? t : p2), UMultContentType::Color);
-        _analyzeStack.push_back({UMultContentType::Color, opener->serial});
+        _analyzeStack.push_back({UMultContentType::Color, opener.value().serial});
     }
     // A two-letter code whose first letter alone is a key: that colour, then the second letter.
     if (!whole && t.size() > 2) GeneratorShowContent(t.substr(2, 1), UMultContentType::Normal);
@@ -208,7 +209,7 @@ void UMultiImageText::DealWithNormalImage(const MatchItem& item, bool simple) {
         return;
     }
     const auto opener = GeneratorShowContent(COLOR_ALPHA, UMultContentType::Color);
-    if (!GeneratorShowContent(spacer, UMultContentType::Image, key)) return RemovePiece(opener->serial);
+    if (!GeneratorShowContent(spacer, UMultContentType::Image, key)) return RemovePiece(opener.value().serial);
     GeneratorShowContent(COLOR_END, UMultContentType::Color);
 }
 
@@ -219,7 +220,7 @@ void UMultiImageText::DealWithAnimationFace(const std::string& key, const std::s
         return;
     }
     const auto opener = GeneratorShowContent(COLOR_ALPHA, UMultContentType::Color);
-    if (!GeneratorShowContent(spacer, UMultContentType::Animation, key)) return RemovePiece(opener->serial);
+    if (!GeneratorShowContent(spacer, UMultContentType::Animation, key)) return RemovePiece(opener.value().serial);
     GeneratorShowContent(COLOR_END, UMultContentType::Color);
 }
 
@@ -376,21 +377,21 @@ std::optional<std::vector<std::string>> UMultiImageText::SplitAppendStr(const st
     std::vector<std::string> firstReversed{(*inner)[0]};
     std::optional<std::string> second;
     if (inner->size() == 2) second = (*inner)[1];
-    for (auto it = filled.rbegin(); it != filled.rend(); ++it) {
+    for (const auto& piece : std::views::reverse(filled)) {
         if (second) {
             firstReversed.push_back("\n");
-            firstReversed.push_back(*it);
+            firstReversed.push_back(piece);
         } else if (firstReversed.size() == 1 && firstReversed[0].empty()) {
-            firstReversed[0] = *it;  // the text filled the line exactly: no line feed
+            firstReversed[0] = piece;  // the text filled the line exactly: no line feed
         } else {
             std::string joined;
-            for (auto part = firstReversed.rbegin(); part != firstReversed.rend(); ++part) joined += *part;
+            for (const auto& part : std::views::reverse(firstReversed)) joined += part;
             second = std::move(joined);
-            firstReversed = {"\n", *it};
+            firstReversed = {"\n", piece};
         }
     }
     std::string first;
-    for (auto part = firstReversed.rbegin(); part != firstReversed.rend(); ++part) first += *part;
+    for (const auto& part : std::views::reverse(firstReversed)) first += part;
     if (second) return Parts({std::move(first), std::move(*second)});
     return Parts({std::move(first)});
 }

@@ -248,6 +248,7 @@ void UHorizontalPageScroll::OnEndDrag(Tessel::PointerEventData& /*e*/) {
     }
     _fastSwipe = false;
     _fastSwipeTimer = false;
+    // NOLINTNEXTLINE(bugprone-branch-clone): a slow drag and a short one each glide back, by their own rule
     if (_fastSwipeCounter > _fastSwipeTarget) {
         GlideBack();
     } else if (std::fabs(_startPos - ContentX()) > _fastSwipeThreshold) {
@@ -277,6 +278,7 @@ void UHorizontalPageScroll::PreviousScreen() {
 }
 
 void UHorizontalPageScroll::_SelfPage() {
+    // NOLINTNEXTLINE(bugprone-branch-clone): a circular scroll and one not yet at its last page both go on
     if (_CircleEnable) {
         NextScreen();
     } else if (_pageDir <= 0) {

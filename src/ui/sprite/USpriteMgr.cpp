@@ -56,7 +56,8 @@ void USpriteMgr::SetAtlasBasePath(const std::string& basePath) {
     _atlasBrookvaleMapBasePath = Plugins::Common::BVHelper::GetBVMapPath(basePath);
 }
 
-void USpriteMgr::PrepareAtlas(const std::vector<std::string>& atlasNames, Action onAllLoaded, Action onOneLoaded) {
+void USpriteMgr::PrepareAtlas(const std::vector<std::string>& atlasNames, const Action& onAllLoaded,
+                              const Action& onOneLoaded) {
     if (_isInit) return;
     _isInit = true;
     const std::size_t n = atlasNames.size();

@@ -58,7 +58,7 @@ public:
     void SetAtlasBasePath(const std::string& basePath);
     /// Once per life of the manager (until Destroy): loads the atlases together, with a call of
     /// `onOneLoaded` after each, failed or not, and `onAllLoaded` after the last.
-    void PrepareAtlas(const std::vector<std::string>& atlasNames, Action onAllLoaded, Action onOneLoaded);
+    void PrepareAtlas(const std::vector<std::string>& atlasNames, const Action& onAllLoaded, const Action& onOneLoaded);
     void DestroyAtlas(const std::string& atlasName);
     Tessel::Sprite* GetSprite(const std::string& atlasName, const std::string& spriteName) const;
     Tessel::Material* GetMat(const std::string& atlasName) const;

@@ -36,13 +36,13 @@ void TextSelector::ChangeText() {
         _field->set_textComponent(textcon.Get());
         _field->lineType = Tessel::LineType::MultiLineNewline;
         Tessel::Ref<TextSelector> self(this);
-        _field->onValueChanged->AddListener(Tessel::Delegate<void(std::string)>::FromLambda([self](std::string) {
+        _field->onValueChanged->AddListener(Tessel::Delegate<void(std::string)>::FromLambda([self](const std::string&) {
             if (!self || self->_restoring || !self->_field) return;
             self->_restoring = true;
             self->_field->set_text(self->_shownText);
             self->_restoring = false;
         }));
-        _field->onEndEdit->AddListener(Tessel::Delegate<void(std::string)>::FromLambda([self](std::string) {
+        _field->onEndEdit->AddListener(Tessel::Delegate<void(std::string)>::FromLambda([self](const std::string&) {
             if (self && self->_field) self->_field->set_enabled(false);
         }));
     }

@@ -98,7 +98,8 @@ void UIEraserTexture::Erase(float xRate, float yRate, float rectWidth, float rec
             const Tessel::Vector2 p{static_cast<float>(x), static_cast<float>(y)};
             const Tessel::Vector2 d1 = p - _pointOne, d2 = p - _pointTwo, d3 = p - _pointThird, d4 = p - _pointForth;
             const bool inside = d2.y <= -R * d2.x && d1.y <= R * d1.x && d3.y >= -R * d3.x && d4.y >= R * d4.x;
-            Tessel::Color& c = _colorList[static_cast<std::size_t>(x + y * N)];
+            Tessel::Color& c =
+                _colorList[static_cast<std::size_t>(x) + static_cast<std::size_t>(y) * static_cast<std::size_t>(N)];
             if (!inside || c.r == 0) continue;
             c.r = 0;
             _texRender->SetPixel(x, y, c);

@@ -290,7 +290,7 @@ void DescribeGameCameraManager(TypeRegistry& types) {
 
     using V = Vector3;
     using O = OptionalFloat;
-    using C = OptionalCallback;
+    using C = const OptionalCallback&;
     DescribeComponent<M>(types, "Vesk.VeskEngine.Game.GameCameraManager")
         .Base<Component>()
         .StaticProperty<[] { return M::Instance(); }>("Instance")

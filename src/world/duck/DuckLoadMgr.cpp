@@ -336,6 +336,7 @@ void DuckLoadDict::_DoneUpdate(float deltaTime) {
     _dec = true;
     bool mayCopy = true;
     // By index: records may join the list during the walk; none leaves it before the walk ends.
+    // NOLINTNEXTLINE(modernize-loop-convert): the walk must see records that join it
     for (std::size_t i = 0; i < _doneList.size(); ++i) {
         auto res = _doneList[i];
         if (!res->_done) continue;  // released earlier in this walk
@@ -421,10 +422,11 @@ Transform* DuckLoadMgr::Origin() {
     return Object::IsAlive(caster) ? caster->transform() : nullptr;
 }
 
-std::shared_ptr<DuckResult> DuckLoadMgr::GenDuckResult(std::shared_ptr<ILen> iLen, std::shared_ptr<ILoad> iLoad,
-                                                       std::int32_t resType, Tessel::LuaRef param) {
+std::shared_ptr<DuckResult> DuckLoadMgr::GenDuckResult(const std::shared_ptr<ILen>& iLen,
+                                                       const std::shared_ptr<ILoad>& iLoad, std::int32_t resType,
+                                                       Tessel::LuaRef param) {
     auto handle = GetDuckResult();
-    handle->SetInfo(std::move(iLen), std::move(iLoad), resType, std::move(param));
+    handle->SetInfo(iLen, iLoad, resType, std::move(param));
     return handle;
 }
 

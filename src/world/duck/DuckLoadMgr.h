@@ -171,7 +171,7 @@ public:
 
     Tessel::Transform* cachePool() const;
 
-    std::shared_ptr<DuckResult> GenDuckResult(std::shared_ptr<ILen> iLen, std::shared_ptr<ILoad> iLoad,
+    std::shared_ptr<DuckResult> GenDuckResult(const std::shared_ptr<ILen>& iLen, const std::shared_ptr<ILoad>& iLoad,
                                               std::int32_t resType, Tessel::LuaRef param);
     std::shared_ptr<SmallDuck> SimpleLoad(Tessel::Transform* tr, Tessel::Delegate<void(Tessel::Object*)> callback,
                                           std::int32_t resType);

@@ -21,13 +21,13 @@ const std::shared_ptr<DuckLoadMgr>& Loader() {
     return mgr;
 }
 
-void GiveBack(std::shared_ptr<DuckItem> item) {
+void GiveBack(const std::shared_ptr<DuckItem>& item) {
     if (item) item->Dispose();
 }
 
 }  // namespace
 
-std::shared_ptr<DuckResult> DuckResult::SetInfo(std::shared_ptr<ILen> iLen, std::shared_ptr<ILoad> iLoad,
+std::shared_ptr<DuckResult> DuckResult::SetInfo(const std::shared_ptr<ILen>& iLen, const std::shared_ptr<ILoad>& iLoad,
                                                 std::int32_t resType, Tessel::LuaRef param) {
     _free = false;
     _iLen = iLen;
@@ -91,7 +91,7 @@ void DuckResult::OK() {
 void DuckResult::Combine() {
     if (!_load || !_loading) return;
     _loading = false;
-    GiveBack(std::move(_duckItem));
+    GiveBack(_duckItem);
     _duckItem.reset();
     if (_index != 0 && _newDuckItem) {
         _duckItem = TakeNewItem();
@@ -111,8 +111,8 @@ void DuckResult::Dispose() {
     _res_ob = nullptr;
     _index = 0;
     _loading = false;
-    GiveBack(std::move(current));
-    GiveBack(std::move(pending));
+    GiveBack(current);
+    GiveBack(pending);
 }
 
 void DuckResult::Del() {

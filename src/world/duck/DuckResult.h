@@ -29,8 +29,8 @@ class DuckMat;
 /// keeps its client weakly: a client that has gone is never served. Main thread only.
 class DuckResult : public std::enable_shared_from_this<DuckResult> {
 public:
-    std::shared_ptr<DuckResult> SetInfo(std::shared_ptr<ILen> iLen, std::shared_ptr<ILoad> iLoad, std::int32_t resType,
-                                        Tessel::LuaRef param);
+    std::shared_ptr<DuckResult> SetInfo(const std::shared_ptr<ILen>& iLen, const std::shared_ptr<ILoad>& iLoad,
+                                        std::int32_t resType, Tessel::LuaRef param);
     /// Raises, changing nothing, for a negative or unregistered id.
     void ReadyToWork(std::int32_t id);
     /// Called by the pending item when it is served.

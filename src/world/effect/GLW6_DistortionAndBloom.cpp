@@ -17,7 +17,6 @@
 namespace Vesk::VeskEngine::Game {
 
 using Tessel::Material;
-using Tessel::Object;
 using Tessel::RenderTexture;
 using Tessel::RenderTextureFormat;
 

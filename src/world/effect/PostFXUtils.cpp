@@ -16,7 +16,6 @@ namespace Vesk::VeskEngine::Game {
 using Tessel::Camera;
 using Tessel::Graphics;
 using Tessel::Material;
-using Tessel::Object;
 using Tessel::RenderTexture;
 using Type = PostFXUtils::POST_FX_TYPE;
 

@@ -151,8 +151,7 @@ namespace {
 DuckEvent AsDelegate(const Multicast<void(std::shared_ptr<DuckFinger>)>& event) {
     if (event.empty()) return {};
     if (event.size() == 1) return event.items().front();
-    auto listeners = event;
-    return DuckEvent::FromLambda([listeners](std::shared_ptr<DuckFinger> f) { listeners(std::move(f)); });
+    return DuckEvent::FromLambda([listeners = event](std::shared_ptr<DuckFinger> f) { listeners(std::move(f)); });
 }
 
 void Replace(Multicast<void(std::shared_ptr<DuckFinger>)>& event, DuckEvent listener) {

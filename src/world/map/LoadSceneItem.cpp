@@ -1,6 +1,7 @@
 #include "world/map/LoadSceneItem.h"
 
 #include <exception>
+#include <ranges>
 #include <vector>
 
 #include "base/CoroutineHelper.h"
@@ -33,8 +34,8 @@ std::string SceneNameOf(const std::string& scenePath) {
 /// The newest loaded scene of that name: the one a load just made.
 Tessel::Scene* NewestScene(const std::string& name) {
     const auto& scenes = Tessel::SceneManager::Instance().scenes();
-    for (auto it = scenes.rbegin(); it != scenes.rend(); ++it)
-        if ((*it)->name() == name && (*it)->isLoaded()) return *it;
+    for (Tessel::Scene* scene : std::views::reverse(scenes))
+        if (scene->name() == name && scene->isLoaded()) return scene;
     return nullptr;
 }
 

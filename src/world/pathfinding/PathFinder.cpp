@@ -292,7 +292,7 @@ void PathFinder::CalculatePath(Vector3 begin, Vector3 end, const OnPathVectorDel
     if (HasData() && GetOnNavmeshPosByXZ(begin, from) && GetOnNavmeshPosByXZ(end, to)) {
         if (!NavMesh::CalculatePath(from, to, GroundAreaMask(), _path) || !pathCallBack) return;
         auto points = GetFullPath(_path.corners());
-        pathCallBack(std::move(*points), _path.status() == Tessel::NavMeshPathStatus::PathComplete, index);
+        pathCallBack(std::move(points.value()), _path.status() == Tessel::NavMeshPathStatus::PathComplete, index);
         return;
     }
     if (pathCallBack) pathCallBack({begin}, false, index);
