@@ -22,6 +22,11 @@ AnimationSystem::AnimationSystem() {
 
 namespace {
 
+void Prefetch(const void* at, std::size_t size) {
+    const auto* bytes = static_cast<const char*>(at);
+    for (std::size_t offset = 0; offset < size; offset += 64) __builtin_prefetch(bytes + offset);
+}
+
 template <class T>
 void Insert(std::vector<T*>& list, T* a) {
     if (std::find(list.begin(), list.end(), a) == list.end()) list.push_back(a);
@@ -38,9 +43,15 @@ void Erase(std::vector<T*>& list, T* a, bool stepping) {
 }
 
 /// Advances each in turn, by index: one may add, remove or destroy others (or itself) as it goes.
+/// A crowd does not fit the processor's cache: while one advances, the one two ahead is fetched,
+/// and what the next one points to (fetched a turn ago) is asked for.
 template <class T>
 void Walk(std::vector<T*>& list, float dt) {
     for (std::size_t i = 0; i < list.size(); ++i) {
+        if constexpr (requires(T& t) { t.Prefetch(); }) {
+            if (i + 2 < list.size() && list[i + 2]) Prefetch(list[i + 2], sizeof(T));
+            if (i + 1 < list.size() && list[i + 1]) list[i + 1]->Prefetch();
+        }
         T* a = list[i];
         if (!a) continue;
         try {

@@ -338,11 +338,12 @@ void Animator::AddClip(const AnimationClip* clip, float time, float weight) {
     if (!binding || weight <= 0) return;
     float t = clip->loop() ? WrapTime(time, clip->length(), clip->wrapMode) : std::clamp(time, 0.0f, clip->length());
     const auto& curves = clip->bindings();
+    Scratch& blend = Blend();
     for (std::size_t i = 0; i < curves.size() && i < binding->size(); ++i) {
         std::int32_t ch = (*binding)[i];
         if (ch < 0) continue;
-        Blend().sum[static_cast<std::size_t>(ch)] += weight * curves[i].curve.Evaluate(t);
-        Blend().weight[static_cast<std::size_t>(ch)] += weight;
+        blend.sum[static_cast<std::size_t>(ch)] += weight * curves[i].curve.Evaluate(t);
+        blend.weight[static_cast<std::size_t>(ch)] += weight;
     }
 }
 
@@ -369,6 +370,13 @@ void Animator::Accumulate(const AnimatorState& state, float time, float weight) 
             add(m[i + 1], w);
             return;
         }
+}
+
+bool Animator::HasEvents(const AnimatorState& state) {
+    if (const AnimationClip* clip = state.clip.Get()) return !clip->events().empty();
+    for (const BlendMotion& b : state.motions)
+        if (const AnimationClip* clip = b.clip.Get(); clip && !clip->events().empty()) return true;
+    return false;
 }
 
 void Animator::FireEvents(const AnimatorState& state, float before, float after) {
@@ -422,11 +430,29 @@ bool Animator::Unseen() const {
     return any;
 }
 
+void Animator::Prefetch() const {
+    __builtin_prefetch(_controller.shell());
+    __builtin_prefetch(_layers.data());
+    const auto* bones = reinterpret_cast<const char*>(_bones.data());
+    for (std::size_t offset = 0; offset < _bones.size() * sizeof(Transform*); offset += 64)
+        __builtin_prefetch(bones + offset);
+}
+
 void Animator::Advance(float deltaTime) {
     AnimatorController* c = _controller.Get();
     if (!c || _layers.size() != c->layers.size()) return;
     const bool unseen = Unseen();
     if (unseen && cullingMode == AnimatorCullingMode::CullCompletely) return;
+    if (_checkedAt != Object::DestructionCount()) {
+        // A bone may be gone: its target is dropped, the rest still move.
+        for (std::size_t i = 0; i < _bones.size(); ++i)
+            if (!_watched[i]) _bones[i] = nullptr;
+        _checkedAt = Object::DestructionCount();
+    }
+    // The bones are written at the end: their memory comes in while the curves are evaluated.
+    if (!unseen)
+        for (const Transform* bone : _bones)
+            if (bone) bone->Prefetch();
     const float dt = deltaTime * speed;
     const std::size_t channels = _defaults.size();
     Scratch& blend = Blend();
@@ -489,18 +515,16 @@ void Animator::Advance(float deltaTime) {
         posed = true;
     }
     if (!posed) return;
-    if (unseen) {  // the states ran; the bones stay where they are
+    // An event may destroy the animator: the guard is taken only when a clip passed has events.
+    auto fireAll = [&] {
+        bool any = false;
+        for (std::size_t i = 0; i < passedCount && !any; ++i) any = HasEvents(*passed[i].state);
+        if (!any) return;
         Ref<Animator> self(this);
         for (std::size_t i = 0; i < passedCount && self; ++i)
             FireEvents(*passed[i].state, passed[i].before, passed[i].after);
-        return;
-    }
-    if (_checkedAt != Object::DestructionCount()) {
-        // A bone may be gone: its target is dropped, the rest still move.
-        for (std::size_t i = 0; i < _bones.size(); ++i)
-            if (!_watched[i]) _bones[i] = nullptr;
-        _checkedAt = Object::DestructionCount();
-    }
+    };
+    if (unseen) return fireAll();  // the states ran; the bones stay where they are
     const Layout& layout = *_layout;
     for (std::size_t i = 0; i < _bones.size(); ++i) {
         Transform* bone = _bones[i];
@@ -518,8 +542,8 @@ void Animator::Advance(float deltaTime) {
         if (mask & 0x78) {
             Quaternion q = bone->localRotation();
             take(3, q.x), take(4, q.y), take(5, q.z), take(6, q.w);
-            float n = glm::length(q.glm());
-            if (n > 1e-6f) bone->set_localRotation(Quaternion(q.glm() / n));
+            // The transform normalises what it is given; a blend that cancels out leaves the bone.
+            if (glm::length(q.glm()) > 1e-6f) bone->set_localRotation(q);
         }
         if (mask & 0x380) {
             Vector3 s = bone->localScale();
@@ -527,11 +551,7 @@ void Animator::Advance(float deltaTime) {
             bone->set_localScale(s);
         }
     }
-    Ref<Animator> self(this);
-    for (std::size_t i = 0; i < passedCount; ++i) {
-        if (!self) return;
-        FireEvents(*passed[i].state, passed[i].before, passed[i].after);
-    }
+    fireAll();
 }
 
 void DescribeAnimator(TypeRegistry& types) {

@@ -88,6 +88,10 @@ public:
     /// frame for every enabled animator.
     void Advance(float deltaTime);
 
+    /// Starts fetching into the processor's cache what the next Advance reads first, for a walk
+    /// over many animators. Changes nothing.
+    void Prefetch() const;
+
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
@@ -125,6 +129,7 @@ private:
     void AddClip(const AnimationClip* clip, float time, float weight);
     void Bind();
     const std::vector<std::int32_t>* ChannelsOf(const AnimationClip* clip) const;
+    static bool HasEvents(const AnimatorState& state);
     void FireEvents(const AnimatorState& state, float before, float after);
     bool Unseen() const;
 

@@ -51,7 +51,6 @@ void RectTransform::Place() {
     const Vector2 ref = Reference(parent, _anchorMin, _anchorMax, _pivot);
     ++_placing;
     set_localPosition({ref.x + _anchoredPosition.x, ref.y + _anchoredPosition.y, localPosition().z});
-    ++_version;
     for (Transform* child : children())
         if (auto* r = dynamic_cast<RectTransform*>(child)) r->Place();
     --_placing;
@@ -92,8 +91,7 @@ std::vector<Vector3> RectTransform::GetWorldCorners() const {
             m.MultiplyPoint3x4({r.xMax(), r.yMax(), 0}), m.MultiplyPoint3x4({r.xMax(), r.yMin(), 0})};
 }
 
-void RectTransform::OnTransformChanged() {
-    ++_version;
+void RectTransform::OnLocalChanged() {
     if (_placing) return;
     // Moved directly (or re-parented): the anchored position follows the local one.
     const Rect parent = ParentRect();

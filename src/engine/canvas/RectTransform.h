@@ -19,6 +19,8 @@ class Camera;
 /// Main thread only.
 class RectTransform : public Transform {
 public:
+    RectTransform() { WatchLocalChanges(); }
+
     Vector2 anchorMin() const { return _anchorMin; }
     void set_anchorMin(Vector2 v);
     Vector2 anchorMax() const { return _anchorMax; }
@@ -42,14 +44,12 @@ public:
     /// Whether the rectangle covers the screen point, seen as ScreenPointToLocalPoint sees it.
     bool ContainsScreenPoint(Vector2 screenPoint, const Camera* camera) const;
 
-    /// Counts every change of placement or size of this element or one above it.
-    std::uint64_t version() const { return _version; }
     /// Counts the changes of the rectangle itself (its size, or where the pivot puts it), not of
     /// its place: what is drawn in it is built again only for these.
     std::uint64_t shapeVersion() const { return _shapeVersion; }
 
 protected:
-    void OnTransformChanged() override;
+    void OnLocalChanged() override;
     void OnParentChanged(bool worldPositionStays) override;
 
 private:
@@ -60,7 +60,7 @@ private:
 
     Vector2 _anchorMin{0.5f, 0.5f}, _anchorMax{0.5f, 0.5f}, _pivot{0.5f, 0.5f}, _sizeDelta{100, 100};
     Vector2 _anchoredPosition;
-    std::uint64_t _version = 1, _shapeVersion = 1;
+    std::uint64_t _shapeVersion = 1;
     Rect _shape;                     // the rectangle when last placed
     static inline int _placing = 0;  // placing from the anchors: local moves are not the user's
 };

@@ -49,7 +49,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         _localScale = {safe(scale.x, parentScale.x), safe(scale.y, parentScale.y), safe(scale.z, parentScale.z)};
     }
     OnParentChanged(worldPositionStays);
-    MarkDirty();
+    Changed();
     owner->RefreshActivity();
 }
 
@@ -112,17 +112,17 @@ void Transform::DetachChildren() {
 
 void Transform::set_localPosition(Vector3 p) {
     _localPosition = p;
-    MarkDirty();
+    Changed();
 }
 
 void Transform::set_localRotation(Quaternion q) {
     _localRotation = q.normalized();
-    MarkDirty();
+    Changed();
 }
 
 void Transform::set_localScale(Vector3 s) {
     _localScale = s;
-    MarkDirty();
+    Changed();
 }
 
 const Matrix4x4& Transform::localToWorldMatrix() const {
@@ -148,7 +148,7 @@ Vector3 Transform::position() const {
 
 void Transform::set_position(Vector3 p) {
     _localPosition = _parent ? _parent->InverseTransformPoint(p) : p;
-    MarkDirty();
+    Changed();
 }
 
 Quaternion Transform::rotation() const {
@@ -158,7 +158,7 @@ Quaternion Transform::rotation() const {
 
 void Transform::set_rotation(Quaternion q) {
     _localRotation = (_parent ? Quaternion::Inverse(_parent->rotation()) * q : q).normalized();
-    MarkDirty();
+    Changed();
 }
 
 Vector3 Transform::lossyScale() const {
@@ -198,15 +198,22 @@ void Transform::SetPositionAndRotation(Vector3 p, Quaternion q) {
     set_rotation(q);
 }
 
-void Transform::MarkDirty() {
+void Transform::Changed() {
     // Told of every change, even the second of a frame: an interface rectangle derives its
     // anchored position from the local one each time.
-    OnTransformChanged();
+    if (_watchesLocal) OnLocalChanged();
+    MarkDirty();
+}
+
+void Transform::MarkDirty() {
     // Once a subtree is all marked, marking it again changes nothing: an animated chain of bones
     // costs a step per bone, not a walk below every bone.
     if (_subtreeMarked) return;
     _worldDirty = true;
     _hasChanged = true;
+    // Siblings are asked for all at once, so that their memory comes in together, not in turn.
+    if (_children.size() > 1)
+        for (const Transform* child : _children) child->Prefetch();
     for (Transform* child : _children) child->MarkDirty();
     _subtreeMarked = true;
 }

@@ -80,9 +80,18 @@ public:
     /// Set when world values must be computed again; for subclasses that keep derived geometry.
     bool worldDirty() const { return _worldDirty; }
 
+    /// Starts fetching into the processor's cache what a change of the local placement touches,
+    /// so that whoever is about to change many transforms (an animator its bones) does not wait
+    /// for each in turn. Changes nothing.
+    void Prefetch() const { __builtin_prefetch(&_children, 1); }
+
 protected:
-    /// Called when this transform's world placement has changed (it or one above it).
-    virtual void OnTransformChanged() {}
+    /// Called when this transform's own placement has been set (by any setter or a new parent),
+    /// every time, but not when one above it moves; only for subclasses that asked for it by
+    /// WatchLocalChanges. Plain transforms are never called, which keeps a walk down a tree of
+    /// them to the transforms themselves.
+    virtual void OnLocalChanged() {}
+    void WatchLocalChanges() { _watchesLocal = true; }
     /// Called by SetParent once the parent is set and the placement kept as asked.
     virtual void OnParentChanged(bool /*worldPositionStays*/) {}
     void OnDestroyObject() override;
@@ -92,17 +101,26 @@ protected:
 private:
     friend class SceneObject;
 
+    /// This transform's own placement was set: tells a watching subclass, then marks the subtree.
+    void Changed();
     void MarkDirty();
 
+    // What a change, a walk down the tree and an animated bone touch lies in one cache line of
+    // its own: a crowd of transforms is walked every frame, and there a line fetched costs more
+    // than the work done on it.
+    alignas(64) std::vector<Transform*> _children;
     Transform* _parent = nullptr;
-    std::vector<Transform*> _children;
-    Vector3 _localPosition, _localScale{1, 1, 1};
     Quaternion _localRotation;
-    mutable Matrix4x4 _localToWorld;
-    mutable Quaternion _worldRotation;
+    Vector3 _localPosition;
     mutable bool _worldDirty = true;
     bool _hasChanged = true;
     mutable bool _subtreeMarked = false;  // this and every transform below are dirty and changed
+    bool _watchesLocal = false;
+    // The world placement, in the line after (what drawing reads), then the rest of what
+    // computing it reads and writes.
+    mutable Matrix4x4 _localToWorld;
+    Vector3 _localScale{1, 1, 1};
+    mutable Quaternion _worldRotation;
 };
 
 template <class T>

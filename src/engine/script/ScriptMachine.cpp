@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <new>
 #include <ranges>
 #include <set>
 
@@ -84,13 +85,23 @@ int StaticIndex(lua_State* L) {
     Raise(L, "'" + ClassOfUpvalue(L, 3).fullName() + "' has no member '" + (key ? key : luaL_typename(L, 2)) + "'");
 }
 
-// Overloads: upvalue (1) the first candidate (for messages), (2) a userdata holding the candidates,
-// ended by a null.
+// Overloads: upvalue (1) the first candidate (for messages), (2) a userdata holding an Overloads
+// header and then the candidates, ended by a null.
+struct Overloads {
+    // By the number of values on the stack: the one candidate that takes that many, or null where
+    // none or several do. Past the end only candidates that take any number can fit.
+    static constexpr int Direct = 16;
+    const MemberInfo* byTop[Direct];
+};
+
 int Dispatch(lua_State* L) {
-    const auto* const* candidates = static_cast<const MemberInfo* const*>(lua_touserdata(L, lua_upvalueindex(2)));
+    auto* overloads = static_cast<const Overloads*>(lua_touserdata(L, lua_upvalueindex(2)));
     // When the number of arguments leaves one candidate, it is called at once: the arguments are
     // read once, and a bad one is named by the candidate's own checks.
     const int top = lua_gettop(L);
+    if (top < Overloads::Direct)
+        if (const MemberInfo* only = overloads->byTop[top]) return only->call(L);
+    const auto* const* candidates = reinterpret_cast<const MemberInfo* const*>(overloads + 1);
     const MemberInfo* fitting = nullptr;
     int fits = 0;
     for (auto* const* m = candidates; *m; ++m) {
@@ -116,8 +127,15 @@ void PushCallable(lua_State* L, const std::vector<const MemberInfo*>& candidates
         lua_pushcclosure(L, candidates[0]->call, 1);
         return;
     }
-    auto* list =
-        static_cast<const MemberInfo**>(lua_newuserdatauv(L, sizeof(const MemberInfo*) * (candidates.size() + 1), 0));
+    void* memory = lua_newuserdatauv(L, sizeof(Overloads) + sizeof(const MemberInfo*) * (candidates.size() + 1), 0);
+    auto* overloads = new (memory) Overloads{};
+    for (int top = 0; top < Overloads::Direct; ++top) {
+        int fits = 0;
+        for (const MemberInfo* m : candidates)
+            if (top >= m->minTop && top <= m->maxTop && fits++ == 0) overloads->byTop[top] = m;
+        if (fits != 1) overloads->byTop[top] = nullptr;
+    }
+    auto* list = reinterpret_cast<const MemberInfo**>(overloads + 1);
     std::copy(candidates.begin(), candidates.end(), list);
     list[candidates.size()] = nullptr;
     lua_pushcclosure(L, &Dispatch, 2);

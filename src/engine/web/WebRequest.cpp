@@ -96,6 +96,12 @@ private:
     }
 
     ~WebPump() {
+        // A request still in flight at exit and its operation hold each other: end the transfer and
+        // let go of the operation here, without completing it, as whatever waits for it is gone.
+        for (auto& request : _active) {
+            request->_transfer.reset();
+            request->_operation.reset();
+        }
         _active.clear();
         curl_multi_cleanup(_multi);
     }

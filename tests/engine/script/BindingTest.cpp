@@ -49,6 +49,10 @@ struct Binding : ::testing::Test {
             .Method<static_cast<std::string (Probe::*)(const std::string&)>(&Probe::Greet)>("Greet")
             .Method<static_cast<std::string (Probe::*)(const std::string&, int)>(&Probe::Greet)>("Greet")
             .Method<&Probe::Split>("Split")
+            .Function<[](int n) { return "number " + std::to_string(n); }>("Kind")
+            .Function<[](const std::string& s) { return "text " + s; }>("Kind")
+            .Function<[](int a, int b) { return "pair " + std::to_string(a + b); }>("Kind")
+            .Function<[](Lua::VarArgs args) { return "many " + std::to_string(args.count); }>("Kind")
             .Method<&Probe::Raise>("Raise")
             .Method<&Probe::Target>("Target")
             .Property<&Probe::scale, &Probe::set_scale>("scale")
@@ -162,6 +166,22 @@ TEST_F(Binding, AScriptAsksWhetherAnObjectIsAlive) {
         assert(O.IsAlive(later))  -- until the end of the frame
         assert(not O.IsAlive(now) and not O.IsAlive(nil))
         assert(not pcall(O.IsAlive, "text"))
+    )lua");
+}
+
+TEST_F(Binding, OverloadsAreChosenByCountAndThenByType) {
+    // One argument fits three forms and is told apart by its type; two fit the pair and the open
+    // form; twenty fit only the open form.
+    Run(R"lua(
+        local K = Test.Probe.Kind
+        assert(K(3) == "number 3", K(3))
+        assert(K("a") == "text a", K("a"))
+        assert(K(1, 2) == "pair 3", K(1, 2))
+        assert(K() == "many 0", K())
+        assert(K(1, 2, 3) == "many 3", K(1, 2, 3))
+        local t = {}
+        for i = 1, 20 do t[i] = i end
+        assert(K(table.unpack(t)) == "many 20")
     )lua");
 }
 
