@@ -51,31 +51,27 @@ constexpr const char* kRound = R"lua(
     end
 )lua";
 
-/// Counts the scene objects that appear or go from one look to the next. Looking every frame, it
-/// sees all but one made and destroyed within the same frame.
+/// Counts the scene objects made or destroyed over the rounds. Every object made counts, from the
+/// engine's count of objects made, so that one made and destroyed within a frame is not missed;
+/// the ones destroyed are seen by looking at the live objects every frame.
 class Census {
 public:
-    Census() {
-        Look();
-        _changes = 0;  // what stands at the start was not made in the rounds
-    }
+    Census() : _madeAtStart(Tessel::SceneObject::madeCount()) { Look(); }
 
     void Look() {
         std::unordered_set<std::int32_t> now;
-        for (const Tessel::SceneObject* go : Tessel::Object::FindObjectsOfType<Tessel::SceneObject>()) {
-            const std::int32_t id = go->GetInstanceID();
-            now.insert(id);
-            if (!_alive.contains(id)) ++_changes;  // made since the last look
-        }
+        for (const Tessel::SceneObject* go : Tessel::Object::FindObjectsOfType<Tessel::SceneObject>())
+            now.insert(go->GetInstanceID());
         for (std::int32_t id : _alive)
-            if (!now.contains(id)) ++_changes;  // gone since the last look
+            if (!now.contains(id)) ++_gone;  // gone since the last look
         _alive = std::move(now);
     }
-    std::uint64_t changes() const { return _changes; }
+    std::uint64_t changes() const { return Tessel::SceneObject::madeCount() - _madeAtStart + _gone; }
 
 private:
     std::unordered_set<std::int32_t> _alive;
-    std::uint64_t _changes = 0;
+    std::uint64_t _madeAtStart;
+    std::uint64_t _gone = 0;
 };
 
 struct Churn {

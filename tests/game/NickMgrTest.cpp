@@ -144,6 +144,26 @@ TEST_F(Nicks, BuildsTheRowOfPrefixesAndDigitsCentredOnItsRoot) {
     }
 }
 
+TEST_F(Nicks, ANumberBuiltAgainGivesBackTheImagesItHeldUnderTheirOwnIds) {
+    PreparePlaceholder();
+    RegisterDigits();
+    auto one = Nick().GetNickOne();
+    one->GetNum(12, 100, {200}, false);
+    one->GetNum(5, 100, {}, false);
+    const auto row = Row(*one);
+    ASSERT_EQ(row.size(), 1u);
+    EXPECT_EQ(row[0].first, "n5");
+    // The registered model stays pooled; every image taken is back under the id it was taken with.
+    for (const std::int32_t id : {101, 102, 200}) EXPECT_EQ(Nick().SpriteCountOf(id), 2) << id;
+    EXPECT_EQ(Nick().SpriteCountOf(105), 1);
+    one->Del();
+    for (const std::int32_t id : {101, 102, 105, 200}) EXPECT_EQ(Nick().SpriteCountOf(id), 2) << id;
+    for (const std::int32_t d : {1, 2, 5}) {
+        SceneObject* image = Nick().GetImage(100 + d);
+        EXPECT_EQ(image->GetComponent<Tessel::Image>()->sprite()->name(), "n" + std::to_string(d));
+    }
+}
+
 TEST_F(Nicks, ANumberPopsOnItsCurveHoldsThenFliesAndGoesBackToThePools) {
     PreparePlaceholder();
     RegisterDigits();

@@ -226,6 +226,10 @@ TEST_F(Plates, BadInputRaisesAndLeavesThePoolsSound) {
     EXPECT_THROW(Nick().BindHeadPad(views.back(), 2), std::out_of_range);
     EXPECT_THROW(Nick().BindHeadPad(nullptr, 0), std::invalid_argument);
     EXPECT_EQ(Nick().padInUseCount(), 1);
+    // A type-0 plate never enters the type-1 pool.
+    EXPECT_THROW(Nick().RecycleNickPad(pad, *pad->root(), 1), std::invalid_argument);
+    EXPECT_EQ(Nick().padCount(1), 0);
+    EXPECT_EQ(Nick().padInUseCount(), 1);
     EXPECT_THROW(pad->SetShow(std::vector<bool>(6, true)), std::invalid_argument);
     EXPECT_THROW(pad->SetShowAt(7, true), std::out_of_range);
     EXPECT_THROW(pad->SetIcon(9999, 1, 1), std::exception);  // no such string id

@@ -83,6 +83,38 @@ TEST_F(Characters, APartWearsTheSharedMaterialACopyOrAnotherShader) {
     )lua");
 }
 
+TEST_F(Characters, AnOverrideCarriedToAnotherMaterialRestoresThatMaterialsOwnValue) {
+    lua->Run(kParts);
+    lua->Run(R"lua(
+        calls = 0
+        hero = mgr:GenSCV(1)
+        views.hero = hero
+        hero:ReadyToWork(Order(ids.Blue))
+    )lua");
+    ASSERT_TRUE(FramesUntil("calls == 1"));
+    lua->Run(R"lua(
+        local shared = WingMaterial(hero)
+        hero:SetWingShader(0, false, false)
+        local copy = WingMaterial(hero)
+        copy:SetInt("_Level", 5)  -- the copy's own value differs from the shared one's
+        hero:SetWingShader(0, true, false)
+        hero:SetWingInt("_Level", 9)
+        assert(shared:GetFloat("_Level") == 9)
+
+        hero:SetWingShader(0, false, false)
+        assert(shared:GetFloat("_Level") == 7 and copy:GetFloat("_Level") == 9)
+        hero:SetWingInt("_Level", 3)
+        hero:SetWingShader(0, true, false)
+        assert(copy:GetFloat("_Level") == 5, "the copy got back its own value: " .. copy:GetFloat("_Level"))
+        assert(shared:GetFloat("_Level") == 3)
+
+        hero:SetWingShader(0, false, false)
+        hero:Dispose()
+        assert(copy:GetFloat("_Level") == 5, "emptying restores the copy's own value")
+        assert(shared:GetFloat("_Level") == 7)
+    )lua");
+}
+
 TEST_F(Characters, TakingTheBodyOffEndsItsFade) {
     lua->Run(R"lua(
         ids.Disappear = Vesk.VeskEngine.Utils.StrForNH.AddStr("Q5/Character/Disappear")

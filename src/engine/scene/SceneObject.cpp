@@ -28,6 +28,22 @@ SceneObject* Make(std::string name, Scene* scene, bool active) {
 
 }  // namespace
 
+namespace {
+std::uint64_t& Made() {
+    static std::uint64_t made = 0;
+    return made;
+}
+}  // namespace
+
+SceneObject::SceneObject(std::string name) {
+    set_name(std::move(name));
+    ++Made();
+}
+
+std::uint64_t SceneObject::madeCount() {
+    return Made();
+}
+
 SceneObject* SceneObject::Create(std::string name) {
     return Make(std::move(name), SceneManager::Instance().activeScene(), true);
 }

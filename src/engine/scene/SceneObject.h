@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -20,7 +21,10 @@ public:
     /// Makes an active object with a transform, as a root of the active scene.
     static SceneObject* Create(std::string name = "New Object");
     /// Use Create: an object needs its transform and its scene.
-    explicit SceneObject(std::string name) { set_name(std::move(name)); }
+    explicit SceneObject(std::string name);
+    /// Scene objects made since the start, destroyed or not: it sees what was made and destroyed
+    /// between two looks at the live objects.
+    static std::uint64_t madeCount();
 
     Transform* transform() const { return _transform; }
     Scene* scene() const { return _scene; }

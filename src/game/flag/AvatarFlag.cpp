@@ -123,6 +123,14 @@ void AvatarFlag::RestoreOverrides() const {
     for (const auto& [name, value] : _setShaderIntList) _mat->SetInt(name, value.pre);
 }
 
+void AvatarFlag::ApplyOverrides() {
+    if (!_mat) return;
+    for (auto& [name, value] : _setShaderIntList) {
+        value.pre = IntOf(_mat.Get(), name);
+        _mat->SetInt(name, value.now);
+    }
+}
+
 void AvatarFlag::_Knock() {
     if (_render && _mat) _render->set_sharedMaterial(nullptr);
     if (_mat) {
@@ -170,12 +178,7 @@ void AvatarFlag::Combine() {
         return Fail("({0}) is not Material", _matDr->using_path());
     _duckMat = _matDr->duckMat();
     _mat = ChooseMaterial();
-    if (_mat && !_setShaderIntList.empty()) {
-        for (auto& [name, value] : _setShaderIntList) {
-            value.pre = IntOf(_mat.Get(), name);
-            _mat->SetInt(name, value.now);
-        }
-    }
+    ApplyOverrides();
     auto* info = model->GetComponent<AvatarInfo>();
     const bool fresh = info == nullptr;
     if (fresh) {
@@ -212,6 +215,8 @@ void AvatarFlag::SetShader(std::int32_t shader, bool shared, bool flash) {
         _duckMat->RestoreMaterial(_mat.Get());
     }
     _mat = ChooseMaterial();
+    // The overrides carry over; what goes back later is the new material's own value.
+    ApplyOverrides();
     if (_render) _render->set_sharedMaterial(_mat.Get());
 }
 

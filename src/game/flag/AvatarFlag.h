@@ -81,6 +81,8 @@ private:
     /// The variant of the current choice from the material's variant store.
     Tessel::Material* ChooseMaterial() const;
     void RestoreOverrides() const;
+    /// Takes each override's value to restore from the current material, then sets the override.
+    void ApplyOverrides();
     void Fail(const std::string& message, const std::string& path);
 
     std::weak_ptr<Vesk::VeskEngine::Game::ILoad> _iLoad;

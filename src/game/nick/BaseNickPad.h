@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 namespace Tessel {
@@ -21,6 +22,8 @@ class BaseNickPad : public std::enable_shared_from_this<BaseNickPad> {
 public:
     virtual ~BaseNickPad() = default;
 
+    /// The plate type it was made for, whose pool it goes back to.
+    virtual std::int32_t type() const = 0;
     virtual bool visible() const = 0;
     virtual void set_visible(bool visible) = 0;
     /// Puts the plate under `tr`, off screen until the first Update, with every row reset.

@@ -278,6 +278,10 @@ std::shared_ptr<BaseNickPad> NickMgr::GetNickPad(std::int32_t type) {
 void NickMgr::RecycleNickPad(const std::shared_ptr<BaseNickPad>& one, SceneObject& root, std::int32_t type) {
     Require();
     CheckType(type);
+    // A plate goes back only to the pool of its own type: another pool would hand it out as the wrong kind.
+    if (one && one->type() != type)
+        throw std::invalid_argument("NickMgr.RecycleNickPad: the plate is of type " + std::to_string(one->type()) +
+                                    ", not " + std::to_string(type));
     const auto found = std::find(_updatePadList.begin(), _updatePadList.end(), one);
     if (found == _updatePadList.end()) return;
     _updatePadList.erase(found);

@@ -77,6 +77,8 @@ void NickOne::TakeImage(std::int32_t id, std::vector<Tessel::Ref<SceneObject>>& 
 std::shared_ptr<NickOne> NickOne::GetNum(std::int64_t value, std::int32_t preIndex,
                                          const std::vector<std::int32_t>& super, bool flag) {
     if (!_root) throw std::runtime_error("NickOne.GetNum: the number has no root; call SetInfo first");
+    // A number built again gives back the images of the one it showed, each under its own id.
+    ReleaseImages();
     _superList = super;
     _preIndex = preIndex;
     Digits(value, flag, _numList);
@@ -144,10 +146,8 @@ void NickOne::Del() {
     Mgr().RecycleNickOne(shared_from_this());
 }
 
-void NickOne::Release() {
+void NickOne::ReleaseImages() {
     NickMgr& mgr = Mgr();
-    _live = false;
-    mgr.Land(*this);
     for (std::size_t i = 0; i < _super.size(); ++i)
         if (_super[i] && i < _superList.size()) mgr.RecycleImage(_superList[i], *_super[i]);
     // The digits were taken most significant first.
@@ -159,6 +159,13 @@ void NickOne::Release() {
     _num.clear();
     _superList.clear();
     _numList.clear();
+}
+
+void NickOne::Release() {
+    NickMgr& mgr = Mgr();
+    _live = false;
+    mgr.Land(*this);
+    ReleaseImages();
     if (_root) mgr.RecycleRect(*_root);
     _root = nullptr;
     _step.reset();

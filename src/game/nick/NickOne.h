@@ -59,6 +59,8 @@ public:
 private:
     /// Gives back the images and the root and leaves the numbers in flight.
     void Release();
+    /// Gives back the images of the number shown, each under the id it was taken with.
+    void ReleaseImages();
     void EnterPhase();
     void TakeImage(std::int32_t id, std::vector<Tessel::Ref<Tessel::SceneObject>>& into, float& x, float& height);
 

@@ -75,7 +75,7 @@ public:
     /// Shows a chat bubble for `time` seconds.
     void SetCloud(const std::string& txt, float time);
 
-    std::int32_t type() const { return _type; }
+    std::int32_t type() const override { return _type; }
     bool done() const { return _done; }
     float rate() const { return _rate; }
     Tessel::SceneObject* root() const { return _root.Get(); }
