@@ -139,7 +139,7 @@ void DescribeAnimationCurve(TypeRegistry& types) {
         .Field<&Keyframe::outTangent>("outTangent");
     types.Class<AnimationCurve>("Tessel.AnimationCurve")
         .Constructor<>()
-        .Factory<[](std::vector<Keyframe> keys) { return std::make_shared<AnimationCurve>(std::move(keys)); }>()
+        .Factory<[](const std::vector<Keyframe>& keys) { return std::make_shared<AnimationCurve>(keys); }>()
         .Function<[](float t0, float v0, float t1, float v1) {
             return std::make_shared<AnimationCurve>(AnimationCurve::Linear(t0, v0, t1, v1));
         }>("Linear")
