@@ -324,3 +324,21 @@ TEST_F(Loading, ScriptsHoldTheLoadsTheyStartAndAreToldOfTheirSuccess) {
     EXPECT_TRUE(isTrue("placed == 2 and M.loadViewGO == second"));
     UIResLoadMgr::Instance()->ReleaseAllRes();
 }
+
+TEST_F(Loading, AScriptTakesAScreenShotAndStopsAnother) {
+    Tessel::ScriptMachine lua;
+    lua.Run(R"(
+        local U = Vesk.VeskEngine.UI.UGUITools
+        shots = {}
+        shot = U.ScreenShot(Tessel.Rect(0, 0, 4, 2), function(t) shots[#shots + 1] = t end)
+        stopped = U.ScreenShot(Tessel.Rect(0, 0, 4, 2), function(t) shots[#shots + 1] = "stopped" end)
+        assert(shot.running and stopped.running and shot ~= stopped)
+        U.StopScreenShot(stopped)
+        assert(not stopped.running)
+    )",
+            "=test");
+    Frames(2);
+    EXPECT_TRUE(
+        lua.Load("return #shots == 1 and shots[1].width == 4 and shots[1].height == 2 and not shot.running", "=test")
+            .Call<bool>());
+}
