@@ -47,9 +47,10 @@ enum class Mode { Slow, Fast };
 int ticks = 0;
 /// Counts the frames it has run in.
 Routine Ticks() {
+    NextFrame next;  // named: g++ 12 miscompiles temporaries inside co_await
     for (;;) {
         ++ticks;
-        co_await NextFrame{};
+        co_await next;
     }
 }
 
