@@ -287,9 +287,13 @@ private:
         const auto doc = Document(binary);
         if (!binary && (doc.is_discarded() || !doc.is_object())) Fail("not a glTF model: not a JSON object");
         if (doc.is_object()) {
-            if (auto it = doc.find("extensionsRequired"); it != doc.end() && it->is_array())
-                for (const auto& e : *it)
-                    if (e.is_string()) CheckExtension(e.get<std::string>());
+            if (auto it = doc.find("extensionsRequired"); it != doc.end()) {
+                // The reader skips a list it cannot read, and would then trip over what it needs.
+                if (!it->is_array() ||
+                    !std::all_of(it->begin(), it->end(), [](const auto& e) { return e.is_string(); }))
+                    Fail("has extensionsRequired that is not a list of names: " + it->dump());
+                for (const auto& e : *it) CheckExtension(e.get<std::string>());
+            }
             CheckSamplerCodes(doc);
             for (const char* list : {"buffers", "images"})
                 if (auto it = doc.find(list); it != doc.end() && it->is_array())

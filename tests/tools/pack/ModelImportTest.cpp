@@ -164,6 +164,13 @@ TEST(ModelImport, RefusesByNameTheExtensionsAndSamplersItCannotRead) {
         m.gltf["extensionsUsed"].push_back(name);
         m.gltf["extensionsRequired"].push_back(name);
     };
+    auto compress = [](WalkerModel& m) {
+        // Its accessors have no views: the compressed view holds them all.
+        for (int a = 0; a < 4; ++a) m.gltf["accessors"][a].erase("bufferView");
+        m.gltf["meshes"][0]["primitives"][0]["extensions"] = {
+            {"KHR_draco_mesh_compression",
+             {{"bufferView", 0}, {"attributes", {{"POSITION", 0}, {"JOINTS_0", 1}, {"WEIGHTS_0", 2}}}}}};
+    };
     // The strip drawn with the bundle's image through the texture's sampler `index`.
     auto sampled = [](nlohmann::json sampler, nlohmann::json index = 0) {
         return [sampler, index](WalkerModel& m) {
@@ -182,13 +189,17 @@ TEST(ModelImport, RefusesByNameTheExtensionsAndSamplersItCannotRead) {
         {"compressed geometry",
          [&](WalkerModel& m) {
              require(m, "KHR_draco_mesh_compression");
-             // Its accessors have no views: the compressed view holds them all.
-             for (int a = 0; a < 4; ++a) m.gltf["accessors"][a].erase("bufferView");
-             m.gltf["meshes"][0]["primitives"][0]["extensions"] = {
-                 {"KHR_draco_mesh_compression",
-                  {{"bufferView", 0}, {"attributes", {{"POSITION", 0}, {"JOINTS_0", 1}, {"WEIGHTS_0", 2}}}}}};
+             compress(m);
          },
          "needs the extension KHR_draco_mesh_compression, which is not read"},
+        {"compressed geometry required by a bare name",
+         [&](WalkerModel& m) {
+             compress(m);
+             m.gltf["extensionsRequired"] = "KHR_draco_mesh_compression";
+         },
+         "has extensionsRequired that is not a list of names: \"KHR_draco_mesh_compression\""},
+        {"a required extension that is no name", [](WalkerModel& m) { m.gltf["extensionsRequired"] = {5}; },
+         "has extensionsRequired that is not a list of names: [5]"},
         {"compressed textures",
          [&](WalkerModel& m) {
              require(m, "KHR_texture_basisu");
