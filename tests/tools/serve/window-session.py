@@ -160,9 +160,13 @@ class Game:
         x, y = self.where(name)
         self.move(x, y)
         self.xdotool("mousedown", "1")
-        for i in range(1, steps + 1):
-            self.move(x + dx * i // steps, y + dy * i // steps)
-            time.sleep(0.03)  # a pointer's pace: the moves spread over frames
+        try:
+            for i in range(1, steps + 1):
+                self.move(x + dx * i // steps, y + dy * i // steps)
+                time.sleep(0.03)  # a pointer's pace: the moves spread over frames
+        except Failed:
+            self.xdotool("mouseup", "1")
+            raise
 
     def finish(self):
         with open(self.done_path, "w"):
@@ -273,7 +277,7 @@ def steps(game):
         if game.moved_from(start) > 0.05:
             raise Failed("the press on the bag button walked the avatar")
         angle = float(game.state["angle"])
-        game.drag("model", -150, 0, steps=15)
+        game.drag("model", 150, 0, steps=15)
         game.xdotool("mouseup", "1")
         game.wait("the model turned by the drag", lambda: abs(float(game.state["angle"]) - angle) > 30)
         if game.moved_from(start) > 0.05:
@@ -309,8 +313,13 @@ def steps(game):
     ]
 
 
+def stop_on_signal(number, frame):
+    raise SystemExit(128 + number)  # through the clean-up below: nothing of ours is left running
+
+
 def main():
     global BIN
+    signal.signal(signal.SIGTERM, stop_on_signal)
     if len(sys.argv) != 3:
         print(__doc__.strip().split("\n")[0], file=sys.stderr)
         return 2
