@@ -206,16 +206,31 @@ within(90, "the minimap's walk", function() return distance(before, World.avatar
 atRest()
 
 step("fight the monsters: a tap on one, Space and the sword")
-local function nearest()
-    local best
+-- The nearest monster that the camera shows, where it is drawn.
+local function shownMonster()
+    local best, bestD
     for _, p in ipairs(Monsters.positions()) do
-        if not best or distance(World.avatarPosition(), p) < distance(World.avatarPosition(), best) then best = p end
+        local at = Tessel.Camera.main:WorldToScreenPoint(p + Tessel.Vector3(0, 0.8, 0))
+        local d = distance(World.avatarPosition(), p)
+        if at.z > 0 and at.x > 0 and at.y > 0 and at.x < Tessel.Screen.width and at.y < Tessel.Screen.height
+            and (not bestD or d < bestD) then
+            best, bestD = Tessel.Vector2(at.x, at.y), d
+        end
     end
-    return assert(best, "a monster to fight")
+    return assert(best, "a monster in sight")
 end
 local blows = Monsters.blows()
-tap(seen(nearest() + Tessel.Vector3(0, 0.8, 0)))
-within(600, "a blow at the tapped monster", function() return Monsters.blows() > blows end)
+-- Monsters wander: a tap may come down where one was a moment ago, so a few tries.
+for _ = 1, 4 do
+    tap(shownMonster())
+    for _ = 1, 300 do
+        if Monsters.blows() > blows then break end
+        coroutine.yield()
+    end
+    if Monsters.blows() > blows then break end
+    atRest()
+end
+assert(Monsters.blows() > blows, "a blow at the tapped monster")
 frames(15)
 blows = Monsters.blows()
 hands("key space")

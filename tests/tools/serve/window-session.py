@@ -5,7 +5,7 @@ Starts a virtual display of its own (Xvfb, on a display number that Xvfb picks f
 sample there with tools/serve/play-sample and the programs of BIN (in OUT), and works every control
 of the README's table through the X server with xdotool: a drag of the stick, a held key, a tap on
 the ground and on a monster, each button, a line typed into the chat, a link, a drag across the
-character panel's model and a tap on the minimap. It reads what each move did from the lines that
+character panel's model, a tap on the minimap and a walk over the stone between the maps. It reads what each move did from the lines that
 window-watch.lua, run beside the game, logs of the game's state, and waits on them with generous
 bounds, never on the picture. Fails when a control did not do its part, when the game ended early
 or when its log holds an error line. Ends only what it started, by process id.
@@ -237,6 +237,15 @@ def steps(game):
             blows = int(game.state["blows"])
             if how == "space":
                 game.xdotool("key", "space")
+            elif how == "monster":
+                # Monsters wander: a tap may come down where one was a moment ago, so a few tries.
+                for _ in range(4):
+                    game.tap(how)
+                    try:
+                        game.wait("a blow at the tapped monster", lambda: int(game.state["blows"]) > blows, 15)
+                        return
+                    except Failed:
+                        game.still()
             else:
                 game.tap(how)
             game.wait("a blow by the " + how, lambda: int(game.state["blows"]) > blows)
@@ -296,6 +305,13 @@ def steps(game):
         game.tap("minimap")
         game.wait("the walk to the minimap's tapped place", lambda: game.moved_from(start) > 1)
 
+    def portal():
+        for there in ("Grotto", "Meadow"):
+            game.still()
+            game.tap("portal")
+            game.wait("the walk over the stone to the " + there, lambda: game.state["map"] == there
+                      and game.state["ready"] == "true", 90)
+
     return [
         ("a drag of the stick", stick),
         ("a held key", key_hold),
@@ -310,6 +326,7 @@ def steps(game):
         ("the bag button and a drag across the model", model),
         ("the arrow button", arrow),
         ("a tap on the minimap", minimap),
+        ("the stone between the maps, reached by the minimap", portal),
     ]
 
 

@@ -44,12 +44,26 @@ local function seen(world)
     return point(p)
 end
 
+-- Where the minimap draws a point of the world, by the map's camera data.
+local function onMinimap(world)
+    local data = World.minimap()
+    if not data then return "-" end
+    local pixel = data.pixelOf(world)
+    local r = Minimap.rect()
+    local size = r.sizeDelta
+    local at = r.transform:TransformPoint(Tessel.Vector3((pixel.x / data.width - 0.5) * size.x,
+        (pixel.y / data.height - 0.5) * size.y, 0))
+    return point(UI.camera():WorldToScreenPoint(at))
+end
+
+-- The nearest monster that the camera shows, where it is drawn.
 local function nearestMonster()
-    local best, bestD
+    local best, bestD = "-", nil
     local at = World.avatarPosition()
     for _, p in ipairs(Monsters.positions()) do
         local d = Tessel.Vector3.Distance(at, p)
-        if not bestD or d < bestD then best, bestD = p, d end
+        local shown = seen(p + Tessel.Vector3(0, 0.8, 0))
+        if shown ~= "-" and (not bestD or d < bestD) then best, bestD = shown, d end
     end
     return best
 end
@@ -92,7 +106,6 @@ local function places()
             link = point(UI.screenPoint(area:GetComponent("Tessel.RectTransform")))
         end
     end
-    local monster = nearestMonster()
     local hud = "URoot/Canvas/Hud/"
     return table.concat({
         "stick=" .. widget("URoot/Canvas/StickHook/DuckStick"),
@@ -105,10 +118,12 @@ local function places()
         "model=" .. widget(hud .. "ModelPanel/View"),
         "minimap=" .. (Game.ready and point(UI.screenPoint(Minimap.rect())) or "-"),
         "postcard=" .. widget(hud .. "Postcard"),
+        -- the current map's stone, as the minimap shows it
+        "portal=" .. (Game.ready and World.current() and onMinimap(World.maps[World.current()].portal) or "-"),
         "link=" .. link,
         -- Ground a few steps ahead of the avatar, up the screen, clear of the panels.
         "ground=" .. (Game.ready and seen(World.avatarPosition() + Tessel.Vector3(0, 0, 5)) or "-"),
-        "monster=" .. (monster and seen(monster + Tessel.Vector3(0, 0.8, 0)) or "-"),
+        "monster=" .. (Game.ready and nearestMonster() or "-"),
         "screen=" .. Tessel.Screen.width .. "x" .. Tessel.Screen.height,
     }, " ")
 end
