@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <cmath>
-#include <limits>
 
 #include "engine/canvas/Canvas.h"
 #include "engine/canvas/Graphic.h"
@@ -86,23 +85,13 @@ void DuckStick::ShowArea(bool shown) {
 
 Camera* DuckStick::EventCamera() const {
     const Canvas* canvas = myCanvas.Get();
-    return canvas ? canvas->rootCanvas()->worldCamera() : nullptr;
+    return canvas ? canvas->eventCamera() : nullptr;
 }
 
-Vector2 DuckStick::LocalPoint(const RectTransform& rt, Vector2 screenPoint) const {
-    const Canvas* canvas = myCanvas.Get();
-    Camera* camera = EventCamera();
-    Vector3 world{screenPoint.x, screenPoint.y, rt.position().z};
-    // A screen canvas lies in the screen's pixels; a world canvas is reached by a ray from its camera.
-    if (canvas && camera && canvas->rootCanvas()->renderMode == RenderMode::WorldSpace) {
-        const Ray ray = camera->ScreenPointToRay({screenPoint.x, screenPoint.y, 0});
-        const Vector3 normal = rt.forward();
-        const float facing = Vector3::Dot(ray.direction, normal);
-        if (std::abs(facing) < 1e-6f) return {std::numeric_limits<float>::infinity(), 0};
-        world = ray.GetPoint(Vector3::Dot(rt.position() - ray.origin, normal) / facing);
-    }
-    const Vector3 local = rt.InverseTransformPoint(world);
-    return {local.x, local.y};
+std::optional<Vector2> DuckStick::LocalPoint(const RectTransform& rt, Vector2 screenPoint) const {
+    // The canvas's own camera takes the point onto the rectangle's plane: none for an overlay, the
+    // interface camera for a camera or a world canvas. Empty where the plane is out of sight.
+    return rt.ScreenPointToLocalPoint(screenPoint, EventCamera());
 }
 
 void DuckStick::set_bgSize(float v) {
@@ -148,7 +137,9 @@ Vector2 DuckStick::stick() const {
 
 bool DuckStick::Contains(Vector2 screenPoint) {
     const RectTransform* area = goRt.Get();
-    return area && area->rect().Contains(LocalPoint(*area, screenPoint));
+    if (!area) return false;
+    const auto local = LocalPoint(*area, screenPoint);
+    return local && area->rect().Contains(*local);
 }
 
 bool DuckStick::CanDuck(const DuckFinger& finger) {
@@ -169,7 +160,7 @@ void DuckStick::PrepareStick(Vector2 p) {
     switch (stickType) {
         case StickType::Dynamic:
             if (keyUse) return;
-            stickRt->set_anchoredPosition(LocalPoint(*goRt, p));
+            if (const auto local = LocalPoint(*goRt, p)) stickRt->set_anchoredPosition(*local);
             ShowArea(true);
             thumbRt->set_anchoredPosition({});
             break;
@@ -188,7 +179,9 @@ void DuckStick::OnTouch(const DuckFinger& finger) {
 }
 
 void DuckStick::UpdateThumb(Vector2 p) {
-    Vector2 q = LocalPoint(*stickRt, p);
+    const auto local = LocalPoint(*stickRt, p);
+    if (!local) return;
+    Vector2 q = *local;
     if (q.magnitude() > thumbRadius) q = q.normalized() * thumbRadius;
     thumbRt->set_anchoredPosition(q);
 }
