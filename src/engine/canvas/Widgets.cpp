@@ -13,6 +13,16 @@
 
 namespace Tessel {
 
+namespace {
+
+/// The camera through which a component's canvas meets the pointer: none for an overlay.
+Camera* EventCameraOf(const Component& c) {
+    const Canvas* canvas = c.sceneObject()->GetComponentInParent<Canvas>();
+    return canvas ? canvas->eventCamera() : nullptr;
+}
+
+}  // namespace
+
 // Toggle ------------------------------------------------------------------------------------------------
 
 void Toggle::set_isOn(bool on) {
@@ -382,8 +392,18 @@ void InputField::Awake() {
 }
 
 void InputField::OnDisable() {
+    // Hidden, it gives the keyboard back.
+    if (_focused) Input::Instance().set_textInputActive(false);
     _focused = false;
     Show();
+}
+
+bool InputField::PressedElsewhere() const {
+    const auto* rt = dynamic_cast<const RectTransform*>(transform());
+    for (const Touch& t : Input::Instance().touches())
+        if (t.phase == TouchPhase::Began && !(rt && rt->ContainsScreenPoint(t.position, EventCameraOf(*this))))
+            return true;
+    return false;
 }
 
 void InputField::Erase(std::int32_t from, std::int32_t to) {
@@ -425,6 +445,8 @@ void InputField::Changed() {
 
 void InputField::Update() {
     if (!_focused) return;
+    // A press anywhere else ends the edit, as return does.
+    if (PressedElsewhere()) return DeactivateInputField();
     const Input& input = Input::Instance();
     const bool command = input.GetKey("left ctrl") || input.GetKey("right ctrl") || input.GetKey("left gui") ||
                          input.GetKey("right gui");

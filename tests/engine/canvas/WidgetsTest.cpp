@@ -171,6 +171,18 @@ TEST_F(CanvasFixture, InputFieldsTakeTypingWithACaretAndASelection) {
     field->ActivateInputField();
     Type("-4x2");
     EXPECT_EQ(field->text(), "-42");
+
+    // A press elsewhere ends the edit as return does; hiding the field gives the keyboard back.
+    Press(InputEvent::Kind::PointerDown, 300, 50);
+    Press(InputEvent::Kind::PointerUp, 300, 50);
+    EXPECT_FALSE(field->isFocused());
+    EXPECT_FALSE(Input::Instance().textInputActive());
+    EXPECT_EQ(ended.back(), "-42");
+    field->ActivateInputField();
+    ASSERT_TRUE(Input::Instance().textInputActive());
+    box->sceneObject()->SetActive(false);
+    EXPECT_FALSE(Input::Instance().textInputActive());
+    EXPECT_EQ(ended.size(), 2u);
 }
 
 TEST_F(CanvasFixture, InputFieldsPlaceTheCaretAndSelectionByThePointerAndCopyIt) {

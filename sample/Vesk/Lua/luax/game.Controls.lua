@@ -1,6 +1,7 @@
 -- The player's hands on the avatar: the on-screen stick (which the keys WASD and the arrows drive
 -- as well), a tap on the ground to walk there by the path finder, a tap on a monster to fight it,
--- R to mount or dismount and Space to strike the nearest monster.
+-- R to mount or dismount and Space to strike the nearest monster. While the chat's field has the
+-- keyboard, keys only type.
 
 local Game = Vesk.VeskEngine.Game
 local Input = Tessel.Input
@@ -54,6 +55,8 @@ function Controls.start(worldModule)
 end
 
 function Controls.update(dt)
+    -- Keys typed into the chat's field are text, not orders.
+    if Input.textInputActive then return end
     if Input.GetKeyDown("r") then world.ride(not world.riding()) end
     if Input.GetKeyDown("space") then world.attackNearest() end
 end
