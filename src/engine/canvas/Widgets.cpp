@@ -119,10 +119,10 @@ void Slider::Show() {
 void Slider::FromPointer(Vector2 screen) {
     auto* rt = dynamic_cast<RectTransform*>(transform());
     if (!rt) return;
-    const Vector3 local = rt->InverseTransformPoint({screen.x, screen.y, rt->position().z});
+    const auto local = rt->ScreenPointToLocalPoint(screen, EventCameraOf(*this));
     const Rect r = rt->rect();
-    if (r.width <= 0) return;
-    set_normalizedValue(Mathf::Clamp01((local.x - r.x) / r.width));
+    if (!local || r.width <= 0) return;
+    set_normalizedValue(Mathf::Clamp01((local->x - r.x) / r.width));
 }
 
 void Slider::OnPointerDown(PointerEventData& e) {
@@ -172,18 +172,29 @@ void ScrollRect::MoveTo(Vector2 position) {
     onValueChanged->Invoke(normalizedPosition());
 }
 
+std::optional<Vector2> ScrollRect::PointerInContentSpace(Vector2 screen) const {
+    // The content moves in its parent's units, whatever the canvas's scale or camera.
+    const RectTransform* c = _content.Get();
+    const auto* space = c ? dynamic_cast<const RectTransform*>(c->parent()) : nullptr;
+    if (!space) space = viewport();
+    return space ? space->ScreenPointToLocalPoint(screen, EventCameraOf(*this)) : std::nullopt;
+}
+
 void ScrollRect::OnBeginDrag(PointerEventData& e) {
     if (!_content) return;
+    const auto pointer = PointerInContentSpace(e.pressPosition);
+    if (!pointer) return;
     _dragging = true;
     velocity = {};
     _startContent = _content->anchoredPosition();
-    _startPointer = e.pressPosition;
+    _startPointer = *pointer;
 }
 
 void ScrollRect::OnDrag(PointerEventData& e) {
     if (!_dragging || !_content) return;
-    const float scale = transform()->lossyScale().x > 0 ? transform()->lossyScale().x : 1.0f;
-    Vector2 target = _startContent + (e.position - _startPointer) / scale;
+    const auto pointer = PointerInContentSpace(e.position);
+    if (!pointer) return;
+    Vector2 target = _startContent + (*pointer - _startPointer);
     if (movementType == MovementType::Elastic) {
         // Beyond the edge the content follows the pointer less and less.
         const Vector2 over = Overflow(target);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/canvas/Button.h"
@@ -105,6 +106,8 @@ private:
     Vector2 Overflow(Vector2 position) const;
     void MoveTo(Vector2 position);
     Ref<RectTransform> _content, _viewport;
+    /// A screen point in the space that the content moves in; empty where it cannot be seen.
+    std::optional<Vector2> PointerInContentSpace(Vector2 screen) const;
     Vector2 _startContent, _startPointer;
     bool _dragging = false;
 };
