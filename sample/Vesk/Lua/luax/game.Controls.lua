@@ -43,8 +43,10 @@ function Controls.start(worldModule)
         function(v) Avatar.steer(v) end,
         function(v) Avatar.steer(v) end,
         function() Avatar.steer(Tessel.Vector2(0, 0)) end)
-    stick.stickRadius = Tessel.Vector2(160, 160)
-    stick.bgSize, stick.thumbSize = 90, 44
+    -- The thumb travels 80 units from the ring's centre: the ring is sized so that the thumb stays
+    -- inside it, the touch area a little wider than the ring.
+    stick.stickRadius = Tessel.Vector2(240, 240)
+    stick.bgSize, stick.thumbSize = 200, 40
     stick.keySimc = true
     stick:SetAxis("Horizontal", "Vertical")
     local sprites = Vesk.VeskEngine.UI.USpriteMgr.Instance
