@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <unordered_map>
 
 #include "engine/canvas/Canvas.h"
 #include "engine/canvas/Graphic.h"
@@ -19,15 +20,35 @@ namespace {
 
 constexpr std::int32_t StickLayer = 2;  // "Ignore Raycast": not interface to the touch manager
 
-/// The input's name of a key code: the character itself for the printable ones, lower case.
+/// The input's name of a key code, empty for a code that names no key. Printable characters are
+/// their own codes (letters in lower case); the keys without a character have the codes below.
 std::string KeyName(std::int32_t code) {
-    if (code < 32 || code > 126) return {};
+    static const std::unordered_map<std::int32_t, std::string> named = [] {
+        std::unordered_map<std::int32_t, std::string> m{
+            {8, "backspace"},    {9, "tab"},           {13, "return"},        {19, "pause"},       {27, "escape"},
+            {32, "space"},       {127, "delete"},      {266, "keypad ."},     {267, "keypad /"},   {268, "keypad *"},
+            {269, "keypad -"},   {270, "keypad +"},    {271, "keypad enter"}, {272, "keypad ="},   {273, "up"},
+            {274, "down"},       {275, "right"},       {276, "left"},         {277, "insert"},     {278, "home"},
+            {279, "end"},        {280, "pageup"},      {281, "pagedown"},     {300, "numlock"},    {301, "capslock"},
+            {302, "scrolllock"}, {303, "right shift"}, {304, "left shift"},   {305, "right ctrl"}, {306, "left ctrl"},
+            {307, "right alt"},  {308, "left alt"},
+        };
+        for (std::int32_t i = 0; i <= 9; ++i) m[256 + i] = "keypad " + std::to_string(i);
+        for (std::int32_t i = 1; i <= 15; ++i) m[281 + i] = "f" + std::to_string(i);
+        return m;
+    }();
+    if (const auto it = named.find(code); it != named.end()) return it->second;
+    if (code < 33 || code > 126) return {};
     return std::string(1, static_cast<char>(std::tolower(code)));
 }
 
+/// Whether the key of a code is held. While a text field has the keyboard, keys type and steer
+/// nothing.
 bool Held(std::int32_t code) {
+    const Input& input = Input::Instance();
+    if (input.textInputActive()) return false;
     const std::string name = KeyName(code);
-    return !name.empty() && Input::Instance().GetKey(name);
+    return !name.empty() && input.GetKey(name);
 }
 
 template <class G>

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/canvas/Text.h"
+#include "engine/canvas/Widgets.h"
 #include "engine/render/Camera.h"
 #include "world/input/DuckStick.h"
 #include "world/input/InputFixture.h"
@@ -199,6 +201,56 @@ TEST_F(Stick, KeysAxesAndAScriptDirectionDriveIt) {
     Up(1, 120, 100);
     Frames();
     EXPECT_EQ(Take(), "e ");
+}
+
+TEST_F(Stick, KeysWithoutACharacterDriveItAndTypedKeysDoNot) {
+    auto stick = Make(StickType::Static);
+    stick->set_keySimc(true);
+    const struct {
+        std::int32_t code;
+        const char* name;
+    } keys[] = {{273, "up"}, {32, "space"}, {304, "left shift"}, {263, "keypad 7"}, {283, "f2"}, {87, "w"}};
+    for (const auto& k : keys) {
+        stick->upKey = k.code;
+        Key(InputEvent::Kind::KeyDown, k.name);
+        Frames();
+        Key(InputEvent::Kind::KeyUp, k.name);
+        Frames();
+        EXPECT_EQ(Take(), "s(0,1) e ") << k.name;
+    }
+    stick->upKey = 1000;  // no key has it
+    Key(InputEvent::Kind::KeyDown, "w");
+    Frames();
+    Key(InputEvent::Kind::KeyUp, "w");
+    Frames();
+    EXPECT_EQ(Take(), "");
+    stick->upKey = 119;
+
+    // While a text field has the keyboard, neither the keys nor the axes they feed steer.
+    auto* box = Element("Field", {300, 150}, {120, 40});
+    box->sceneObject()->AddComponent<Image>();
+    auto* field = box->sceneObject()->AddComponent<InputField>();
+    field->set_textComponent(Element("Text", {0, 0}, {120, 40}, box)->sceneObject()->AddComponent<Text>());
+    stick->SetAxis("Horizontal", "Vertical");
+    Down(0, 300, 150);
+    Frames();
+    Up(0, 300, 150);
+    Frames();
+    ASSERT_TRUE(field->isFocused());
+    Key(InputEvent::Kind::KeyDown, "w");
+    Key(InputEvent::Kind::KeyDown, "right");
+    InputEvent typed;
+    typed.kind = InputEvent::Kind::Text;
+    typed.name = "w";
+    Input::Instance().Queue(typed);
+    Frames();
+    EXPECT_EQ(field->text(), "w");
+    EXPECT_EQ(Input::Instance().GetAxis("Horizontal"), 0.0f);
+    EXPECT_EQ(Take(), "");
+    Key(InputEvent::Kind::KeyDown, "return");  // the edit ends: the held keys steer again
+    Frames(2);
+    EXPECT_FALSE(field->isFocused());
+    EXPECT_EQ(Take().rfind("s(0.7071,0.7071) ", 0), 0u);
 }
 
 TEST_F(Stick, OnAWorldCanvasTouchesAreCastThroughItsCamera) {
