@@ -175,6 +175,8 @@ local at = drag(stick, Tessel.Vector2(0, 70), 7)
 frames(30)
 local offset = thumb.anchoredPosition
 assert(offset.y > 10 and math.abs(offset.x) < 1, "the stick's thumb follows the finger up")
+local ring = Tessel.SceneObject.Find("URoot/Canvas/StickHook/DuckStick/duckStick"):GetComponent("Tessel.RectTransform")
+assert(offset.magnitude + thumb.sizeDelta.x / 2 <= ring.sizeDelta.x / 2 + 0.5, "the thumb inside its ring")
 finger("up", at)
 frames(5)
 assert(thumb.anchoredPosition.magnitude < 0.5, "the thumb back at the centre")
@@ -290,7 +292,8 @@ waitFor("content level 1", function() return ContentLevel.state() ~= "fetching" 
 assert(ContentLevel.state() == "done", "content level 1 fetched")
 waitFor("the downloaded postcard", ContentLevel.postcardShown)
 frames(30)
-ContentLevel.hidePostcard()
+press("Postcard")
+within(10, "the postcard put away", function() return not ContentLevel.postcardShown() end)
 
 step("through the portal to the grotto, walking to its stone by the minimap, and back")
 atRest()

@@ -201,6 +201,8 @@ def steps(game):
         try:
             game.wait("the stick's thumb off its centre", lambda: game.state["thumb"] not in ("0,0", "-"))
             game.wait("the avatar walked by the stick", lambda: game.moved_from(start) > 1)
+            if int(game.state["inring"]) < 0:
+                raise Failed("the thumb left its ring")
         finally:
             game.xdotool("mouseup", "1")
         game.wait("the thumb back at its centre", lambda: game.state["thumb"] == "0,0")
@@ -298,6 +300,8 @@ def steps(game):
         game.tap("arrow")
         game.wait("content level 1 fetched", lambda: game.state["level"] == "done", 120)
         game.wait("the valley's postcard", lambda: game.state["postcard"] == "true")
+        game.tap("postcard")
+        game.wait("the postcard put away", lambda: game.state["postcard"] == "false")
 
     def minimap():
         game.still()
@@ -324,7 +328,7 @@ def steps(game):
         ("a link in the chat", link),
         ("a line typed into the chat", typed),
         ("the bag button and a drag across the model", model),
-        ("the arrow button", arrow),
+        ("the arrow button, and a tap on the postcard", arrow),
         ("a tap on the minimap", minimap),
         ("the stone between the maps, reached by the minimap", portal),
     ]

@@ -78,6 +78,7 @@ local function state()
     local field = Tessel.SceneObject.Find("URoot/Canvas/Hud/ChatPanel/Type")
     field = field and field:GetComponent("Tessel.InputField")
     local thumb = rect("URoot/Canvas/StickHook/DuckStick/duckStick/duckThumb")
+    local ring = rect("URoot/Canvas/StickHook/DuckStick/duckStick")
     return table.concat({
         "ready=" .. tostring(Game.ready == true and World.ready()),
         "map=" .. tostring(World.current()),
@@ -93,6 +94,9 @@ local function state()
         string.format("angle=%.1f", ModelPanel.angle()),
         "focused=" .. tostring(field ~= nil and field.isFocused),
         "thumb=" .. (thumb and point(thumb.anchoredPosition) or "-"),
+        -- how far the thumb's edge lies inside the ring's (negative: out of it)
+        "inring=" .. (thumb and ring and string.format("%.0f", (ring.sizeDelta.x - thumb.sizeDelta.x) / 2
+            - thumb.anchoredPosition.magnitude) or "-"),
         "level=" .. ContentLevel.state(),
         "postcard=" .. tostring(ContentLevel.postcardShown() == true),
     }, " ")
