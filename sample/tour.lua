@@ -262,6 +262,7 @@ waitFor("the typed line and its answer", function() return Chat.received() >= he
 assert(field.text == "", "the field empties once its line is sent")
 stayed(before, "typing into the field")
 assert(Monsters.blows() == blows, "the space typed into the field struck")
+assert(not World.riding(), "the R typed into the field mounted")
 
 step("click the guide's link: the avatar walks up the slope to the terrace")
 local link
