@@ -297,18 +297,32 @@ void InputField::SelectAll() {
     Show();
 }
 
+namespace {
+/// The focused field, which has the keyboard: one at a time.
+InputField* keyboardOwner = nullptr;
+}  // namespace
+
 void InputField::ActivateInputField() {
     if (!interactable()) return;
+    // Another field that has the keyboard ends its edit first.
+    if (keyboardOwner && keyboardOwner != this) keyboardOwner->DeactivateInputField();
     _focused = true;
+    keyboardOwner = this;
     _caret = _anchor = static_cast<std::int32_t>(_chars.size());
     Input::Instance().set_textInputActive(true);
     Show();
 }
 
+void InputField::ReleaseKeyboard() {
+    if (keyboardOwner != this) return;
+    keyboardOwner = nullptr;
+    Input::Instance().set_textInputActive(false);
+}
+
 void InputField::DeactivateInputField() {
     if (!_focused) return;
     _focused = false;
-    Input::Instance().set_textInputActive(false);
+    ReleaseKeyboard();
     Show();
     onEndEdit->Invoke(_text);
 }
@@ -404,7 +418,7 @@ void InputField::Awake() {
 
 void InputField::OnDisable() {
     // Hidden, it gives the keyboard back.
-    if (_focused) Input::Instance().set_textInputActive(false);
+    if (_focused) ReleaseKeyboard();
     _focused = false;
     Show();
 }

@@ -207,6 +207,23 @@ TEST_F(CanvasFixture, InputFieldsTakeTypingWithACaretAndASelection) {
     box->sceneObject()->SetActive(false);
     EXPECT_FALSE(Input::Instance().textInputActive());
     EXPECT_EQ(ended.size(), 2u);
+
+    // A press on a second field moves the keyboard there; the first one's edit ends.
+    box->sceneObject()->SetActive(true);
+    auto* other = Make<Image>("Other", {100, 90}, {160, 16}, Color::white());
+    auto* otherLabel = Make<Text>("Label", {80, 8}, {160, 16}, Color::black(), other->transform());
+    auto* second = other->sceneObject()->AddComponent<InputField>();
+    second->set_textComponent(otherLabel);
+    field->ActivateInputField();
+    Press(InputEvent::Kind::PointerDown, 100, 90);
+    Press(InputEvent::Kind::PointerUp, 100, 90);
+    EXPECT_FALSE(field->isFocused());
+    EXPECT_TRUE(second->isFocused());
+    EXPECT_TRUE(Input::Instance().textInputActive());
+    EXPECT_EQ(ended.size(), 3u);
+    Type("7");
+    EXPECT_EQ(second->text(), "7");
+    EXPECT_EQ(field->text(), "-42");
 }
 
 TEST_F(CanvasFixture, InputFieldsPlaceTheCaretAndSelectionByThePointerAndCopyIt) {
