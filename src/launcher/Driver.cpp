@@ -112,7 +112,7 @@ void Driver::Awake() {
         FileUtils::DeleteDir(PathUtils::root(), true);
         Tessel::BundleCache::Instance().Clear();
     }
-    BaseLogger::currentLogLevels = 60;
+    BaseLogger::SetLogLevels(60);
     isLoadDll = false;
     DriverConfig::isCheckUpdate = isCheckUpdate;
     Tessel::Clock::Instance().set_targetFrameRate(DriverConfig::defaultFrame);

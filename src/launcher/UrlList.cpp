@@ -65,13 +65,11 @@ void UrlList::LoadConfig(const std::string& configContent) {
         BaseLogger::Info("config中没有【{0}】版本的记录，使用默认指向：{1}", version, segment);
     }
     // A malformed template leaves its URL and the ones after it as they were.
-    const std::string* raw = &_updateUrlRaw;
     try {
         updateUrl = Tessel::Format(_updateUrlRaw, {"{0}", segment});
-        raw = &_updatePacakgeUrlRaw;
         updatePacakgeUrl = Tessel::Format(_updatePacakgeUrlRaw, {"{0}", segment});
     } catch (const Tessel::FormatError& e) {
-        BaseLogger::Error("由配置更新 Url 失败: {0} ({1})", e.what(), *raw);
+        BaseLogger::Error("由配置更新 Url 失败: {0}", e.what());
     }
 }
 

@@ -41,6 +41,10 @@ SNBufferPtr SNBuffer::Create() {
 
 bool SNBuffer::Recycle() {
     std::lock_guard guard(_lock);
+    if (_counter <= 0) {
+        NetLog::Error("[SN] Recycle of a buffer that is already pooled, refused");
+        return false;
+    }
     if (--_counter > 0) return false;
     Pool& pool = ThePool();
     std::lock_guard poolGuard(pool.lock);
@@ -107,6 +111,13 @@ void SNBuffer::ReleaseUnusedMemory() {
 
 int SNBuffer::recycleQueue() {
     return ThePool().free.size();
+}
+
+Tessel::ByteSpan SNBuffer::unread() const {
+    if (_writing) return {};
+    const int end = std::min(_end, _length);
+    if (_position >= end) return {};
+    return {_array.data() + _position, static_cast<std::size_t>(end - _position)};
 }
 
 void SNBuffer::set_position(int position) {

@@ -41,7 +41,8 @@ public:
 
     /// A pooled buffer (or a new one) with count 1, in writing mode at position 0.
     static SNBufferPtr Create();
-    /// Drops one use; at 0 clears the buffer, pools it and returns true.
+    /// Drops one use; at 0 clears the buffer, pools it and returns true. A buffer already pooled is
+    /// refused with an error line (false), so that the pool never holds it twice.
     bool Recycle();
     void MarkAsUsed();
     void Clear();
@@ -64,6 +65,8 @@ public:
     void set_position(int position);
     /// The stream's bytes from 0 to its length (bytes ever written); valid content per the mode.
     Tessel::ByteSpan buffer() const { return {_array.data(), static_cast<std::size_t>(_length)}; }
+    /// What is left to read, within the bytes the stream holds; nothing while writing.
+    Tessel::ByteSpan unread() const;
     int capacity() const { return static_cast<int>(_array.size()); }
     int useCount() const;
     bool isWriting() const { return _writing; }

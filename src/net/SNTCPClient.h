@@ -56,7 +56,8 @@ public:
     int CheckRecentState();
     void Close() override;
     void RetryConnect() override;
-    /// Queues a frame the caller has built itself; the queue takes the caller's use of it.
+    /// Queues a frame the caller has built itself; the queue takes the caller's use of it. One
+    /// still being written (no EndPacket or EndWriting yet) is refused with an error line.
     void SendDirectData(const SNBufferPtr& buffer);
     /// Empties the buffer pool.
     void ClearSNBuff();

@@ -343,14 +343,16 @@ void SNTcpProtocol::NetThreadProc(int fd) {
                 std::lock_guard out(_outLock);
                 if (!_out.TryDequeue(sending)) break;
             }
-            const int left = sending->size();
+            // Only the bytes the buffer holds: a position past them cannot advance, and would send
+            // the same bytes forever.
+            const Tessel::ByteSpan unread = sending->unread();
+            const int left = static_cast<int>(unread.size());
             if (left <= 0) {
                 sending->Recycle();
                 sending.reset();
                 continue;
             }
-            const ssize_t n = send(fd, sending->buffer().data() + sending->position(), static_cast<std::size_t>(left),
-                                   MSG_NOSIGNAL | MSG_DONTWAIT);
+            const ssize_t n = send(fd, unread.data(), unread.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
             if (n > 0) {
                 sending->set_position(sending->position() + static_cast<int>(n));
                 continue;
@@ -447,6 +449,10 @@ void SNTcpProtocol::Wake() const {
 
 void SNTcpProtocol::SendPacket(SNBufferPtr frame) {
     if (!frame) return;
+    if (frame->isWriting()) {
+        NetLog::Error("[SN]({0}) SendPacket: the buffer is still being written; end it before sending", {_instanceID});
+        return;
+    }
     {
         std::lock_guard guard(_outLock);
         _out.Enqueue(std::move(frame));

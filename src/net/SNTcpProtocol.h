@@ -65,6 +65,8 @@ public:
     void Shutdown();
 
     /// Queues a whole frame (its unread content); the queue takes the caller's use of the buffer.
+    /// A buffer still being written is refused with an error line and stays the caller's; the
+    /// connection goes on.
     void SendPacket(SNBufferPtr frame);
     /// The next received packet, positioned after its length field; the caller recycles it.
     bool ReceivePacket(SNBufferPtr& packet);

@@ -344,17 +344,25 @@ void SNTools::ResolveIPs(OnResolvedIPs callback) {
     if (resolver.running) return;
     if (resolver.thread.joinable()) resolver.thread.join();  // one that has ended
     resolver.running = true;
+    // A callback that asks again runs on this thread, which then answers it too: the thread is
+    // never joined from itself.
     resolver.thread = std::thread([&resolver] {
-        const IPAddress local = localAddress();
-        const IPAddress external = externalAddress();
-        std::vector<OnResolvedIPs> waiting;
-        {
+        while (true) {
+            const IPAddress local = localAddress();
+            const IPAddress external = externalAddress();
+            std::vector<OnResolvedIPs> waiting;
+            {
+                std::lock_guard inner(resolver.lock);
+                waiting.swap(resolver.waiting);
+            }
+            // Outside the lock, so that a callback may ask again.
+            for (const auto& callback : waiting) callback(local, external);
             std::lock_guard inner(resolver.lock);
-            waiting.swap(resolver.waiting);
-            resolver.running = false;
+            if (resolver.waiting.empty()) {
+                resolver.running = false;
+                return;
+            }
         }
-        // Outside the lock, so that a callback may ask again.
-        for (const auto& callback : waiting) callback(local, external);
     });
 }
 

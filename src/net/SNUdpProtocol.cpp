@@ -29,9 +29,9 @@ std::string ErrorText(int error) {
 bool SendTo(int fd, const SNBuffer& buffer, const IPEndPoint& target, std::string& error) {
     sockaddr_storage address{};
     const socklen_t length = target.ToSockAddr(address);
-    const std::size_t size = static_cast<std::size_t>(std::max(buffer.size(), 0));
-    const ssize_t n = sendto(fd, buffer.buffer().data() + buffer.position(), size, MSG_NOSIGNAL,
-                             reinterpret_cast<sockaddr*>(&address), length);
+    const Tessel::ByteSpan unread = buffer.unread();
+    const ssize_t n =
+        sendto(fd, unread.data(), unread.size(), MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&address), length);
     if (n >= 0) return true;
     error = ErrorText(errno);
     return false;
@@ -221,7 +221,15 @@ void SNUdpProtocol::SendEmptyPacket(const IPEndPoint& target) {
 }
 
 void SNUdpProtocol::Broadcast(const SNBufferPtr& buffer, int port) {
-    if (!buffer || _socket < 0) return;
+    if (!buffer) return;
+    if (_socket < 0) {
+        NetLog::Error("The socket is null. Did you forget to call UdpProtocol.Start()?");
+        return;
+    }
+    if (buffer->isWriting()) {
+        Error("Broadcast: the buffer is still being written; end it before sending");
+        return;
+    }
     const IPEndPoint target{_multicast ? multicastIP() : IPAddress::Broadcast(), port};
     std::string error;
     if (!SendTo(_socket, *buffer, target, error)) Error(error);

@@ -219,6 +219,11 @@ void BaseLogger::Release() {
     if (auto writer = s.writer.exchange(nullptr)) writer->Release();
 }
 
+void BaseLogger::SetLogLevels(std::int32_t levels) {
+    StartOnce();
+    currentLogLevels = levels;
+}
+
 bool BaseLogger::GetShowStackState() {
     StartOnce();
     return state().showStack.load(std::memory_order_relaxed);

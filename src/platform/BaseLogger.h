@@ -103,6 +103,10 @@ public:
 
     static void Init();
     static void Release();
+    /// Sets `currentLogLevels` and starts the logger if nothing has yet: the log file is opened
+    /// after the old ones are pruned, and engine messages are captured from then on. What start-up
+    /// code uses, so that a quiet start under a strict mask is still in the file.
+    static void SetLogLevels(std::int32_t levels);
 
     static bool GetShowStackState();
     static void SetShowStackState(bool showStack);

@@ -26,6 +26,8 @@ void ScreenResizeHelper::Update() {
 }
 
 void ScreenResizeHelper::AddCallback(OnScreenResize osr) {
+    // A null entry would raise at every resize and stop the callbacks after it.
+    if (!osr) return;
     for (const auto& existing : _onScreenResize)
         if (existing == osr)
             Tessel::Console::Instance().Log(

@@ -150,7 +150,8 @@ void DoTaskDispatcher::TaskOnLoaded(const std::shared_ptr<ResSetParam>& rsParam)
     }
     FitLoaderCount();
 
-    if (item) item->Pin();
+    bool pinned = item != nullptr;
+    if (pinned) item->Pin();
     if (current.reqs) {
         const RequestList& reqs = *current.reqs;
         // NOLINTNEXTLINE(modernize-loop-convert): an index stays valid if a callback adds to the list
@@ -160,6 +161,12 @@ void DoTaskDispatcher::TaskOnLoaded(const std::shared_ptr<ResSetParam>& rsParam)
             const LoadFinished callback = request->onLoaded;
             try {
                 if (item) item->AddRef();
+                // The last receiver holds the item alone, so that its own DelRes acts at once.
+                if (pinned && std::none_of(reqs.begin() + static_cast<std::ptrdiff_t>(i) + 1, reqs.end(),
+                                           [](const auto& later) { return later->onLoaded != nullptr; })) {
+                    pinned = false;
+                    item->Unpin();
+                }
                 callback(LoadResult(item, request->param));
             } catch (const std::exception& e) {
                 UpdateLog::Error("{0}: {1}({2}) run error({3})!", path, callback.Describe(),
@@ -169,7 +176,8 @@ void DoTaskDispatcher::TaskOnLoaded(const std::shared_ptr<ResSetParam>& rsParam)
     } else {
         UpdateLog::Warning("{0} reqs should not be null", path);
     }
-    if (item) item->Unpin();
+    if (pinned) item->Unpin();
+    _cachePool->DropIfReleased(item);
     // An item that nobody holds and no cache keeps would never be destroyed.
     if (item && item->refCount() <= 0 && _cachePool->OnlyGetResItem(path) != item && !item->destroyed())
         item->Destroy();

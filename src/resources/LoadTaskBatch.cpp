@@ -53,6 +53,11 @@ RIContentType LoadTaskBatch::GetCurUpestRICType(std::string_view resPath) const 
     return RIContentType::RICT_UNDEFINE;
 }
 
+bool LoadTaskBatch::IsUpgrading(std::string_view resPath) const {
+    const auto it = _taskSets.find(resPath);
+    return it != _taskSets.end() && it->second.pTS && it->second.pTS->isUpRICTypeLoad;
+}
+
 TaskSetInfo LoadTaskBatch::PopTaskSetState(std::string_view resPath) {
     const auto it = _taskSets.find(resPath);
     if (it == _taskSets.end()) {

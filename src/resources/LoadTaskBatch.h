@@ -54,6 +54,9 @@ public:
     /// Drops a task that has not started and whose every request has this callback; 0 or 1.
     int CancelWaitTask(const std::string& resPath, const LoadFinished& onLoaded);
 
+    /// Whether the path's task, queued or running, is an upgrade of its cached item.
+    bool IsUpgrading(std::string_view resPath) const;
+
     std::size_t taskSetCount() const { return _taskSets.size(); }
     std::size_t queuedCount() const;
 

@@ -1,5 +1,6 @@
 #include "resources/OpTaskDispatcher.h"
 
+#include <algorithm>
 #include <exception>
 #include <unordered_set>
 #include <utility>
@@ -54,21 +55,28 @@ void OpTaskDispatcher::AddTask(const std::shared_ptr<LoadParam>& loadParam) {
 }
 
 void OpTaskDispatcher::OpCacheResItemTask(const std::shared_ptr<LoadParam>& loadParam,
-                                          const std::shared_ptr<ResItem>& resItem) {
-    if (resItem->GetContentType() < loadParam->ricType) {
-        if (_cachePool->OnlyGetResItem(loadParam->resPath) != resItem) {
+                                          const std::shared_ptr<ResItem>& resItem, bool unpin) {
+    const std::string& path = loadParam->resPath;
+    const bool cached = _cachePool->OnlyGetResItem(path) == resItem;
+    // An upgrade sets the item's new content before that content is built, so the type it reports
+    // meanwhile promises what is not there yet: a request joins the upgrade and is answered when
+    // it completes.
+    const bool upgrading = cached && _loadTaskBatch->IsUpgrading(path);
+    if (upgrading || resItem->GetContentType() < loadParam->ricType) {
+        if (unpin) resItem->Unpin();
+        if (!cached) {
             // The item of an uncached request that this one waited with: nothing would destroy it
             // after an upgrade, so this request is admitted again for an item of its own.
             CheckDepend(loadParam, nullptr);
             return;
         }
-        ResUpRICTLoadHelper::Instance().AddUpRICTLoadTask(loadParam->resPath, resItem);
+        ResUpRICTLoadHelper::Instance().AddUpRICTLoadTask(path, resItem);
         _loadTaskBatch->PushTask(loadParam, true);
         return;
     }
-    if (!loadParam->onLoaded) return;
-    resItem->AddRef();
-    CallGuarded(loadParam->resPath, loadParam, LoadResult(resItem, loadParam->param));
+    if (loadParam->onLoaded) resItem->AddRef();
+    if (unpin) resItem->Unpin();
+    if (loadParam->onLoaded) CallGuarded(path, loadParam, LoadResult(resItem, loadParam->param));
 }
 
 bool OpTaskDispatcher::WaitsFor(const std::string& resPath, const std::shared_ptr<DependLoadedData>& gathering) const {
@@ -201,19 +209,26 @@ void OpTaskDispatcher::OnDependTypeResLoaded(const LoadResult& result) {
         } else {
             item->ReleaseRef();
         }
+        bool pinned = true;
         const std::size_t mark = BeginAnswering(entry.requestLoadParams);
         for (std::size_t i = 0; i < entry.requestLoadParams.size(); ++i) {
             const auto request = std::exchange(_answering[mark + i], nullptr);
             if (!request) continue;  // cancelled by an earlier receiver's callback
+            // The last receiver holds the item alone, so that its own DelRes acts at once.
+            const auto rest = _answering.begin() + static_cast<std::ptrdiff_t>(mark + i) + 1;
+            const auto end = _answering.begin() + static_cast<std::ptrdiff_t>(mark + entry.requestLoadParams.size());
+            const bool unpin = pinned && std::all_of(rest, end, [](const auto& later) { return later == nullptr; });
+            if (unpin) pinned = false;
             try {
-                OpCacheResItemTask(request, item);
+                OpCacheResItemTask(request, item, unpin);
             } catch (const std::exception& e) {
                 UpdateLog::Error("{0}: {1}({2}) run error({3})!", path, request->onLoaded.Describe(),
                                  DescribeParam(request->param), e.what());
             }
         }
         _answering.resize(mark);
-        item->Unpin();
+        if (pinned) item->Unpin();
+        _cachePool->DropIfReleased(item);
         DropIfOrphan(path, item);
         return;
     }

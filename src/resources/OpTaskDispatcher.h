@@ -56,7 +56,10 @@ private:
         std::string resPath;
     };
 
-    void OpCacheResItemTask(const std::shared_ptr<LoadParam>& loadParam, const std::shared_ptr<ResItem>& resItem);
+    /// Answers from the item, or queues or joins an upgrade of it. With `unpin`, the manager's pin
+    /// on the item goes once the request holds what it gets, before its callback runs.
+    void OpCacheResItemTask(const std::shared_ptr<LoadParam>& loadParam, const std::shared_ptr<ResItem>& resItem,
+                            bool unpin = false);
     void CheckDepend(const std::shared_ptr<LoadParam>& loadParam, const std::shared_ptr<DependLoadedData>& upData);
     void OnDependTypeResLoaded(const LoadResult& result);
     /// Whether `resPath` waits, through the gatherings above `gathering`, for the bundle of `gathering`.

@@ -77,6 +77,13 @@ std::shared_ptr<ResItem> ResCachePool::RemoveResItem(const std::shared_ptr<ResIt
     return ri;
 }
 
+void ResCachePool::DropIfReleased(const std::shared_ptr<ResItem>& item) {
+    if (!item || item->pins() > 0 || !item->TakeDropAsked()) return;
+    if (item->refCount() > 0 || item->destroyed()) return;
+    RemoveResItem(item);
+    item->Destroy();
+}
+
 bool ResCachePool::Eligible(const ResItem& item, float now, float clearTime) {
     return item.refCount() <= 0 && now > item.requestTime() + clearTime;
 }

@@ -41,6 +41,9 @@ public:
     /// Takes the item out without destroying it.
     std::shared_ptr<ResItem> RemoveResItem(std::string_view resPath);
     std::shared_ptr<ResItem> RemoveResItem(const std::shared_ptr<ResItem>& ri);
+    /// Once nothing pins the item any more: when DelRes let it go while it was handed out and no
+    /// receiver kept it, it leaves the cache and is destroyed.
+    void DropIfReleased(const std::shared_ptr<ResItem>& item);
 
     void Update();
     /// Destroys every unreferenced item now, whatever its age.

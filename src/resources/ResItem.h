@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/reflect/Object.h"
@@ -51,6 +52,11 @@ public:
         --_pins;
     }
     int pins() const { return _pins; }
+    /// DelRes found no user left while the item was pinned: whoever unpins it last takes it out of
+    /// the cache and destroys it, unless a receiver after that DelRes kept a reference.
+    void AskDropWhenUnpinned() { _dropAsked = true; }
+    /// Whether a drop was asked since the last call; the request is cleared.
+    bool TakeDropAsked() { return std::exchange(_dropAsked, false); }
     /// Keeps the items as this one's dependencies (replacing earlier ones without releasing them)
     /// and takes one reference on each.
     void SetDependedResItems(std::vector<std::shared_ptr<ResItem>> dependedResItems);
@@ -70,6 +76,7 @@ private:
 
     int _refCount = 0;
     int _pins = 0;
+    bool _dropAsked = false;
     bool _destroyed = false;
     float _requestTime = 0;
     std::vector<std::shared_ptr<ResItem>> _dependedResItems;

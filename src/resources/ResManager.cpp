@@ -78,23 +78,23 @@ std::shared_ptr<ResItem> ResManager::GetRes(const std::string& resPath) {
 
 int ResManager::DelRes(const std::string& resPath) {
     const std::string path = ResPathConvert(resPath);
-    auto item = _cachePool->OnlyGetResItem(path);
-    if (!item) return 0;
-    item->ReleaseRef();
-    if (item->refCount() <= 0) {
-        _cachePool->RemoveResItem(path);
-        item->Destroy();
-    }
+    if (auto item = _cachePool->OnlyGetResItem(path)) DelRes(item);
     return 0;
 }
 
 int ResManager::DelRes(const std::shared_ptr<ResItem>& item) {
     if (!item) return 0;
     item->ReleaseRef();
-    if (item->refCount() <= 0) {
-        _cachePool->RemoveResItem(item);
-        item->Destroy();
+    // The manager's own pin while it hands the item out is no user.
+    if (item->refCount() - item->pins() > 0) return 0;
+    if (item->pins() > 0) {
+        // Receivers after this one are still to be given it: the hand-out drops it when it ends,
+        // unless one of them keeps it.
+        item->AskDropWhenUnpinned();
+        return 0;
     }
+    _cachePool->RemoveResItem(item);
+    item->Destroy();
     return 0;
 }
 

@@ -34,13 +34,21 @@ void UGoodsButton::OnPointerClick(Tessel::PointerEventData&) {
 }
 
 Tessel::Routine UGoodsButton::TryOnClick() {
+    // The engine stops the routine when the slot is hidden or destroyed: the count goes back to 0
+    // with it, or the next click would never start the routine again.
+    struct ResetCount {
+        Tessel::Ref<UGoodsButton> button;
+        ~ResetCount() {
+            if (button) button->intClickCount = 0;
+        }
+    };
+    const ResetCount reset{Tessel::Ref<UGoodsButton>(this)};
     co_await Tessel::Seconds(0.2f);
     if (intClickCount > 1) {
         if (onDoubleClick) onDoubleClick();
     } else if (onClick) {
         onClick();
     }
-    intClickCount = 0;
 }
 
 void DescribeUGoodsButton(Tessel::TypeRegistry& types) {

@@ -1,5 +1,7 @@
 #include "update/DLCUpdaterVIPPro.h"
 
+#include <exception>
+
 #include "base/CoroutineHelper.h"
 #include "engine/reflect/ClassBuilder.h"
 #include "engine/scene/Clock.h"
@@ -93,7 +95,13 @@ bool DLCItemPro::NextFile(std::int32_t level) {
     const bool passed = CheckLevel(level);
     if (passed) {
         GameVersionMgr::Instance().MarkConfig("dlcVersion", std::to_string(level));
-        DLCUpdaterVIPPro::DoDLCDoneCallback();
+        // Guarded as the run's other script callbacks are: a failure here must not end the routine
+        // and leave the run held with its token set.
+        try {
+            DLCUpdaterVIPPro::DoDLCDoneCallback();
+        } catch (const std::exception& e) {
+            UpdateLog::Error("DLC {0} dlcDoneCallback error: {1}", level, e.what());
+        }
     }
     ReportProgress(_size, _size);
     if (level == _dlc) _downOK = passed;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -141,8 +142,12 @@ TEST_F(UrlListTest, AMalformedTemplateKeepsThatUrlAndTheOnesAfter) {
     list.LoadConfig("1.0.0 beta");
     EXPECT_EQ(list.updateUrl, "u/beta/{literal}");
     EXPECT_EQ(list.updatePacakgeUrl, "p/{2}");
-    EXPECT_TRUE(Logged("由配置更新 Url 失败: "));
-    EXPECT_TRUE(Logged("(p/{2})"));  // names the template that failed
+    // The line is the reason alone, as the text has it.
+    const auto line = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.find("由配置更新 Url 失败: ") != std::string::npos;
+    });
+    ASSERT_NE(line, lines.end());
+    EXPECT_EQ(line->find("p/{2}"), std::string::npos) << *line;
 
     UrlList first;
     first.updateUrl = "u/{1";

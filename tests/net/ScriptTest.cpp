@@ -226,3 +226,49 @@ TEST_F(Script, TalksWithTheEchoingGameServer) {
         client:Close()
     )lua");
 }
+
+TEST_F(Script, ABufferStillBeingWrittenIsRefusedAndTheConnectionGoesOn) {
+    LoopbackListener listener;
+    lua.Globals().Set("port", listener.port());
+    Run(R"lua(
+        client = Vesk.VeskEngine.Base.SNTCPClient()
+        client:Connect("127.0.0.1", port)
+        function connected() return client:CheckRecentState() == 0 end
+    )lua");
+    const int peer = listener.Accept();
+    ASSERT_GE(peer, 0);
+    ASSERT_TRUE(Until("connected"));
+    EXPECT_EQ(ReadExactly(peer, 2), (Bytes{0x01, 0x02}));
+    Run(R"lua(
+        local B = Vesk.VeskEngine.Base.SNBuffer
+        local framing = B.Create()
+        framing:BeginPacket()
+        framing:Write("\1\2\3")  -- no EndPacket
+        client:SendDirectData(framing)
+        local raw = B.Create()
+        raw:BeginWriting(false)
+        raw:Write("xy")  -- no EndWriting
+        client:SendDirectData(raw)
+        client:Send("z", 1, 2)
+    )lua");
+    // Only the frame of Send arrives: sequence 100, ids 1 and 2, "z" scrambled.
+    EXPECT_EQ(ReadExactly(peer, 7), (Bytes{0x00, 0x05, 0x00, 0x64, 0x01, 0x02, 0xef}));
+    EXPECT_EQ(ReadExactly(peer, 1, 300), Bytes{});
+    EXPECT_EQ(lines.Count("the buffer is still being written"), 2) << lines.Text();
+    Run("assert(client:CheckRecentState() == -1) client:Close()");
+    close(peer);
+}
+
+TEST_F(Script, ASecondRecycleIsRefusedAndThePoolHoldsTheBufferOnce) {
+    Run(R"lua(
+        local B = Vesk.VeskEngine.Base.SNBuffer
+        B.ReleaseUnusedMemory()
+        local b = B.Create()
+        assert(b:Recycle() == true)
+        assert(b:Recycle() == false)
+        assert(B.recycleQueue == 1)
+        local first, second = B.Create(), B.Create()
+        assert(first == b and second ~= first)
+    )lua");
+    EXPECT_EQ(lines.Count("Recycle of a buffer that is already pooled"), 1) << lines.Text();
+}

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 #include <mutex>
 
 #include "Loopback.h"
@@ -120,4 +121,16 @@ TEST(SNTools, LearnsTheExternalAddressFromTheCheckers) {
     SNTools::ResolveIPs([&](const IPAddress&, const IPAddress& e) { atOnce = e == *Ip("10.9.8.7"); });
     EXPECT_TRUE(atOnce);
     EXPECT_EQ(server.RequestCount("/ip"), 1);  // remembered
+}
+
+TEST(SNTools, ResolveIPsMayBeAskedAgainFromItsOwnCallback) {
+    // No checker is set, so the external address stays unreliable and every ask waits for the thread.
+    std::promise<void> again;
+    SNTools::ResolveIPs([&](const IPAddress&, const IPAddress&) {
+        SNTools::ResolveIPs([&](const IPAddress&, const IPAddress&) { again.set_value(); });
+    });
+    ASSERT_EQ(again.get_future().wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    std::promise<void> later;  // and asking from outside still works
+    SNTools::ResolveIPs([&](const IPAddress&, const IPAddress&) { later.set_value(); });
+    EXPECT_EQ(later.get_future().wait_for(std::chrono::seconds(5)), std::future_status::ready);
 }

@@ -88,6 +88,19 @@ TEST_F(UdpOnLoopback, ASendOnlyEndpointRefusesToReceive) {
     EXPECT_FALSE(udp.isActive());
 }
 
+TEST_F(UdpOnLoopback, BroadcastWithoutASocketOrWithABufferBeingWrittenSaysSo) {
+    ConsoleLines lines;
+    SNUdpProtocol udp;
+    udp.Broadcast(Frame({1}), 9);
+    EXPECT_TRUE(lines.Has("The socket is null. Did you forget to call UdpProtocol.Start()?")) << lines.Text();
+    ASSERT_TRUE(udp.Start());
+    SNBufferPtr writing = SNBuffer::Create();
+    writing->BeginPacket();
+    writing->Write(Bytes{1});
+    udp.Broadcast(writing, 9);
+    EXPECT_TRUE(lines.Has("[SN] Error ex:Broadcast: the buffer is still being written")) << lines.Text();
+}
+
 TEST_F(UdpOnLoopback, QueuesDatagramsOfThreeBytesOrMore) {
     Peer peer;
     SNUdpProtocol udp;
@@ -138,11 +151,16 @@ TEST(UdpInANamespace, GroupAndBroadcastReachPeersOnTheLocalNetwork) {
         const int port = multicast ? 9000 : 9001;
         ASSERT_TRUE(listener.Start(port));
         ASSERT_TRUE(sender.Start());
+        SNBufferPtr writing = SNBuffer::Create();  // refused: nothing of it goes out
+        writing->BeginPacket();
+        writing->Write(Bytes{0x41});
+        sender.Broadcast(writing, port);
         sender.Send(Frame({0x42, 0x43}), IPEndPoint{IPAddress::Broadcast(), port});
         SNBufferPtr b;
         std::optional<IPEndPoint> from;
         ASSERT_TRUE(WaitFor([&] { return listener.ReceivePacket(b, from); }, 2000)) << multicast;
         EXPECT_EQ(Unread(*b), (Bytes{0x42, 0x43})) << multicast;
         b->Recycle();
+        EXPECT_FALSE(listener.ReceivePacket(b, from)) << multicast;
     }
 }

@@ -209,3 +209,18 @@ TEST_F(Background, AScriptRunsTheLoadRoutineWhereItChooses) {
     EXPECT_EQ(bg().texture()->width(), 4);
     EXPECT_TRUE(lua.Load("return load.done and not handle.running", "=test").Call<bool>());
 }
+
+TEST_F(Background, AddingNoResizeCallbackAddsNothing) {
+    Vesk::Plugins::RegisterPlatformTypes(TypeRegistry::Instance());
+    ScriptMachine lua;
+    lua.Run(R"(
+        local H = Vesk.Plugins.Utils.ScreenResizeHelper
+        told = 0
+        H.AddCallback(nil)
+        H.AddCallback(function() told = told + 1 end)
+    )");
+    EXPECT_EQ(ScreenResizeHelper::callbackCount(), 1u);
+    Screen::SetResolution(720, 1280);
+    EXPECT_NO_THROW(ScreenResizeHelper::Update());
+    lua.Run("assert(told == 1, told)");
+}

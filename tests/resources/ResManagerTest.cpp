@@ -353,3 +353,72 @@ TEST_F(Manager, ARequestQueuedBeforeTheDependenciesWereGatheredHoldsThemToo) {
     EXPECT_EQ(Res().cachePool().size(), 0u);
     EXPECT_EQ(LoadedBundles(), 0u);
 }
+
+TEST_F(Manager, ARequestDuringAnUpgradeJoinsItAndIsAnsweredWithTheResource) {
+    auto bundleUser = std::make_shared<Recorder>(), assetUser = std::make_shared<Recorder>();
+    Res().LoadRes(LoadParam::ABLoadParam("ui/a", Callback(bundleUser)));
+    ASSERT_TRUE(Answered({bundleUser}));
+    const auto item = bundleUser->calls[0].item;
+    Res().LoadRes("ui/a", Callback(assetUser));
+    Frame();  // the upgrade starts: the item has its new content, which is still being built
+    ASSERT_TRUE(assetUser->calls.empty());
+    ASSERT_EQ(item->GetContentType(), RIContentType::RICT_AB_ASYNC_RESOBJ);
+
+    auto assetDuring = std::make_shared<Recorder>(), bundleDuring = std::make_shared<Recorder>();
+    Res().LoadRes("ui/a", Callback(assetDuring));
+    Res().LoadRes(LoadParam::ABLoadParam("ui/a", Callback(bundleDuring)));
+    EXPECT_TRUE(assetDuring->calls.empty());  // both wait with the upgrade
+    EXPECT_TRUE(bundleDuring->calls.empty());
+    ASSERT_TRUE(Answered({assetUser, assetDuring, bundleDuring}));
+    for (const auto& r : {assetUser, assetDuring, bundleDuring}) {
+        ASSERT_EQ(r->calls.size(), 1u);
+        EXPECT_EQ(r->calls[0].item, item);
+    }
+    EXPECT_EQ(Text(item), "text a");
+    EXPECT_EQ(item->refCount(), 4);
+}
+
+TEST_F(Manager, DelResInsideACompletionDestroysTheItemOnceNobodyHoldsIt) {
+    Depends({{"ui/d.ab", {"ui/e"}}});
+    const auto giveBack = [](const LoadResult& result) { Res().DelRes(result.item); };
+
+    // The only receiver, of a plain load and of one that gathered dependencies first.
+    for (const std::string path : {"ui/a", "ui/d"}) {
+        auto only = std::make_shared<Recorder>();
+        bool goneInside = false;
+        only->also = [&](const LoadResult& result) {
+            giveBack(result);
+            goneInside = result.item->destroyed();
+        };
+        Res().LoadRes(path, Callback(only));
+        ASSERT_TRUE(Answered({only})) << path;
+        EXPECT_TRUE(goneInside) << path;
+        EXPECT_EQ(Res().GetRes(path), nullptr) << path;
+    }
+
+    // Two receivers that both give it back: it goes with the second.
+    auto first = std::make_shared<Recorder>(), second = std::make_shared<Recorder>();
+    first->also = giveBack;
+    second->also = giveBack;
+    Res().LoadRes("ui/b", Callback(first));
+    Res().LoadRes("ui/b", Callback(second));
+    ASSERT_TRUE(Answered({first, second}));
+    EXPECT_TRUE(second->calls[0].item->destroyed());
+    EXPECT_EQ(Res().GetRes("ui/b"), nullptr);
+
+    // One that gives it back and cancels the receiver after it: it goes when the hand-out ends.
+    auto canceller = std::make_shared<Recorder>(), cancelled = std::make_shared<Recorder>();
+    canceller->also = [&](const LoadResult& result) {
+        giveBack(result);
+        Res().CancelLoadRes("ui/c", Callback(cancelled));
+    };
+    Res().LoadRes("ui/c", Callback(canceller));
+    Res().LoadRes("ui/c", Callback(cancelled));
+    ASSERT_TRUE(Answered({canceller}));
+    EXPECT_TRUE(cancelled->calls.empty());
+    EXPECT_TRUE(canceller->calls[0].item->destroyed());
+    EXPECT_EQ(Res().GetRes("ui/c"), nullptr);
+    Res().Clearup();
+    EXPECT_EQ(Res().cachePool().size(), 0u);
+    EXPECT_EQ(LoadedBundles(), 0u);
+}

@@ -108,6 +108,27 @@ TEST_F(Ui, GoodsButtonsCountClicksForAFifthOfASecond) {
     EXPECT_FALSE(g->isDraging);
 }
 
+TEST_F(Ui, AGoodsButtonHiddenRightAfterAClickStillCountsLaterClicks) {
+    auto* g = Make<Image>("Slot", {100, 50}, {40, 40}, Color::white())->sceneObject()->AddComponent<UGoodsButton>();
+    ScriptMachine lua;
+    lua.Globals().Set("slot", g);
+    lua.Run(R"lua(
+        clicks, doubles = 0, 0
+        slot.onClick = function() clicks = clicks + 1 end
+        slot.onDoubleClick = function() doubles = doubles + 1 end
+    )lua");
+    Press(InputEvent::Kind::PointerDown, 100, 50);
+    Press(InputEvent::Kind::PointerUp, 100, 50);
+    Frames(2);
+    lua.Run("slot.sceneObject:SetActive(false)");  // hidden within 0.2 s of the tap
+    Frames(10);
+    lua.Run("slot.sceneObject:SetActive(true)");
+    Press(InputEvent::Kind::PointerDown, 100, 50);
+    Press(InputEvent::Kind::PointerUp, 100, 50);
+    Frames(10);
+    lua.Run(R"lua(assert(clicks == 1 and doubles == 0, clicks .. " clicks, " .. doubles .. " double clicks"))lua");
+}
+
 TEST_F(Ui, ListenersGetTheirObjectAndAreFoundOrAdded) {
     auto* o = Make<Image>("Link", {100, 50}, {40, 40}, Color::white())->sceneObject();
     UEventListener* l = UEventListener::Get(o);

@@ -370,6 +370,32 @@ TEST_F(Levels, TheLevelledRunWithNothingToFetchRecordsTheLevelAtOnce) {
     EXPECT_TRUE(Logged("下载 DLC 0:"));
 }
 
+TEST_F(Levels, ALevelDoneCallbackThatRaisesIsLoggedAndTheRunEndsOnce) {
+    Tessel::RegisterSceneTypes(Tessel::TypeRegistry::Instance());
+    RegisterUpdateTypes(Tessel::TypeRegistry::Instance());
+    Tables("", Serve("L1/a.ab", "a", 11));
+    Tessel::ScriptMachine lua;
+    lua.Run(R"lua(
+        local P = Vesk.VeskEngine.Base.DLCUpdaterVIPPro
+        codes = {}
+        P.SetDLCDoneCallback(function() error("done broke") end)
+        P.DownloadDLC(1, {"L1/a.ab"}, nil, function(code) codes[#codes + 1] = code end, nil)
+        function ended() return #codes > 0 end
+    )lua");
+    ASSERT_TRUE(VeskTest::RunFramesUntil([&] { return lua.CallGlobal<bool>("ended"); }));
+    for (int i = 0; i < 5; ++i) Tessel::FrameLoop::Instance().RunFrame();
+    EXPECT_TRUE(Logged("DLC 1 dlcDoneCallback error:")) << "the failure is logged";
+    lua.Run(R"lua(
+        local P = Vesk.VeskEngine.Base.DLCUpdaterVIPPro
+        assert(#codes == 1 and codes[1] == 0, "ended " .. #codes .. " times")
+        assert(not P.loading)
+        P.SetDLCDoneCallback(nil)
+        P.DownloadDLC(1, {}, nil, function(code) codes[#codes + 1] = code end, nil)  -- a new run, not the old one
+        assert(#codes == 2 and codes[2] == 0)
+    )lua");
+    EXPECT_EQ(Level(), "1");
+}
+
 TEST_F(Levels, ScriptsDriveTheFrontsAndTheirSettings) {
     Tessel::RegisterSceneTypes(Tessel::TypeRegistry::Instance());
     RegisterUpdateTypes(Tessel::TypeRegistry::Instance());

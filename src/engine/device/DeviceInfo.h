@@ -15,6 +15,9 @@ struct DeviceInfo {
     static std::string deviceName();
     static std::string deviceModel();
     static std::string deviceUniqueIdentifier();
+    /// The kind of device by its name: "Handheld", "Console", "Desktop" or "Unknown". This engine
+    /// runs on desktops.
+    static std::string deviceType() { return "Desktop"; }
     static std::string processorType();
     static std::int32_t processorCount();
     /// Megabytes.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <exception>
+#include <optional>
 
 #include "base/CoroutineHelper.h"
 #include "base/EventDispatcher.h"
@@ -102,7 +103,7 @@ void GameLoadingView::SetTaskProg(GameLoadingTaskType taskType, float progress) 
 
 void GameLoadingView::UpdateTotalProgress(GameLoadingTaskType curTaskType, float curTaskProg) {
     float total = 0;
-    for (const auto& [task, weight] : _subProgDict) total += weight * _curSubProgDict[task];
+    for (const auto& [task, weight] : _subProgDict) total += weight * _curSubProgDict.at(task);
     VLogger::Info(Tessel::Format("【GameLoading】任务：{0}，进度：{1}，总进度：{2}",
                                  {std::string(TaskName(curTaskType)), curTaskProg, total}));
     SetProgress(total, curTaskType);
@@ -139,8 +140,10 @@ std::string GameLoadingView::ToTaskProgDesc(GameLoadingTaskType taskType) {
 void GameLoadingView::SetProgress(float p, GameLoadingTaskType t) {
     const std::string key = ToTaskProgDesc(t);
     const std::string desc = key.empty() ? std::string() : Plugins::Common::BVHelper::I18NGetContent(key);
-    // The nearest whole percentage, halves to the even neighbour; a total that is not a number shows 0.
-    const double percent = std::isfinite(p) ? std::nearbyint(static_cast<double>(p) * 100) : 0;
+    // The nearest whole percentage of the 32-bit product, halves to the even neighbour; a total that
+    // is not a number shows 0.
+    const float scaled = p * 100.0f;
+    const double percent = std::isfinite(scaled) ? std::nearbyint(static_cast<double>(scaled)) : 0;
     ShowTotal(p, desc + " " + std::to_string(static_cast<long long>(percent)) + "%");
 }
 
@@ -255,9 +258,13 @@ Tessel::Routine GameLoadingView::_SmoothLoad(GameLoadingTaskType taskType, float
     const float start = Tessel::Clock::Instance().unscaledTime();
     std::int64_t steps = 0;
     // Adds the steps due by `n`; true once the task is complete.
+    // A phase registered meanwhile may not list the task: the routine then stops, as any report of
+    // a task outside the phase is ignored.
     auto advance = [&](std::int64_t n) {
         if (steps >= n) return false;
-        float& progress = _curSubProgDict[taskType];
+        const auto found = _curSubProgDict.find(taskType);
+        if (found == _curSubProgDict.end()) return true;
+        float& progress = found->second;
         progress += speed * static_cast<float>(n - steps);
         steps = n;
         if (progress > 1) {
@@ -354,8 +361,18 @@ void GameLoadingView::UpdateViewGO() {
 
 namespace {
 
-/// The scripts' form: tasks first, then as many weights; an odd last element is ignored.
-void SetTaskProgressesFromList(GameLoadingView& view, const std::vector<Tessel::Variant>& l) {
+/// Missing arrays register nothing.
+void SetTaskProgressesFromArrays(GameLoadingView& view,
+                                 const std::optional<std::vector<GameLoadingTaskType>>& subTaskTypeList,
+                                 const std::optional<std::vector<float>>& subProgList) {
+    if (subTaskTypeList && subProgList) view.SetTaskProgresses(*subTaskTypeList, *subProgList);
+}
+
+/// The scripts' form: tasks first, then as many weights; an odd last element is ignored, and a
+/// missing list registers nothing.
+void SetTaskProgressesFromList(GameLoadingView& view, const std::optional<std::vector<Tessel::Variant>>& list) {
+    if (!list) return;
+    const std::vector<Tessel::Variant>& l = *list;
     const std::size_t half = l.size() / 2;
     if (half == 0) return;
     std::vector<GameLoadingTaskType> tasks;
@@ -379,7 +396,6 @@ void DescribeGameLoadingView(Tessel::TypeRegistry& types) {
     using SetTyped = void (V::*)(float, GameLoadingTaskType);
     using SetText = void (V::*)(float, const std::string&);
     using SetOnly = void (V::*)(const std::string&);
-    using SetPhase = void (V::*)(const std::vector<GameLoadingTaskType>&, const std::vector<float>&);
     types.Class<V>("Vesk.VeskEngine.UI.GameLoadingView")
         .StaticProperty<&V::Instance>("Instance")
         .Property<&V::progress>("progress")
@@ -390,8 +406,9 @@ void DescribeGameLoadingView(Tessel::TypeRegistry& types) {
         .Property<&V::showSortIndex, &V::set_showSortIndex>("__showSortIndex")
         .Method<&V::Init>("Init")
         .Method<&V::SetViewGO>("SetViewGO")
-        .Method<static_cast<SetPhase>(&V::SetTaskProgresses)>("SetTaskProgresses")
+        // The list form first: a single argument, nil too, is always the list.
         .Method<&SetTaskProgressesFromList>("SetTaskProgresses")
+        .Method<&SetTaskProgressesFromArrays>("SetTaskProgresses")
         .Method<&V::SetTaskProg>("SetTaskProg")
         .Method<static_cast<SetTyped>(&V::SetProgress)>("SetProgress")
         .Method<static_cast<SetText>(&V::SetProgress)>("SetProgress")

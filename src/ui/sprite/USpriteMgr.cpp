@@ -85,12 +85,28 @@ void USpriteMgr::OnAtlasLoaded(bool result, const std::any& param) {
     if (!info) return;
     if (result) {
         // A dictionary registered meanwhile under that name (an on-demand load of the same atlas)
-        // is kept alive by whoever still holds it; the newer one is served from now on.
-        _atlasDict[info->atlasName] = info->alDict;
+        // stays: images already show its sprites.
+        if (!IsRegistered(info->atlasName)) {
+            _atlasDict[info->atlasName] = info->alDict;
+        } else {
+            DropSpare(info->alDict, info->atlasName);
+        }
     } else {
         VLogger::Error(Tessel::Format("[USpriteMgr] LoadAtlas {0} failed", {info->atlasName}));
     }
     SafeRunAction(info->onLoaded);
+}
+
+void USpriteMgr::DropSpare(const std::shared_ptr<AssetLoadDict>& spare, const std::string& atlasName) {
+    const auto registered = _atlasDict.find(atlasName);
+    if (registered != _atlasDict.end() && registered->second == spare) return;
+    // Two loads of one atlas at once are merged into one: both dictionaries then hold the same
+    // bundle item and the same sprites, which only the registered one gives back.
+    if (registered != _atlasDict.end() && spare->item() && spare->item() == registered->second->item()) {
+        spare->Forget();
+    } else {
+        spare->Destroy();
+    }
 }
 
 void USpriteMgr::SafeRunAction(const Action& onLoaded) {
@@ -153,18 +169,23 @@ void USpriteMgr::OnGetSpriteAtlasLoaded(bool /*result*/, const std::any& param) 
         VLogger::Warning(
             Tessel::Format("isInit({0}), {1} OnLoadUIAtlasComplete no ImageCacheInfoList, delete AssetLoadDict",
                            {_isInit, info->atlasName}));
-        if (!IsRegistered(info->atlasName) || _atlasDict[info->atlasName] != info->alDict) info->alDict->Destroy();
+        DropSpare(info->alDict, info->atlasName);
         return;
     }
     ImageCachedInfoList list = std::move(pending->second);
     _imageInfoListDict.erase(pending);
     const bool twice = IsRegistered(info->atlasName);
     VLogger::Assert(!twice, Tessel::Format("atlas {0} registered twice", {info->atlasName}));
-    // A boot load that registered the atlas meanwhile keeps its dictionary; this one serves the
-    // waiting requests and is dropped with them.
-    if (!twice) _atlasDict[info->atlasName] = list.alDict;
+    // A boot load that registered the atlas meanwhile keeps its dictionary, which serves the
+    // waiting requests; this one is let go.
+    if (twice) {
+        DropSpare(list.alDict, info->atlasName);
+    } else {
+        _atlasDict[info->atlasName] = list.alDict;
+    }
+    const auto served = _atlasDict[info->atlasName];
     for (const auto& request : list.infos) {
-        auto* sprite = list.alDict->GetAsset<Tessel::Sprite>(request.id);
+        auto* sprite = served->GetAsset<Tessel::Sprite>(request.id);
         if (sprite && request.img) {
             request.img->set_sprite(sprite);
             if (request.loadCompleteCb) request.loadCompleteCb();

@@ -79,6 +79,9 @@ private:
     void LoadAtlas(const std::string& atlasName, Action onLoaded);
     void OnAtlasLoaded(bool result, const std::any& param);
     void OnGetSpriteAtlasLoaded(bool result, const std::any& param);
+    /// Lets go of a dictionary that was loaded while its atlas was already registered, without
+    /// touching what the registered one hands out.
+    void DropSpare(const std::shared_ptr<Game::AssetLoadDict>& spare, const std::string& atlasName);
     static void SafeRunAction(const Action& onLoaded);
     std::string OnDemandPath(const std::string& atlasName) const;
 

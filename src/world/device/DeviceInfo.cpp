@@ -45,6 +45,7 @@ void DeviceInfo::ReadDeviceFacts() {
         os = Tessel::DeviceInfo::operatingSystem();
         device = Tessel::DeviceInfo::deviceModel();
         device_name = Tessel::DeviceInfo::deviceName();
+        device_type = Tessel::DeviceInfo::deviceType();
         processInfo = Tessel::DeviceInfo::processorType();  // until Init adds the count
         return true;
     }();

@@ -20,7 +20,7 @@ struct DeviceInfo {
     static inline std::string os_version = "Android";
     static inline std::string device;
     static inline std::string device_name;
-    static inline std::string device_type = "Handheld";
+    static inline std::string device_type;
     static inline std::string screen;
     static inline std::string mno = "中国移动";
     static inline std::string nm = "WIFI";

@@ -77,6 +77,11 @@ void AssetLoadDict::DestroyAsset(const std::string& name) {
     if (asset) Tessel::Assets::UnloadAsset(asset.Get());
 }
 
+void AssetLoadDict::Forget() {
+    _assetDict.clear();
+    _item = nullptr;
+}
+
 void AssetLoadDict::Destroy() {
     auto assets = std::move(_assetDict);
     _assetDict.clear();

@@ -39,6 +39,11 @@ public:
     void DestroyAsset(const std::string& name);
     /// Unloads every asset, forgets them and destroys the bundle item.
     void Destroy();
+    /// Forgets every asset and the item without unloading anything: for a dictionary whose load
+    /// was merged with another's, which gives them back.
+    void Forget();
+    /// The bundle item held, or null.
+    const std::shared_ptr<Base::ResItem>& item() const { return _item; }
 
     const std::string& assetListFilePath() const { return _assetListFilePath; }
     std::size_t size() const { return _assetDict.size(); }

@@ -23,7 +23,9 @@ LoadGoItem::LoadGoItem(std::string path, Success success, Action fail, Action di
     : _path(std::move(path)), _success(std::move(success)), _fail(std::move(fail)), _dispose(std::move(dispose)) {}
 
 void LoadGoItem::StartLoad() {
-    if (_isDispose || _loading) return;
+    // A held result (a cached resource answers inside the first call) would otherwise be replaced,
+    // and its copy and reference never given back.
+    if (_isDispose || _loading || _ok) return;
     _loading = true;
     _startLoad();
 }

@@ -29,7 +29,7 @@ public:
     LoadGoItem(std::string path, Success success, Action fail, Action dispose);
     virtual ~LoadGoItem() = default;
 
-    /// Nothing while loading or once disposed.
+    /// Nothing while loading, while a result is held (until Destroy) or once disposed.
     void StartLoad();
     /// The loaded item's object, or null.
     Tessel::Object* GetRes() const;

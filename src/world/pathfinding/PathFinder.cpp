@@ -332,7 +332,8 @@ std::optional<std::string> PathFinder::ScanMap(Vector3 bornServerPos, std::int32
     if (!HasData()) return std::nullopt;
     if (pointDis < 1) throw Tessel::ArgumentError("PathFinder.ScanMap: pointDis must be at least 1");
     auto server = [](float v) { return Tessel::SaturateCast<std::uint32_t>(v); };
-    Vector3 born(ChangeScenePosXFromServer(server(bornServerPos.x)), ChangeScenePosYFromServer(server(bornServerPos.y)),
+    // The height is scaled as given: a birth below the server's zero (100 m down) stays there.
+    Vector3 born(ChangeScenePosXFromServer(server(bornServerPos.x)), std::trunc(bornServerPos.y) * 0.01f - 100,
                  ChangeScenePosZFromServer(server(bornServerPos.z)));
     float halfCell = static_cast<float>(pointDis) / 100 * 0.5f;
     float top = std::max(280.0f, _navMeshCenter.y + _size.y);

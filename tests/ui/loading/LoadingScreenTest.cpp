@@ -239,6 +239,37 @@ TEST_F(Loading, ScriptsRegisterPhasesFromOneListAndDriveTheScreen) {
     EXPECT_EQ(View().versionContent(), "1.2.3");  // cached: this view has no version line
 }
 
+TEST_F(Loading, ReportsForTasksOutsideThePhaseAreIgnoredEverywhere) {
+    Tessel::ScriptMachine lua;
+    lua.Run(R"(
+        local V = Vesk.VeskEngine.UI.GameLoadingView.Instance
+        local T = Vesk.VeskEngine.UI.GameLoadingTaskType
+        V:SetTaskProgresses({T.Login, 1})
+        V:SmoothLoading(T.Login, 2, 0.25, 0.5)
+    )",
+            "phase");
+    Frames(20);  // smoothing is under way
+    EXPECT_EQ(View().progressOf(Task::Login), 0.25f);
+    lua.Run(R"(
+        local V = Vesk.VeskEngine.UI.GameLoadingView.Instance
+        local T = Vesk.VeskEngine.UI.GameLoadingTaskType
+        V:SetTaskProgresses({T.GameScene, 1})  -- the next phase, while the routine still runs
+        V:SetTaskProgresses(nil)  -- nothing at all
+        V:SetTaskProgresses(nil, nil)
+        V:SetTaskProgresses({T.Login}, nil)
+    )",
+            "next");
+    Frames(60);
+    EXPECT_EQ(View().progressOf(Task::Login), std::nullopt);
+    EXPECT_EQ(View().weightOf(Task::GameScene), 1.0f);
+    EXPECT_EQ(View().progressOf(Task::GameScene), 0.0f);
+    EXPECT_EQ(View().progressContent(), "Login 25%");  // nothing shown since the new phase
+
+    // The shown percentage rounds the 32-bit product: 0.575f x 100 is 57.5 there, which goes to 58.
+    View().SetProgress(0.575f, Task::GameScene);
+    EXPECT_EQ(View().progressContent(), "EnterScene 58%");
+}
+
 TEST_F(Loading, AThrowingCallbackStillBindsAndASecondViewReplacesTheFirst) {
     LoadView(UIResLoadMgr::Action::FromLambda([] { throw std::runtime_error("oops"); }));
     EXPECT_TRUE(Logged("UIResLoadMgr PrepareLoadView onLoadViewLoaded Error (oops)"));

@@ -132,6 +132,29 @@ TEST_F(Sprites, TheBootPreparesItsAtlasesOncePerLife) {
     EXPECT_EQ(one, 6);
 }
 
+TEST_F(Sprites, ADuplicateLoadOfARegisteredAtlasDestroysNothingItHandsOut) {
+    PackAtlas("Vesk/UI/Atlas/Global_Common", {"x"});
+    // The boot's load and an image's load of the same atlas at once, in both orders.
+    for (const bool bootFirst : {true, false}) {
+        auto* img = MakeImage();
+        const auto onDemand = [&] { Mgr().SetImageSprite("Global_Common", "x", *img, "Global_Common", "x"); };
+        if (!bootFirst) onDemand();
+        Mgr().PrepareAtlas({"Global_Common"}, {}, {});
+        if (bootFirst) onDemand();
+        ASSERT_TRUE(
+            FramesUntil([] { return Mgr().IsRegistered("Global_Common") && !Mgr().IsPending("Global_Common"); }));
+        Frames(3);
+        const Tessel::Ref<Tessel::Sprite> served = Mgr().GetSprite("Global_Common", "x");
+        ASSERT_TRUE(served) << bootFirst;
+        EXPECT_EQ(img->sprite(), served.Get()) << bootFirst;
+        auto* later = MakeImage();
+        Mgr().SetImageSprite("Global_Common", "x", *later, "Global_Common", "x");
+        EXPECT_EQ(SpriteName(later), "x") << bootFirst;
+        Mgr().Destroy();
+        EXPECT_FALSE(served) << "the registered atlas still gives back what it holds";
+    }
+}
+
 TEST_F(Sprites, AnAnimationThatDoesNotLoopStopsOnItsLastName) {
     PackAtlas("Vesk/UI/Atlas/Fx", {"f1", "f2", "f3"});
     Mgr().PrepareAtlas({"Fx"}, {}, {});

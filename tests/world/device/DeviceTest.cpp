@@ -122,6 +122,7 @@ TEST_F(Device, ScriptsReadDeviceFactsAndTheBatteryFallsBack) {
     lua.Run(R"(
         local D = Vesk.VeskEngine.Game.DeviceInfo
         assert(D.os_version == "Android" and D.mno == "中国移动")
+        assert(D.device_type == "Desktop", D.device_type)  -- as the engine names this kind of device
         assert(D.GetBattery() == 100, tostring(D.GetBattery()))
         D.Battery = 55
         assert(D.GetBattery() == 55)

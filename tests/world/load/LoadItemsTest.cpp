@@ -2,6 +2,7 @@
 
 #include "engine/render/ImageCodec.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/script/ScriptMachine.h"
 #include "world/load/LoadGoItem.h"
 #include "world/load/LoadUWRDataItem.h"
 #include "world/load/WorldLoadTest.h"
@@ -48,6 +49,38 @@ TEST_F(LoadItems, ATemplateIsCopiedOnceAndGivenBackOnDispose) {
     item->StartLoad();   // disposed for good
     Frames(3);
     EXPECT_EQ(events, (std::vector<std::string>{"success Spark(Clone)", "dispose"}));
+    EXPECT_EQ(Res().GetRes("Vesk/Fx/Spark")->refCount(), 1);  // only the reference just taken
+}
+
+TEST_F(LoadItems, StartingTwiceOnACachedResourceLoadsOnceAndLeavesNothingBehind) {
+    PackFiles("Vesk/Fx/Spark.ab", {File("Spark.template.json", "{\"name\": \"Spark\"}")});
+    DescribeLoadGoItem(Tessel::TypeRegistry::Instance());
+    Tessel::ScriptMachine lua;
+    lua.Run(R"lua(
+        local G = Vesk.VeskEngine.Game
+        copies = {}
+        local function keep(o) copies[#copies + 1] = o end
+        first = G.LoadGoItem("Vesk/Fx/Spark", keep, nil, nil)
+        first:StartLoad()
+        function copied() return #copies end
+    )lua");
+    ASSERT_TRUE(FramesUntil([&] { return lua.CallGlobal<int>("copied") == 1; }));
+    lua.Run(R"lua(
+        second = Vesk.VeskEngine.Game.LoadGoItem("Vesk/Fx/Spark", function(o) copies[#copies + 1] = o end, nil, nil)
+        second:StartLoad()  -- cached: answered inside the call
+        assert(#copies == 2)
+        second:StartLoad()
+        assert(#copies == 2, "a second load")
+    )lua");
+    Frames(3);
+    EXPECT_EQ(lua.CallGlobal<int>("copied"), 2);
+    EXPECT_EQ(Res().GetRes("Vesk/Fx/Spark")->refCount(), 3);  // one each, and the one just taken
+    Res().DelRes("Vesk/Fx/Spark");
+    lua.Run("first:Dispose() second:Dispose()");
+    Frame();
+    lua.Run(R"lua(
+        for i, copy in ipairs(copies) do assert(not Tessel.SceneObject.IsAlive(copy), "copy " .. i .. " is left") end
+    )lua");
     EXPECT_EQ(Res().GetRes("Vesk/Fx/Spark")->refCount(), 1);  // only the reference just taken
 }
 

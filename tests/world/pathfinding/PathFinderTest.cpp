@@ -55,15 +55,17 @@ struct PathFinderTest : ::testing::Test {
         Vesk::VeskEngine::Game::RegisterWorldTypes(types);
     }
 
-    /// Bakes the map, adds it and its colliders.
-    void Load() {
+    /// Bakes the map, adds it and its colliders, all `height` metres up.
+    void Load(float height = 0) {
         TestMap map;
         NavMeshBuildSettings settings;
         settings.cellSize = 0.25f;
         settings.tileSize = 64;
         settings.areaNames = AreaNames;
         data = NavMeshData::FromBytes(BakeNavMesh(map.source, settings));
+        data->set_position({0, height, 0});
         auto* ground = SceneObject::Create("ground");
+        ground->transform()->set_position({0, height, 0});
         ground->set_layer(Vesk::VeskEngine::Game::LayerType::Layer_Walkable_L);
         ground->AddComponent<MeshCollider>()->SetTriangles(map.source.vertices, map.source.indices);
         finder.SetGraphData(data);
@@ -330,6 +332,12 @@ TEST_F(PathFinderTest, ScanMapExportsReachableCells) {
     EXPECT_TRUE(island);
 
     EXPECT_THROW(finder.ScanMap({}, 0), ArgumentError);
+}
+
+TEST_F(PathFinderTest, ScanMapTakesABirthHeightBelowTheServersZeroAsGiven) {
+    Load(-104.5f);  // the ground lies below the server's zero height, 100 m down
+    // -450 server units are -104.5 m, on the ground, so cells are reached from there.
+    EXPECT_NE(*finder.ScanMap({200, -450, 200}, 500), "{[],[]}");
 }
 
 TEST_F(PathFinderTest, RaysFromTheScreenFindTheWalkableGround) {
