@@ -17,6 +17,7 @@
 #include "update/GameUpdater.h"
 #include "update/GameVersionMgr.h"
 #include "update/SWDownloader.h"
+#include "update/ZipArchive.h"
 
 using namespace Vesk::VeskEngine::Base;
 using Vesk::Plugins::Base::BaseCoroutineHelper;
@@ -247,5 +248,59 @@ TEST_F(Updater, TheInMemoryFileUpdateWritesOnlyAVerifiedBodyAndNamesWhatFailed) 
         if (c.report) {
             EXPECT_EQ(reports[0].first, c.report) << c.what;
         }
+    }
+}
+
+TEST_F(Updater, PackagesMadeByInfoZipInEveryFormAreAppliedByteForByte) {
+    // What a release engineer gets from Info-ZIP: folder entries, UTF-8 names, empty and stored
+    // files, zip64 records, and data descriptors when it writes to a pipe.
+    std::string noise;
+    for (std::uint32_t state = 7; noise.size() < 5000;) {
+        state = state * 1664525u + 1013904223u;
+        noise += static_cast<char>(state >> 24);
+    }
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"Vesk/a.ab", noise},
+        {"Vesk/big.ab", std::string(300000, 'b') + noise},
+        {"Vesk/empty.ab", ""},
+        {"Vesk/\xE6\x96\x87\xE5\xAD\x97/\xC3\xA9t\xC3\xA9.ab", "utf-8 name"},
+    };
+    std::string list;
+    for (const auto& [name, content] : files)
+        list += name + "," + MD5Hash::Get(content) + "," + std::to_string(content.size()) + ",1\n";
+    fs::remove_all(scratch.path() / "src");
+    for (const auto& [name, content] : files) scratch.Write("src/" + name, content);
+    fs::create_directories(scratch.path() / "src/Vesk/empty folder");
+    scratch.Write("src/updatePackage_1_0_1.txt", list);
+    const std::string inputs = "Vesk updatePackage_1_0_1.txt";
+    const struct {
+        const char* form;
+        std::string command;
+    } forms[] = {
+        {"deflated", "zip -q -r -9 ../p.zip " + inputs},
+        {"stored", "zip -q -r -0 ../p.zip " + inputs},
+        {"zip64", "zip -q -r -fz ../p.zip " + inputs},
+        {"streamed", "zip -q -r - " + inputs + " | cat > ../p.zip"},
+        {"streamed, stored", "zip -q -r -0 - " + inputs + " | cat > ../p.zip"},
+    };
+    for (const auto& f : forms) {
+        SCOPED_TRACE(f.form);
+        fs::remove(scratch.path() / "p.zip");
+        fs::remove_all(scratch.path() / "res");
+        const std::string made = "cd '" + scratch / "src" + "' && LC_ALL=C.UTF-8 " + f.command;
+        ASSERT_EQ(std::system(made.c_str()), 0) << made;
+        ASSERT_EQ(std::system(("unzip -tqq '" + scratch / "p.zip" + "'").c_str()), 0);
+        const std::string bytes = scratch.Read("p.zip");
+        std::string error;
+        const auto zip = ZipArchive::Open(Tessel::Bytes(bytes.begin(), bytes.end()), error);
+        ASSERT_TRUE(zip) << error;
+        EXPECT_TRUE(zip->Find("Vesk/empty folder/") && zip->entry(*zip->Find("Vesk/empty folder/")).isDirectory);
+
+        Tables("#version,1,0,0\n", "#version,1,0,0\n#updatePackage_1_0_1.zip," + MD5Hash::Get(bytes) + ",9,0\n");
+        ASSERT_TRUE(
+            GameUpdater::ApplyPkg("updatePackage_1_0_1.zip", Tessel::Bytes(bytes.begin(), bytes.end()), nullptr));
+        for (const auto& [name, content] : files) EXPECT_EQ(scratch.Read("res/" + name), content) << name;
+        EXPECT_TRUE(fs::is_directory(scratch.path() / "res/Vesk"));
+        EXPECT_TRUE(LocalTable().starts_with(list)) << LocalTable();
     }
 }
