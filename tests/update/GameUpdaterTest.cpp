@@ -31,6 +31,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+std::string Upper(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
 struct Updater : VeskTest::PlatformWebTest {
     Updater() {
         SWDownloader::retryWaitTime = 10;
@@ -105,9 +110,11 @@ TEST_F(Updater, RecordsASingleFileOnlyWhenItsDigestPassed) {
 }
 
 TEST_F(Updater, AppliesAPackageAndRecordsIt) {
-    ZipFiles::Make(scratch / "p.zip", {{"Vesk/x.ab", "xx"},
-                                       {"Vesk/y.ab", std::string(4000, 'y')},
-                                       {"updatePackage_1_0_1.txt", "Vesk/x.ab,mx,2,5\nVesk/y.ab,my,4000,6\n"}});
+    const std::string mx = MD5Hash::Get("xx"), my = MD5Hash::Get(std::string(4000, 'y'));
+    ZipFiles::Make(scratch / "p.zip",
+                   {{"Vesk/x.ab", "xx"},
+                    {"Vesk/y.ab", std::string(4000, 'y')},
+                    {"updatePackage_1_0_1.txt", "Vesk/x.ab," + mx + ",2,5\nVesk/y.ab," + my + ",4000,6\n"}});
     const std::string bytes = scratch.Read("p.zip");
     auto& mgr =
         Tables("#version,1,0,0\n", "#version,1,0,0\n#updatePackage_1_0_1.zip," + MD5Hash::Get(bytes) + ",9,0\n");
@@ -123,8 +130,9 @@ TEST_F(Updater, AppliesAPackageAndRecordsIt) {
     EXPECT_FLOAT_EQ(overall[overall.size() - 3], 0.9f);
     EXPECT_FLOAT_EQ(overall[overall.size() - 2], 0.98f);
     EXPECT_FLOAT_EQ(overall.back(), 1.0f);
-    EXPECT_EQ(LocalTable(), "Vesk/x.ab,mx,2,5\nVesk/y.ab,my,4000,6\n#version,1,0,0\n#updatePackage_1_0_1.zip," +
-                                MD5Hash::Get(bytes) + ",9\n#config,gameVersionNum:1\n");
+    EXPECT_EQ(LocalTable(), "Vesk/x.ab," + mx + ",2,5\nVesk/y.ab," + my +
+                                ",4000,6\n#version,1,0,0\n#updatePackage_1_0_1.zip," + MD5Hash::Get(bytes) +
+                                ",9\n#config,gameVersionNum:1\n");
     GameVersionMgr::PkgList list;
     std::int64_t pending = 0, total = 0;
     mgr.CollectUpdatePkgs(list, pending, total);
@@ -145,10 +153,59 @@ TEST_F(Updater, APackageWithoutItsListIsNotRecorded) {
     EXPECT_EQ(LocalTable(), before);
 }
 
+TEST_F(Updater, APackageIsRecordedOnlyWhenEveryFileItsListNamesHoldsTheNamedBytes) {
+    // The package's own digest is right; what its list says of its files is not.
+    const std::string mx = MD5Hash::Get("new x"), my = MD5Hash::Get("new y");
+    const struct {
+        const char* what;
+        std::vector<ZipFiles::File> files;
+        const char* message;
+        const char* x;  // what Vesk/x.ab holds afterwards
+    } cases[] = {
+        {"other bytes",
+         {{"Vesk/y.ab", "new y"},
+          {"Vesk/x.ab", "old x, again"},
+          {"updatePackage_1_0_1.txt", "Vesk/x.ab," + mx + ",5,5\nVesk/y.ab," + my + ",5,6\n"}},
+         "entry Vesk/x.ab holds other bytes than its list names",
+         "old x"},
+        {"a file the package lacks",
+         {{"Vesk/y.ab", "new y"}, {"updatePackage_1_0_1.txt", "Vesk/x.ab," + mx + ",5,5\nVesk/y.ab," + my + ",5,6\n"}},
+         "the package lacks Vesk/x.ab, which its list names",
+         "old x"},
+        {"digits in upper case",
+         {{"Vesk/x.ab", "new x"},
+          {"Vesk/y.ab", "new y"},
+          {"updatePackage_1_0_1.txt", "Vesk/x.ab," + mx + ",5,5\nVesk/y.ab," + Upper(my) + ",5,6\n"}},
+         nullptr,
+         "new x"},
+    };
+    for (const auto& c : cases) {
+        ZipFiles::Make(scratch / "p.zip", c.files);
+        const std::string bytes = scratch.Read("p.zip");
+        scratch.Write("res/Vesk/x.ab", "old x");
+        fs::remove(scratch.path() / "res/Vesk/y.ab");
+        Tables("Vesk/x.ab," + MD5Hash::Get("old x") + ",5,1\n#version,1,0,0\n",
+               "#version,1,0,0\n#updatePackage_1_0_1.zip," + MD5Hash::Get(bytes) + ",9,0\n");
+        const std::string before = LocalTable();
+        const bool ok =
+            GameUpdater::ApplyPkg("updatePackage_1_0_1.zip", Tessel::Bytes(bytes.begin(), bytes.end()), nullptr);
+        EXPECT_EQ(ok, c.message == nullptr) << c.what;
+        EXPECT_EQ(scratch.Read("res/Vesk/x.ab"), c.x) << c.what;
+        if (c.message) {
+            EXPECT_EQ(LocalTable(), before) << c.what;  // neither the files nor the package
+            EXPECT_TRUE(Logged(std::string("[ERROR]: [GameUpdater]: updatePackage_1_0_1.zip Pkg ExtractAllEx Error (") +
+                               c.message))
+                << c.what;
+        } else {
+            EXPECT_NE(LocalTable().find("Vesk/x.ab," + mx + ",5,5\n"), std::string::npos) << c.what;
+        }
+    }
+}
+
 TEST_F(Updater, DownloadsAPackageChecksItsDigestAndAppliesIt) {
     fs::create_directories(scratch.path() / "srv/pkg");
     ZipFiles::Make(scratch / "srv/pkg/updatePackage_1_0_1.zip",
-                   {{"Vesk/x.ab", "xx"}, {"updatePackage_1_0_1.txt", "Vesk/x.ab,mx,2,5\n"}});
+                   {{"Vesk/x.ab", "xx"}, {"updatePackage_1_0_1.txt", "Vesk/x.ab," + MD5Hash::Get("xx") + ",2,5\n"}});
     const std::string bytes = scratch.Read("srv/pkg/updatePackage_1_0_1.zip");
     const std::string published = "#version,1,0,0\n#updatePackage_1_0_1.zip," + MD5Hash::Get(bytes) + ",9,0\n";
     DriverConfig::urlList->updatePacakgeUrl = server.Url("/pkg");
