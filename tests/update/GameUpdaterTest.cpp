@@ -13,6 +13,7 @@
 #include "platform/MD5Hash.h"
 #include "platform/SimpleDownloader.h"
 #include "platform/WebTest.h"
+#include "serve/Nginx.h"
 #include "serve/StandInServer.h"
 #include "update/GameUpdater.h"
 #include "update/GameVersionMgr.h"
@@ -360,4 +361,35 @@ TEST_F(Updater, PackagesMadeByInfoZipInEveryFormAreAppliedByteForByte) {
         EXPECT_TRUE(fs::is_directory(scratch.path() / "res/Vesk"));
         EXPECT_TRUE(LocalTable().starts_with(list)) << LocalTable();
     }
+}
+
+TEST_F(Updater, FilesAndPackagesComeWholeFromAServerThatCompressesWhateverIsAskedAndRedirects) {
+    const std::string body = std::string(200000, 'q') + "end";  // some 300 bytes when compressed
+    const std::string md5 = MD5Hash::Get(body);
+    scratch.Write("srv/upd/Vesk/a.ab", body);
+    fs::create_directories(scratch.path() / "srv/pkg");
+    ZipFiles::Make(scratch / "srv/pkg/updatePackage_1_0_1.zip",
+                   {{"Vesk/x.ab", body}, {"updatePackage_1_0_1.txt", "Vesk/x.ab," + md5 + ",200003,5\n"}});
+    const std::string pkg = scratch.Read("srv/pkg/updatePackage_1_0_1.zip");
+    Vesk::Serve::Nginx::CompressTree(scratch / "srv");
+    Vesk::Serve::Nginx nginx({.root = scratch / "srv", .work = scratch / "nginx"});
+    nginx.Start();
+    DriverConfig::urlList->updateUrl = nginx.Url("/moved/upd");
+    DriverConfig::urlList->updatePacakgeUrl = nginx.Url("/moved/pkg");
+    Tables("#version,1,0,0\n", "Vesk/a.ab," + md5 + ",200003,3\n#version,1,0,0\n#updatePackage_1_0_1.zip," +
+                                   MD5Hash::Get(pkg) + "," + std::to_string(pkg.size()) + ",0\n");
+
+    EXPECT_EQ(Run("Vesk/a.ab"), 0);  // the threaded downloader
+    EXPECT_EQ(scratch.Read("res/Vesk/a.ab"), body);
+    bool finished = false;
+    auto routine = GameUpdater::DownloadPkgAndUpdate(  // the simple downloader
+        "updatePackage_1_0_1.zip", [&](const std::string&) { finished = true; }, nullptr, nullptr);
+    BaseCoroutineHelper::Instance().StartCoroutine(routine);
+    ASSERT_TRUE(VeskTest::RunFramesUntil([&] { return routine.done(); }));
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(scratch.Read("res/Vesk/x.ab"), body);
+    const std::string log = nginx.AccessLog();
+    EXPECT_NE(log.find("/moved/upd/Vesk/a.ab 302 -\n/upd/Vesk/a.ab 200 gzip\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("/pkg/updatePackage_1_0_1.zip 200 gzip\n"), std::string::npos) << log;
+    EXPECT_TRUE(reports.empty());
 }
