@@ -76,3 +76,16 @@ TEST_F(Campaign, RestartsSessionsDownloadsFightsAndMapChangesLeaveNothingBehind)
     EXPECT_GE(result.rounds, 4);
     for (const auto& failure : result.failures) ADD_FAILURE() << failure;
 }
+
+TEST_F(Campaign, RetryAfterAServerTableOfWrongBytesFetchesTheTableAgain) {
+    // Every launcher file then fails its check against the table; the table must come again.
+    constexpr const char* table = "/public/VeskBrookvale/mmo/DriverVersion.txt";
+    bench.server().SetFault(table, {.kind = Vesk::Serve::Fault::Kind::WrongBytes, .times = 1});
+    bench.FreshDevice();
+    const int before = bench.server().RequestCount(table);
+    const Outcome played = bench.Play({.script = Workbench::UpdateScript(), .timeout = 60});
+    EXPECT_TRUE(played.UpdateDone()) << played.Summary();
+    EXPECT_TRUE(played.Asked()) << played.Summary();
+    EXPECT_EQ(bench.server().RequestCount(table) - before, 2);
+    for (const auto& problem : bench.CheckTables(true)) ADD_FAILURE() << problem;
+}
