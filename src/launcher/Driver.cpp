@@ -210,22 +210,26 @@ Routine Driver::HandleDrive() {
     BaseLogger::Info("HandleExtractDriverVerFileAndClearPersistentDataPath");
     auto seed = HandleExtractDriverVerFileAndClearPersistentDataPath();
     co_await seed;
-    DriverLoadView::Instance().SetProgress(PROG_SERVERTABLE);
-    BaseLogger::Info("DownloadDriverVersionFile");
-    auto serverTable = DownloadDriverVersionFile();
-    co_await serverTable;
-    DriverLoadView::Instance().SetProgress(PROG_TABLESREAD);
-    BaseLogger::Info("DriverVersionMgr.Init");
-    DriverVersionMgr::Instance().Init();
-    DriverLoadView::Instance().SetProgress(PROG_TABLESDONE);
-    DriverUpdater::simLogRespond = LogRespondData::SimLogRespond(&ApmSystem::Send);
-    BaseLogger::Info("UpdateDriverReses");
-    auto files = UpdateDriverReses(PROG_TABLESDONE, PROG_FILES);
-    co_await files;
-    DriverLoadView::Instance().SetProgress(PROG_CRITFILES);
-    BaseLogger::Info("VerifyCritFiles");
-    auto crit = VerifyCritFiles();
-    co_await crit;
+    do {
+        _tableInDoubt = false;
+        DriverLoadView::Instance().SetProgress(PROG_SERVERTABLE);
+        BaseLogger::Info("DownloadDriverVersionFile");
+        auto serverTable = DownloadDriverVersionFile();
+        co_await serverTable;
+        DriverLoadView::Instance().SetProgress(PROG_TABLESREAD);
+        BaseLogger::Info("DriverVersionMgr.Init");
+        DriverVersionMgr::Instance().Init();
+        DriverLoadView::Instance().SetProgress(PROG_TABLESDONE);
+        DriverUpdater::simLogRespond = LogRespondData::SimLogRespond(&ApmSystem::Send);
+        BaseLogger::Info("UpdateDriverReses");
+        auto files = UpdateDriverReses(PROG_TABLESDONE, PROG_FILES);
+        co_await files;
+        if (_tableInDoubt) continue;
+        DriverLoadView::Instance().SetProgress(PROG_CRITFILES);
+        BaseLogger::Info("VerifyCritFiles");
+        auto crit = VerifyCritFiles();
+        co_await crit;
+    } while (_tableInDoubt);
     DriverLoadView::Instance().SetProgress(PROG_DONE);
     DriverUpdater::simLogRespond = nullptr;
 }
@@ -400,7 +404,7 @@ Routine Driver::UpdateDriverReses(float baseProg, float updateProg) {
     BaseLogger::Info("更新driver下的所有资源");
     auto& mgr = DriverVersionMgr::Instance();
     const std::string bgPath = BVHelper::GetBVPath(DriverCommPaths::DriverLoadingBGFilePath);
-    const bool bgChanged = mgr.IsNeedToUpdate(bgPath);
+    _reloadBG = mgr.IsNeedToUpdate(bgPath) || _reloadBG;
     std::vector<std::shared_ptr<DriverVersionEntry>> files;
     std::int64_t total = 0;
     mgr.CollectNeedToUpdateFiles(files, total);
@@ -414,9 +418,11 @@ Routine Driver::UpdateDriverReses(float baseProg, float updateProg) {
         DriverDownloadStatusUtil::SetDownloadConfigData(downloadTypeDataAry()[DOWNLOADTYPE_DRIVERRES]);
         const std::string filePath = entry->filePath();
         const std::int64_t size = entry->byteSize();
-        Attempt attempt = [filePath, size, downloaded, progressAt](Driver& driver,
-                                                                   const std::shared_ptr<StepDone>& done,
-                                                                   const std::weak_ptr<Retry>& weakRetry) {
+        auto checkFailed = std::make_shared<bool>(false);
+        Attempt attempt = [filePath, size, downloaded, progressAt, checkFailed](Driver& driver,
+                                                                                const std::shared_ptr<StepDone>& done,
+                                                                                const std::weak_ptr<Retry>& weakRetry) {
+            if (driver.DoubtTable(*checkFailed, done->done)) return;
             auto onDownloaded = DriverUpdater::OnDownloaded::FromLambda(
                 [done, filePath, size, downloaded, progressAt](const Tessel::Bytes& bytes) {
                     DriverDownloadStatusUtil::OnDownLoadSuccess();
@@ -435,18 +441,30 @@ Routine Driver::UpdateDriverReses(float baseProg, float updateProg) {
                 DriverLoadView::Instance().SetProgress(
                     progressAt(static_cast<double>(*downloaded) + static_cast<double>(size) * p));
             });
-            driver.StartRoutine(DriverUpdater::UpdateFile(filePath, onDownloaded, onFailed, onProgress));
+            auto onCheckFailed = DriverUpdater::OnCheckFailed::FromLambda([checkFailed] { *checkFailed = true; });
+            driver.StartRoutine(DriverUpdater::UpdateFile(filePath, onDownloaded, onFailed, onProgress, onCheckFailed));
         };
         auto step = UntilDone(Ref<Driver>(this), std::move(attempt));
         co_await step;
+        if (_tableInDoubt) co_return;
     }
-    if (bgChanged) CommonBG::Instance()->Reload(bgPath);
+    if (_reloadBG) CommonBG::Instance()->Reload(bgPath);
+    _reloadBG = false;
+}
+
+bool Driver::DoubtTable(bool checkFailed, bool& stepDone) {
+    if (!checkFailed) return false;
+    BaseLogger::Warning("a launcher file did not match the server table: the table is downloaded again");
+    _tableInDoubt = true;
+    stepDone = true;  // the step gives way to the table's download
+    return true;
 }
 
 Routine Driver::VerifyCritFiles() {
     BaseLogger::Info("检查关键资源的版本是否为服务器版本");
     auto game = VerifyFileVersion(BVHelper::GetBVPath(DriverCommPaths::GameVersionFilePath));
     co_await game;
+    if (_tableInDoubt) co_return;
     auto jar = VerifyFileVersion(std::string(DriverCommPaths::VeskJarFilePath));
     co_await jar;
 }
@@ -476,8 +494,10 @@ Routine Driver::VerifyFileVersion(std::string filePath) {
     if (*same) co_return;
     BaseLogger::Warning("本地文件跟服务器上的版本不一致，强制下载更新，url：{0}", filePath);
     DriverDownloadStatusUtil::SetDownloadConfigData(downloadTypeDataAry()[DOWNLOADTYPE_DRIVERRES]);
-    Attempt attempt = [filePath](Driver& driver, const std::shared_ptr<StepDone>& done,
-                                 const std::weak_ptr<Retry>& weakRetry) {
+    auto checkFailed = std::make_shared<bool>(false);
+    Attempt attempt = [filePath, checkFailed](Driver& driver, const std::shared_ptr<StepDone>& done,
+                                              const std::weak_ptr<Retry>& weakRetry) {
+        if (driver.DoubtTable(*checkFailed, done->done)) return;
         auto onDownloaded = DriverUpdater::OnDownloaded::FromLambda([done](const Tessel::Bytes&) {
             DriverDownloadStatusUtil::OnDownLoadSuccess();
             done->done = true;
@@ -485,7 +505,8 @@ Routine Driver::VerifyFileVersion(std::string filePath) {
         auto onFailed = DriverUpdater::OnDownloadFailed::FromLambda([filePath, weakRetry] {
             if (auto again = weakRetry.lock()) DriverDownloadStatusUtil::OnDownLoadFailed(*again, nullptr, filePath);
         });
-        driver.StartRoutine(DriverUpdater::UpdateFile(filePath, onDownloaded, onFailed, nullptr));
+        auto onCheckFailed = DriverUpdater::OnCheckFailed::FromLambda([checkFailed] { *checkFailed = true; });
+        driver.StartRoutine(DriverUpdater::UpdateFile(filePath, onDownloaded, onFailed, nullptr, onCheckFailed));
     };
     auto step = UntilDone(Ref<Driver>(this), std::move(attempt));
     co_await step;

@@ -69,6 +69,9 @@ private:
     Tessel::Routine UpdateDriverReses(float baseProg, float updateProg);
     Tessel::Routine VerifyCritFiles();
     Tessel::Routine VerifyFileVersion(std::string filePath);
+    /// After a failed check, ends the file's step so that the server table is fetched again;
+    /// false, doing nothing, when the last attempt did not fail its check.
+    bool DoubtTable(bool checkFailed, bool& stepDone);
     Tessel::Routine HandleDrive_Step2();
     Tessel::Routine GameStart();
     void UpdateCanvasScale();
@@ -78,6 +81,10 @@ private:
     Tessel::Ref<Tessel::RectTransform> _preBGTrans;
     Tessel::Delegate<void()> _updateCanvasScale;  // the registered resize callback
     bool _handingOver = false;
+    // A launcher file failed its check against the server table and Retry was chosen: the table
+    // is fetched again and the files collected anew, since the table may be what was wrong.
+    bool _tableInDoubt = false;
+    bool _reloadBG = false;  // the loading background changed in a pass that did not finish
 };
 
 void DescribeDriver(Tessel::TypeRegistry& types);

@@ -36,12 +36,14 @@ void Report(std::int32_t code, std::string_view message, const A&... args) {
 struct Attempt {
     int count = 0;
     bool finished = false;
+    bool checkFailed = false;
 };
 
 }  // namespace
 
 Tessel::Routine DriverUpdater::UpdateFile(std::string filePath, OnDownloaded onDownloaded,
-                                          OnDownloadFailed onDownloadFailed, OnDownloadProgress onDownloadProgress) {
+                                          OnDownloadFailed onDownloadFailed, OnDownloadProgress onDownloadProgress,
+                                          OnCheckFailed onCheckFailed) {
     auto attempt = std::make_shared<Attempt>();
     while (attempt->count < 1) {
         const std::string base = DriverConfig::urlList ? DriverConfig::urlList->updateUrl : std::string();
@@ -70,6 +72,7 @@ Tessel::Routine DriverUpdater::UpdateFile(std::string filePath, OnDownloaded onD
                            headers);
                     BaseLogger::Error("DriverUpdater [{0}]: Download File MD5 Not Pass ({1}({2}/{3}))", number,
                                       requestUrl, md5, server);
+                    attempt->checkFailed = true;
                     return;
                 }
                 const std::string target = PathUtils::GetPDResRealFilePath(filePath);
@@ -88,6 +91,7 @@ Tessel::Routine DriverUpdater::UpdateFile(std::string filePath, OnDownloaded onD
         if (attempt->finished) break;
         ++attempt->count;
     }
+    if (!attempt->finished && attempt->checkFailed && onCheckFailed) onCheckFailed();
     if (!attempt->finished && onDownloadFailed) onDownloadFailed();
     co_await Tessel::NextFrame();
 }

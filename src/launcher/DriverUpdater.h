@@ -18,15 +18,19 @@ public:
     using OnDownloaded = Tessel::Delegate<void(const Tessel::Bytes&)>;
     using OnDownloadFailed = Tessel::Delegate<void()>;
     using OnDownloadProgress = Tessel::Delegate<void(float)>;
+    using OnCheckFailed = Tessel::Delegate<void()>;
 
     /// Null for no reports; the launcher binds it to the monitoring sender while it updates.
     static inline Utils::LogRespondData::SimLogRespond simLogRespond;
 
     /// A routine for the caller to start: one download (with the downloader's own retries), then
     /// `onDownloaded(body)` once the file is written and marked, or `onDownloadFailed()`; it ends
-    /// one frame later. Repeating after a failure is the caller's choice. Callbacks may be null.
+    /// one frame later. Repeating after a failure is the caller's choice. `onCheckFailed()` comes
+    /// first when the failure was a body that arrived but did not match the server table, which
+    /// is then as much in doubt as the file. Callbacks may be null.
     static Tessel::Routine UpdateFile(std::string filePath, OnDownloaded onDownloaded,
-                                      OnDownloadFailed onDownloadFailed, OnDownloadProgress onDownloadProgress);
+                                      OnDownloadFailed onDownloadFailed, OnDownloadProgress onDownloadProgress,
+                                      OnCheckFailed onCheckFailed = {});
 };
 
 }  // namespace Vesk::Plugins::UpdateSys

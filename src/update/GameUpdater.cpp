@@ -1,5 +1,7 @@
 #include "update/GameUpdater.h"
 
+#include <algorithm>
+#include <cctype>
 #include <memory>
 #include <unordered_set>
 
@@ -10,6 +12,7 @@
 #include "platform/MD5Hash.h"
 #include "platform/PathUtils.h"
 #include "platform/SimpleDownloader.h"
+#include "update/GameVersionEntryUtils.h"
 #include "update/GameVersionMgr.h"
 #include "update/SWDownloadFile.h"
 #include "update/UpdateLog.h"
@@ -29,6 +32,13 @@ namespace {
 
 std::string UpdateUrl() {
     return DriverConfig::urlList ? DriverConfig::urlList->updateUrl : std::string();
+}
+
+/// Digests as the downloads compare them: hexadecimal digits in either case.
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    });
 }
 
 /// What a download's completion hands to its routine; shared, as the callback may outlive a stopped routine.
@@ -197,8 +207,31 @@ bool GameUpdater::ApplyPkg(const std::string& pkgFilePath, Tessel::Bytes pkg, co
                 extractAllCurProg = fraction;
                 report();
             };
-            if (ZipletExtensions::ExtractAllEx(*zip, PathUtils::resRoot(), onExtract, &ignored, message)) {
-                if (auto list = ZipletExtensions::GetEntryStrContent(*zip, listName)) {
+            // The list becomes the local table's records, so each file it names must be in the
+            // package with the bytes it names before anything is written or recorded.
+            const std::optional<std::string> list = ZipletExtensions::GetEntryStrContent(*zip, listName);
+            const ResVerEntryMap listed = list ? GameVersionEntryUtils::GenResVerDictByStr(*list) : ResVerEntryMap();
+            std::unordered_set<std::string> checked;
+            const auto check = [&](const ZipArchive::Entry& entry,
+                                   Tessel::ByteSpan data) -> std::optional<std::string> {
+                const auto line = listed.find(entry.name);
+                if (line == listed.end()) return std::nullopt;
+                const std::string md5 = MD5Hash::Get(data);
+                if (!EqualsIgnoringCase(md5, line->second->version()))
+                    return "entry " + entry.name + " holds other bytes than its list names (" + md5 + "/" +
+                           line->second->version() + ")";
+                checked.insert(entry.name);
+                return std::nullopt;
+            };
+            if (ZipletExtensions::ExtractAllEx(*zip, PathUtils::resRoot(), onExtract, &ignored, message, check)) {
+                if (!list) {
+                    message = "the package has no file list " + listName;
+                } else if (const auto missing =
+                               std::find_if(listed.begin(), listed.end(),
+                                            [&](const auto& line) { return !checked.contains(line.first); });
+                           missing != listed.end()) {
+                    message = "the package lacks " + missing->first + ", which its list names";
+                } else {
                     auto& mgr = GameVersionMgr::Instance();
                     mgr.UpdateResVersByStr(*list);
                     verUpdateCurProg = 0.8f;
@@ -208,7 +241,6 @@ bool GameUpdater::ApplyPkg(const std::string& pkgFilePath, Tessel::Bytes pkg, co
                     report();
                     return true;
                 }
-                message = "the package has no file list " + listName;
             }
         }
     } catch (const std::exception& e) {

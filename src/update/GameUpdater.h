@@ -57,8 +57,10 @@ public:
 
     /// Applies the downloaded and verified bytes of an update package: extracts every entry but
     /// its file list (the package's name with ".txt" for ".zip") under the persistent resource
-    /// root, applies the list to the local table and records the package. False after logging
-    /// when any of it fails; what was done before the failure stays, and the package is then not
+    /// root, applies the list to the local table and records the package. Every file the list
+    /// names must be in the package with the digest the list gives: one that is not stops it
+    /// before that file is written, and nothing of the list is recorded. False after logging when
+    /// any of it fails; what was done before the failure stays, and the package is then not
     /// recorded, so it is applied again at the next start.
     static bool ApplyPkg(const std::string& pkgFilePath, Tessel::Bytes pkg, const PkgProgress& onProgress);
 };

@@ -126,7 +126,7 @@ ZipArchive::~ZipArchive() = default;
 std::unique_ptr<ZipArchive> ZipArchive::Open(const std::string& path, std::string& error) {
     int code = 0;
     auto handle = std::make_unique<Handle>();
-    handle->archive = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    handle->archive = zip_open(path.c_str(), ZIP_RDONLY, &code);
     if (!handle->archive) {
         zip_error_t reason;
         zip_error_init_with_code(&reason, code);
@@ -153,7 +153,7 @@ std::unique_ptr<ZipArchive> ZipArchive::Open(Tessel::Bytes bytes, std::string& e
     zip_error_init(&reason);
     zip_source_t* source = zip_source_buffer_create(handle->bytes.data(), handle->bytes.size(), 0, &reason);
     if (source) {
-        handle->archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &reason);
+        handle->archive = zip_open_from_source(source, ZIP_RDONLY, &reason);
         if (!handle->archive) zip_source_free(source);
     }
     if (!handle->archive) {
@@ -219,7 +219,7 @@ std::optional<Tessel::Bytes> ZipArchive::Read(std::size_t index, std::string& er
     const Entry& info = entry(index);
     zip_file_t* file = zip_fopen_index(_handle->archive, index, 0);
     if (!file) {
-        error = zip_strerror(_handle->archive);
+        error = "entry " + info.name + ": " + zip_strerror(_handle->archive);
         return std::nullopt;
     }
     Tessel::Bytes data;
@@ -228,7 +228,7 @@ std::optional<Tessel::Bytes> ZipArchive::Read(std::size_t index, std::string& er
     while (true) {
         const zip_int64_t got = zip_fread(file, chunk, sizeof chunk);
         if (got < 0) {
-            error = zip_file_strerror(file);
+            error = "entry " + info.name + ": " + zip_file_strerror(file);
             zip_fclose(file);
             return std::nullopt;
         }
@@ -250,6 +250,9 @@ std::optional<Tessel::Bytes> ZipArchive::Read(std::size_t index, std::string& er
 
 std::optional<std::string> ZipArchive::Refusal(const Entry& entry) {
     if (entry.isLink) return "entry " + entry.name + " is a link";
+    // The format separates folders with "/" only. A backslash would be a separator to some tools and
+    // part of a file name to others, so a name holding one is refused rather than guessed at.
+    if (entry.name.find('\\') != std::string::npos) return "entry name " + entry.name + " holds a backslash";
     if (entry.nameHasNul || !Plugins::UpdateSys::IsContainedRelativePath(entry.name))
         return "entry name " + entry.name + " leaves the target folder";
     return std::nullopt;

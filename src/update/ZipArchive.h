@@ -30,7 +30,9 @@ public:
     ZipArchive(const ZipArchive&) = delete;
     ZipArchive& operator=(const ZipArchive&) = delete;
 
-    /// None, with the reason in `error`, when the archive cannot be opened or is inconsistent.
+    /// None, with the reason in `error`, when the archive's directory cannot be read. Local headers
+    /// are not held to the directory (streamed and zip64 archives legitimately differ there): an
+    /// entry's data is checked when it is read.
     static std::unique_ptr<ZipArchive> Open(const std::string& path, std::string& error);
     static std::unique_ptr<ZipArchive> Open(Tessel::Bytes bytes, std::string& error);
 
@@ -41,11 +43,11 @@ public:
     const Entry& entry(std::size_t index) const { return _entries.at(index); }
     std::optional<std::size_t> Find(std::string_view name) const;
 
-    /// The entry's bytes, or none with the reason.
+    /// The entry's bytes, or none with the reason, which names the entry.
     std::optional<Tessel::Bytes> Read(std::size_t index, std::string& error);
 
     /// Why an entry may not be written under a folder: a name that is absolute, climbs out with a
-    /// ".." segment (either slash), or holds a NUL, or an entry that is a link. None when it may.
+    /// ".." segment, holds a NUL or a backslash, or an entry that is a link. None when it may.
     static std::optional<std::string> Refusal(const Entry& entry);
 
 private:

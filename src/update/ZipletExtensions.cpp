@@ -62,7 +62,8 @@ bool Commit(const std::string& targetDir, std::vector<Staged>& staged, std::stri
 }
 
 bool Stage(ZipArchive& zip, const std::string& targetDir, const ZipletExtensions::Progress& onProgress,
-           const std::unordered_set<std::string>* ignoreFiles, std::vector<Staged>& staged, std::string& message) {
+           const std::unordered_set<std::string>* ignoreFiles, const ZipletExtensions::Check& check,
+           std::vector<Staged>& staged, std::string& message) {
     std::int64_t total = 0;
     if (onProgress) {
         for (std::size_t i = 0; i < zip.size(); ++i)
@@ -80,6 +81,12 @@ bool Stage(ZipArchive& zip, const std::string& targetDir, const ZipletExtensions
         if (entry.isDirectory) continue;
         auto data = zip.Read(i, message);
         if (!data) return false;
+        if (check) {
+            if (auto refusal = check(entry, *data)) {
+                message = *refusal;
+                return false;
+            }
+        }
         std::string path = targetDir + "/" + entry.name;
         const std::string dir = path.substr(0, path.rfind('/'));
         if (dir != madeDir) {
@@ -102,11 +109,12 @@ bool Stage(ZipArchive& zip, const std::string& targetDir, const ZipletExtensions
 }
 
 bool Extract(ZipArchive& zip, const std::string& targetDir, const ZipletExtensions::Progress& onProgress,
-             const std::unordered_set<std::string>* ignoreFiles, std::string& message) {
+             const std::unordered_set<std::string>* ignoreFiles, const ZipletExtensions::Check& check,
+             std::string& message) {
     std::vector<Staged> staged;
     bool complete = false;
     try {
-        complete = Stage(zip, targetDir, onProgress, ignoreFiles, staged, message);
+        complete = Stage(zip, targetDir, onProgress, ignoreFiles, check, staged, message);
     } catch (const std::exception& e) {  // the progress callback's, or running out of memory
         message = e.what();
     }
@@ -130,9 +138,10 @@ bool Extract(ZipArchive& zip, const std::string& targetDir, const ZipletExtensio
 }  // namespace
 
 bool ZipletExtensions::ExtractAllEx(ZipArchive& zip, const std::string& targetDir, const Progress& onProgress,
-                                    const std::unordered_set<std::string>* ignoreFiles, std::string& message) {
+                                    const std::unordered_set<std::string>* ignoreFiles, std::string& message,
+                                    const Check& check) {
     message.clear();
-    if (Extract(zip, targetDir, onProgress, ignoreFiles, message)) return true;
+    if (Extract(zip, targetDir, onProgress, ignoreFiles, check, message)) return true;
     UpdateLog::Error("解压zip出现异常，message: {0}", message);
     return false;
 }

@@ -117,17 +117,19 @@ TEST_F(Archive, RefusesEntriesThatLeaveTheFolderLieOrAreLinks) {
     } cases[] = {
         {"parent", {"../x", "evil"}, "leaves the target folder"},
         {"deep parent", {"a/../../x", "evil"}, "leaves the target folder"},
-        {"backslash parent", {"a\\..\\..\\x", "evil"}, "leaves the target folder"},
         {"absolute", {"/tmp/x", "evil"}, "leaves the target folder"},
-        {"backslash absolute", {"\\x", "evil"}, "leaves the target folder"},
+        // A backslash is no separator in an archive, and no part of a name that is written either.
+        {"backslash parent", {"a\\..\\..\\x", "evil"}, "holds a backslash"},
+        {"backslash absolute", {"\\x", "evil"}, "holds a backslash"},
+        {"backslash folders", {"win\\path\\f.txt", "evil"}, "holds a backslash"},
         {"drive", {"C:/x", "evil"}, "leaves the target folder"},
         {"parent folder entry", {"../d/", ""}, "leaves the target folder"},
         {"NUL", {std::string("x\0/../../y", 10), "evil"}, "leaves the target folder"},
         {"link", {"x", "/etc/passwd", {}, {}, S_IFLNK | 0777}, "is a link"},
-        {"inflates past its size", {"x", body, 100, 100}, "inflates past its declared size"},
-        {"shorter than its size", {"x", body, 300}, "is shorter than its declared size"},
-        {"stored past its size", {"x", body, 100, 100, S_IFREG | 0644, false}, "declared size"},
-        {"bad checksum", {"x", body, {}, 10}, "CRC"},
+        {"inflates past its size", {"x", body, 100, 100}, "entry x inflates past its declared size"},
+        {"shorter than its size", {"x", body, 300}, "entry x is shorter than its declared size"},
+        {"stored past its size", {"x", body, 100, 100, S_IFREG | 0644, false}, "entry x inflates past"},
+        {"bad checksum", {"d/x.ab", body, {}, 10}, "entry d/x.ab: CRC error"},
     };
     for (const auto& c : cases) {
         const fs::path out = scratch.path() / "out" / "in";

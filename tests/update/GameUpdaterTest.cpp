@@ -13,10 +13,12 @@
 #include "platform/MD5Hash.h"
 #include "platform/SimpleDownloader.h"
 #include "platform/WebTest.h"
+#include "serve/Nginx.h"
 #include "serve/StandInServer.h"
 #include "update/GameUpdater.h"
 #include "update/GameVersionMgr.h"
 #include "update/SWDownloader.h"
+#include "update/ZipArchive.h"
 
 using namespace Vesk::VeskEngine::Base;
 using Vesk::Plugins::Base::BaseCoroutineHelper;
@@ -29,6 +31,11 @@ using Vesk::Serve::Fault;
 namespace fs = std::filesystem;
 
 namespace {
+
+std::string Upper(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
 
 struct Updater : VeskTest::PlatformWebTest {
     Updater() {
@@ -104,9 +111,11 @@ TEST_F(Updater, RecordsASingleFileOnlyWhenItsDigestPassed) {
 }
 
 TEST_F(Updater, AppliesAPackageAndRecordsIt) {
-    ZipFiles::Make(scratch / "p.zip", {{"Vesk/x.ab", "xx"},
-                                       {"Vesk/y.ab", std::string(4000, 'y')},
-                                       {"updatePackage_1_0_1.txt", "Vesk/x.ab,mx,2,5\nVesk/y.ab,my,4000,6\n"}});
+    const std::string mx = MD5Hash::Get("xx"), my = MD5Hash::Get(std::string(4000, 'y'));
+    ZipFiles::Make(scratch / "p.zip",
+                   {{"Vesk/x.ab", "xx"},
+                    {"Vesk/y.ab", std::string(4000, 'y')},
+                    {"updatePackage_1_0_1.txt", "Vesk/x.ab," + mx + ",2,5\nVesk/y.ab," + my + ",4000,6\n"}});
     const std::string bytes = scratch.Read("p.zip");
     auto& mgr =
         Tables("#version,1,0,0\n", "#version,1,0,0\n#updatePackage_1_0_1.zip," + MD5Hash::Get(bytes) + ",9,0\n");
@@ -122,8 +131,9 @@ TEST_F(Updater, AppliesAPackageAndRecordsIt) {
     EXPECT_FLOAT_EQ(overall[overall.size() - 3], 0.9f);
     EXPECT_FLOAT_EQ(overall[overall.size() - 2], 0.98f);
     EXPECT_FLOAT_EQ(overall.back(), 1.0f);
-    EXPECT_EQ(LocalTable(), "Vesk/x.ab,mx,2,5\nVesk/y.ab,my,4000,6\n#version,1,0,0\n#updatePackage_1_0_1.zip," +
-                                MD5Hash::Get(bytes) + ",9\n#config,gameVersionNum:1\n");
+    EXPECT_EQ(LocalTable(), "Vesk/x.ab," + mx + ",2,5\nVesk/y.ab," + my +
+                                ",4000,6\n#version,1,0,0\n#updatePackage_1_0_1.zip," + MD5Hash::Get(bytes) +
+                                ",9\n#config,gameVersionNum:1\n");
     GameVersionMgr::PkgList list;
     std::int64_t pending = 0, total = 0;
     mgr.CollectUpdatePkgs(list, pending, total);
@@ -144,10 +154,59 @@ TEST_F(Updater, APackageWithoutItsListIsNotRecorded) {
     EXPECT_EQ(LocalTable(), before);
 }
 
+TEST_F(Updater, APackageIsRecordedOnlyWhenEveryFileItsListNamesHoldsTheNamedBytes) {
+    // The package's own digest is right; what its list says of its files is not.
+    const std::string mx = MD5Hash::Get("new x"), my = MD5Hash::Get("new y");
+    const struct {
+        const char* what;
+        std::vector<ZipFiles::File> files;
+        const char* message;
+        const char* x;  // what Vesk/x.ab holds afterwards
+    } cases[] = {
+        {"other bytes",
+         {{"Vesk/y.ab", "new y"},
+          {"Vesk/x.ab", "old x, again"},
+          {"updatePackage_1_0_1.txt", "Vesk/x.ab," + mx + ",5,5\nVesk/y.ab," + my + ",5,6\n"}},
+         "entry Vesk/x.ab holds other bytes than its list names",
+         "old x"},
+        {"a file the package lacks",
+         {{"Vesk/y.ab", "new y"}, {"updatePackage_1_0_1.txt", "Vesk/x.ab," + mx + ",5,5\nVesk/y.ab," + my + ",5,6\n"}},
+         "the package lacks Vesk/x.ab, which its list names",
+         "old x"},
+        {"digits in upper case",
+         {{"Vesk/x.ab", "new x"},
+          {"Vesk/y.ab", "new y"},
+          {"updatePackage_1_0_1.txt", "Vesk/x.ab," + mx + ",5,5\nVesk/y.ab," + Upper(my) + ",5,6\n"}},
+         nullptr,
+         "new x"},
+    };
+    for (const auto& c : cases) {
+        ZipFiles::Make(scratch / "p.zip", c.files);
+        const std::string bytes = scratch.Read("p.zip");
+        scratch.Write("res/Vesk/x.ab", "old x");
+        fs::remove(scratch.path() / "res/Vesk/y.ab");
+        Tables("Vesk/x.ab," + MD5Hash::Get("old x") + ",5,1\n#version,1,0,0\n",
+               "#version,1,0,0\n#updatePackage_1_0_1.zip," + MD5Hash::Get(bytes) + ",9,0\n");
+        const std::string before = LocalTable();
+        const bool ok =
+            GameUpdater::ApplyPkg("updatePackage_1_0_1.zip", Tessel::Bytes(bytes.begin(), bytes.end()), nullptr);
+        EXPECT_EQ(ok, c.message == nullptr) << c.what;
+        EXPECT_EQ(scratch.Read("res/Vesk/x.ab"), c.x) << c.what;
+        if (c.message) {
+            EXPECT_EQ(LocalTable(), before) << c.what;  // neither the files nor the package
+            EXPECT_TRUE(Logged(std::string("[ERROR]: [GameUpdater]: updatePackage_1_0_1.zip Pkg ExtractAllEx Error (") +
+                               c.message))
+                << c.what;
+        } else {
+            EXPECT_NE(LocalTable().find("Vesk/x.ab," + mx + ",5,5\n"), std::string::npos) << c.what;
+        }
+    }
+}
+
 TEST_F(Updater, DownloadsAPackageChecksItsDigestAndAppliesIt) {
     fs::create_directories(scratch.path() / "srv/pkg");
     ZipFiles::Make(scratch / "srv/pkg/updatePackage_1_0_1.zip",
-                   {{"Vesk/x.ab", "xx"}, {"updatePackage_1_0_1.txt", "Vesk/x.ab,mx,2,5\n"}});
+                   {{"Vesk/x.ab", "xx"}, {"updatePackage_1_0_1.txt", "Vesk/x.ab," + MD5Hash::Get("xx") + ",2,5\n"}});
     const std::string bytes = scratch.Read("srv/pkg/updatePackage_1_0_1.zip");
     const std::string published = "#version,1,0,0\n#updatePackage_1_0_1.zip," + MD5Hash::Get(bytes) + ",9,0\n";
     DriverConfig::urlList->updatePacakgeUrl = server.Url("/pkg");
@@ -248,4 +307,89 @@ TEST_F(Updater, TheInMemoryFileUpdateWritesOnlyAVerifiedBodyAndNamesWhatFailed) 
             EXPECT_EQ(reports[0].first, c.report) << c.what;
         }
     }
+}
+
+TEST_F(Updater, PackagesMadeByInfoZipInEveryFormAreAppliedByteForByte) {
+    // What a release engineer gets from Info-ZIP: folder entries, UTF-8 names, empty and stored
+    // files, zip64 records, and data descriptors when it writes to a pipe.
+    std::string noise;
+    for (std::uint32_t state = 7; noise.size() < 5000;) {
+        state = state * 1664525u + 1013904223u;
+        noise += static_cast<char>(state >> 24);
+    }
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"Vesk/a.ab", noise},
+        {"Vesk/big.ab", std::string(300000, 'b') + noise},
+        {"Vesk/empty.ab", ""},
+        {"Vesk/\xE6\x96\x87\xE5\xAD\x97/\xC3\xA9t\xC3\xA9.ab", "utf-8 name"},
+    };
+    std::string list;
+    for (const auto& [name, content] : files)
+        list += name + "," + MD5Hash::Get(content) + "," + std::to_string(content.size()) + ",1\n";
+    fs::remove_all(scratch.path() / "src");
+    for (const auto& [name, content] : files) scratch.Write("src/" + name, content);
+    fs::create_directories(scratch.path() / "src/Vesk/empty folder");
+    scratch.Write("src/updatePackage_1_0_1.txt", list);
+    const std::string inputs = "Vesk updatePackage_1_0_1.txt";
+    const struct {
+        const char* form;
+        std::string command;
+    } forms[] = {
+        {"deflated", "zip -q -r -9 ../p.zip " + inputs},
+        {"stored", "zip -q -r -0 ../p.zip " + inputs},
+        {"zip64", "zip -q -r -fz ../p.zip " + inputs},
+        {"streamed", "zip -q -r - " + inputs + " | cat > ../p.zip"},
+        {"streamed, stored", "zip -q -r -0 - " + inputs + " | cat > ../p.zip"},
+    };
+    for (const auto& f : forms) {
+        SCOPED_TRACE(f.form);
+        fs::remove(scratch.path() / "p.zip");
+        fs::remove_all(scratch.path() / "res");
+        const std::string made = "cd '" + scratch / "src" + "' && LC_ALL=C.UTF-8 " + f.command;
+        ASSERT_EQ(std::system(made.c_str()), 0) << made;
+        ASSERT_EQ(std::system(("unzip -tqq '" + scratch / "p.zip" + "'").c_str()), 0);
+        const std::string bytes = scratch.Read("p.zip");
+        std::string error;
+        const auto zip = ZipArchive::Open(Tessel::Bytes(bytes.begin(), bytes.end()), error);
+        ASSERT_TRUE(zip) << error;
+        EXPECT_TRUE(zip->Find("Vesk/empty folder/") && zip->entry(*zip->Find("Vesk/empty folder/")).isDirectory);
+
+        Tables("#version,1,0,0\n", "#version,1,0,0\n#updatePackage_1_0_1.zip," + MD5Hash::Get(bytes) + ",9,0\n");
+        ASSERT_TRUE(
+            GameUpdater::ApplyPkg("updatePackage_1_0_1.zip", Tessel::Bytes(bytes.begin(), bytes.end()), nullptr));
+        for (const auto& [name, content] : files) EXPECT_EQ(scratch.Read("res/" + name), content) << name;
+        EXPECT_TRUE(fs::is_directory(scratch.path() / "res/Vesk"));
+        EXPECT_TRUE(LocalTable().starts_with(list)) << LocalTable();
+    }
+}
+
+TEST_F(Updater, FilesAndPackagesComeWholeFromAServerThatCompressesWhateverIsAskedAndRedirects) {
+    const std::string body = std::string(200000, 'q') + "end";  // some 300 bytes when compressed
+    const std::string md5 = MD5Hash::Get(body);
+    scratch.Write("srv/upd/Vesk/a.ab", body);
+    fs::create_directories(scratch.path() / "srv/pkg");
+    ZipFiles::Make(scratch / "srv/pkg/updatePackage_1_0_1.zip",
+                   {{"Vesk/x.ab", body}, {"updatePackage_1_0_1.txt", "Vesk/x.ab," + md5 + ",200003,5\n"}});
+    const std::string pkg = scratch.Read("srv/pkg/updatePackage_1_0_1.zip");
+    Vesk::Serve::Nginx::CompressTree(scratch / "srv");
+    Vesk::Serve::Nginx nginx({.root = scratch / "srv", .work = scratch / "nginx"});
+    nginx.Start();
+    DriverConfig::urlList->updateUrl = nginx.Url("/moved/upd");
+    DriverConfig::urlList->updatePacakgeUrl = nginx.Url("/moved/pkg");
+    Tables("#version,1,0,0\n", "Vesk/a.ab," + md5 + ",200003,3\n#version,1,0,0\n#updatePackage_1_0_1.zip," +
+                                   MD5Hash::Get(pkg) + "," + std::to_string(pkg.size()) + ",0\n");
+
+    EXPECT_EQ(Run("Vesk/a.ab"), 0);  // the threaded downloader
+    EXPECT_EQ(scratch.Read("res/Vesk/a.ab"), body);
+    bool finished = false;
+    auto routine = GameUpdater::DownloadPkgAndUpdate(  // the simple downloader
+        "updatePackage_1_0_1.zip", [&](const std::string&) { finished = true; }, nullptr, nullptr);
+    BaseCoroutineHelper::Instance().StartCoroutine(routine);
+    ASSERT_TRUE(VeskTest::RunFramesUntil([&] { return routine.done(); }));
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(scratch.Read("res/Vesk/x.ab"), body);
+    const std::string log = nginx.AccessLog();
+    EXPECT_NE(log.find("/moved/upd/Vesk/a.ab 302 -\n/upd/Vesk/a.ab 200 gzip\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("/pkg/updatePackage_1_0_1.zip 200 gzip\n"), std::string::npos) << log;
+    EXPECT_TRUE(reports.empty());
 }

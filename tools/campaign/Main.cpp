@@ -58,6 +58,10 @@ int main(int argc, char** argv) {
     app.add_option("--shim", shim, "The file-fault shim")->capture_default_str();
     app.add_option("--sample", sample, "The sample game's sources")->capture_default_str();
     app.add_option("--art", art, "The sample's generated art")->capture_default_str();
+    bool nginx = false;
+    app.add_flag("--nginx", nginx,
+                 "Reach the loopback server through nginx, which redirects every request once and compresses "
+                 "the answers");
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -67,7 +71,12 @@ int main(int argc, char** argv) {
         std::cerr << "vesk-campaign: " << e.what() << "\n";
         return 2;
     }
-    setup = {.work = work, .player = player, .shim = shim, .sample = sample, .art = art};
+    setup = {.work = work,
+             .player = player,
+             .shim = shim,
+             .sample = sample,
+             .art = art,
+             .front = nginx ? Setup::Front::NginxProxy : Setup::Front::StandIn};
     for (const auto& [what, path] :
          {std::pair{"player", setup.player}, {"sample", setup.sample}, {"art", setup.art}, {"shim", setup.shim}})
         if (!fs::exists(path)) {

@@ -37,9 +37,6 @@ struct Request {
     bool singleFiles;  // made only when the package is refused
 };
 
-/// The launcher's server table, the one download with no digest to check it against.
-constexpr const char* ServerTable = "/public/VeskBrookvale/mmo/DriverVersion.txt";
-
 }  // namespace
 
 Result RunNetwork(Workbench& bench, const Plan& plan) {
@@ -87,7 +84,7 @@ Result RunNetwork(Workbench& bench, const Plan& plan) {
         cases.resize(static_cast<std::size_t>(plan.rounds));
     }
 
-    int dialogs = 0, recovered = 0, leftByExit = 0;
+    int dialogs = 0, recovered = 0;
     for (const auto& c : cases) {
         const auto before = result.failures.size();
         const std::string name =
@@ -117,20 +114,9 @@ Result RunNetwork(Workbench& bench, const Plan& plan) {
             result.failures.push_back(name + ": with the fault on every request, " + problem);
 
         // The fault on as many requests as that start made: Retry (or the script's next attempt
-        // at the content level) completes the update. Not so after a server table of wrong bytes:
-        // the launcher checks its critical files against that table, so they never pass and only
-        // Exit leaves the dialog, as the launcher's failure policy has it; the next start
-        // downloads the table again and must complete.
-        if (!lasting.UpdateDone() && c.request.path == ServerTable && c.fault.fault.kind == Kind::WrongBytes) {
-            arm(std::max(failing, 1));
-            bench.FreshDevice();
-            const Outcome stuck = bench.Play({.script = Workbench::UpdateScript(), .confirm = "exit"});
-            if (!stuck.Asked() || stuck.status != 0)
-                result.failures.push_back(name + ": a bad server table did not end at the dialog: " + stuck.Summary());
-            server.ClearFaults();
-            for (const auto& problem : bench.NextStartProblems()) result.failures.push_back(name + ": " + problem);
-            ++leftByExit;
-        } else if (!lasting.UpdateDone()) {
+        // at the content level) completes the update. After a server table of wrong bytes the
+        // launcher's files fail their check against it, and Retry then fetches the table again.
+        if (!lasting.UpdateDone()) {
             arm(std::max(failing, 1));
             bench.FreshDevice();
             const Outcome retried = bench.Play({.script = Workbench::UpdateScript(failing + 1)});
@@ -146,9 +132,8 @@ Result RunNetwork(Workbench& bench, const Plan& plan) {
     }
     server.ClearFaults();
     result.figures.push_back(std::to_string(dialogs) + " of " + std::to_string(cases.size()) +
-                             " faults ended in a dialog, " + std::to_string(recovered) + " were completed by Retry, " +
-                             std::to_string(leftByExit) +
-                             " only by Exit and a new start; the rest were overcome without a dialog");
+                             " faults ended in a dialog, " + std::to_string(recovered) +
+                             " were completed by Retry; the rest were overcome without a dialog");
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     return result;
 }

@@ -144,6 +144,15 @@ Workbench::Workbench(Setup setup) : _setup(std::move(setup)) {
     _server = std::make_unique<Vesk::Serve::StandInServer>(
         Vesk::Serve::StandInServer::Options{.root = (_setup.work / "out/server").string()});
     _server->Start();
+    if (_setup.front != Setup::Front::StandIn) {
+        Vesk::Serve::Nginx::Options front{.root = {}, .work = _setup.work / "nginx"};
+        if (_setup.front == Setup::Front::Nginx)
+            front.root = _setup.work / "out/server";
+        else
+            front.upstream = _server->Url("");
+        _nginx = std::make_unique<Vesk::Serve::Nginx>(std::move(front));
+        _nginx->Start();
+    }
 
     const fs::path src = _setup.work / "src";
     fs::copy(_setup.sample, src, fs::copy_options::recursive);
@@ -171,9 +180,10 @@ Workbench::Workbench(Setup setup) : _setup(std::move(setup)) {
 
 void Workbench::Pack(bool next) const {
     const std::string out = (_setup.work / "out").string();
-    VeskPack::Pack(
-        {(_setup.work / "src").string(), out, next ? std::optional<std::string>(out) : std::nullopt, _server->Url("")},
-        [](const std::string&) {});
+    const std::string base = _nginx ? _nginx->Url("/moved") : _server->Url("");
+    VeskPack::Pack({(_setup.work / "src").string(), out, next ? std::optional<std::string>(out) : std::nullopt, base},
+                   [](const std::string&) {});
+    if (_setup.front == Setup::Front::Nginx) Vesk::Serve::Nginx::CompressTree(_setup.work / "out/server");
 }
 
 void Workbench::Edit(const std::string& relative, const std::string& from, const std::string& to) const {
@@ -194,6 +204,17 @@ void Workbench::SetRoad(Road road) {
     _server->ClearFaults();
     if (road == Road::SingleFiles)
         _server->SetFault(Package, {.kind = Vesk::Serve::Fault::Kind::Status, .status = 404});
+    if (_setup.front != Setup::Front::Nginx) return;
+    const fs::path served = _setup.work / "out/server" / (std::string(Package).substr(1) + ".gz");
+    const fs::path held = _setup.work / "held.gz";
+    const fs::path plain = served.parent_path() / served.stem();
+    if (road == Road::SingleFiles && fs::exists(served)) {
+        fs::rename(served, held);
+        fs::rename(plain, _setup.work / "held");
+    } else if (road == Road::Package && fs::exists(held)) {
+        fs::rename(held, served);
+        fs::rename(_setup.work / "held", plain);
+    }
 }
 
 std::string Workbench::UpdateScript(int tries) {
@@ -352,7 +373,8 @@ std::vector<std::string> Workbench::ServedPaths() const {
     std::vector<std::string> paths;
     const fs::path root = _setup.work / "out/server";
     for (const auto& entry : fs::recursive_directory_iterator(root))
-        if (entry.is_regular_file()) paths.push_back("/" + fs::relative(entry.path(), root).generic_string());
+        if (entry.is_regular_file() && entry.path().extension() != ".gz")
+            paths.push_back("/" + fs::relative(entry.path(), root).generic_string());
     std::sort(paths.begin(), paths.end());
     return paths;
 }

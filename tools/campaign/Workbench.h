@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "serve/Nginx.h"
 #include "serve/StandInServer.h"
 
 namespace VeskCampaign {
@@ -19,6 +20,15 @@ struct Setup {
     std::filesystem::path sample;  // the sample game's sources
     std::filesystem::path art;     // the art that the sample's script made, laid over its sources
     std::filesystem::path font = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+    /// What the player reaches the releases through (Vesk::Serve::Nginx for nginx's manners).
+    enum class Front {
+        StandIn,     // the stand-in server, with its faults
+        Nginx,       // nginx serving the tree instead: every file compressed whatever is asked, and every
+                     // request redirected once; the stand-in's faults and request counts see nothing
+        NginxProxy,  // nginx in front of the stand-in: its faults through a proxy that compresses and
+                     // redirects every request once
+    };
+    Front front = Front::StandIn;
 };
 
 /// One start of the player, as a child process.
@@ -62,7 +72,8 @@ public:
 
     /// Puts the device back to release 1, booted once and with content level 0.
     void FreshDevice() const;
-    /// Clears the server's faults and, for single files, refuses the update package.
+    /// Clears the server's faults and, for single files, refuses the update package (nginx then
+    /// finds no such file).
     void SetRoad(Road road);
     Outcome Play(const Launch& launch) const;
 
@@ -90,6 +101,8 @@ public:
     std::vector<std::string> ServedPaths() const;
 
     Vesk::Serve::StandInServer& server() { return *_server; }
+    /// The nginx front when the setup has one, else null.
+    const Vesk::Serve::Nginx* nginx() const { return _nginx.get(); }
     const Setup& setup() const { return _setup; }
     std::filesystem::path data() const { return _setup.work / "device"; }
     std::filesystem::path package() const { return _setup.work / "package"; }
@@ -103,6 +116,7 @@ private:
 
     Setup _setup;
     std::unique_ptr<Vesk::Serve::StandInServer> _server;
+    std::unique_ptr<Vesk::Serve::Nginx> _nginx;
 };
 
 /// The MD5 digest of a file, or none when it cannot be read.

@@ -94,6 +94,7 @@ HttpStream::HttpStream(const std::string& url, const Options& options) : _state(
     curl_easy_setopt(s.easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(s.easy, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(s.easy, CURLOPT_MAXREDIRS, 16L);
+    Detail::AcceptEncodings(s.easy);
     curl_easy_setopt(s.easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(s.easy, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(s.easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::max(1, options.requestTimeoutMs)));
@@ -154,6 +155,7 @@ HttpStream::HttpStream(const std::string& url, const Options& options) : _state(
     }
     if (s.status >= 400) s.Fail("the server answered " + std::to_string(s.status) + " " + s.reason);
     curl_easy_getinfo(s.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &s.length);
+    if (Detail::IsEncoded(s.headers)) s.length = -1;  // the decoded body is as long as it turns out
     s.lastBytes = Steady::now();
 }
 

@@ -262,6 +262,7 @@ void WebRequest::Start() {
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, _redirectLimit > 0 ? 1L : 0L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, static_cast<long>(_redirectLimit));
+    Detail::AcceptEncodings(easy);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     if (_timeout > 0) curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(_timeout) * 1000L);
@@ -304,7 +305,9 @@ void WebRequest::Start() {
                 if (!transfer.begun) {
                     curl_off_t length = -1;
                     curl_easy_getinfo(transfer.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-                    if (length >= 0) request._length = static_cast<std::uint64_t>(length);
+                    // An encoded body's declared length counts the encoded bytes, not those handed over.
+                    if (length >= 0 && !Detail::IsEncoded(request._responseHeaders))
+                        request._length = static_cast<std::uint64_t>(length);
                     transfer.begun = true;
                     if (request._handler) request._handler->Begin(request._length);
                 }

@@ -76,3 +76,56 @@ TEST_F(Campaign, RestartsSessionsDownloadsFightsAndMapChangesLeaveNothingBehind)
     EXPECT_GE(result.rounds, 4);
     for (const auto& failure : result.failures) ADD_FAILURE() << failure;
 }
+
+TEST_F(Campaign, RetryAfterAServerTableOfWrongBytesFetchesTheTableAgain) {
+    // Every launcher file then fails its check against the table; the table must come again.
+    constexpr const char* table = "/public/VeskBrookvale/mmo/DriverVersion.txt";
+    bench.server().SetFault(table, {.kind = Vesk::Serve::Fault::Kind::WrongBytes, .times = 1});
+    bench.FreshDevice();
+    const int before = bench.server().RequestCount(table);
+    const Outcome played = bench.Play({.script = Workbench::UpdateScript(), .timeout = 60});
+    EXPECT_TRUE(played.UpdateDone()) << played.Summary();
+    EXPECT_TRUE(played.Asked()) << played.Summary();
+    EXPECT_EQ(bench.server().RequestCount(table) - before, 2);
+    for (const auto& problem : bench.CheckTables(true)) ADD_FAILURE() << problem;
+}
+
+// The releases served by nginx, which sends every file compressed whatever the player asks for
+// and redirects every request once: an update by either road, and a content level.
+TEST(NginxStage, UpdatesByPackageAndBySingleFilesFromACompressingRedirectingServer) {
+    VeskTest::Scratch scratch;
+    Workbench bench({.work = scratch.path() / "work",
+                     .player = VESK_PLAYER_PROGRAM,
+                     .shim = VESK_FILE_FAULT_SHIM,
+                     .sample = VESK_SAMPLE_DIR,
+                     .art = VESK_SAMPLE_ART_DIR,
+                     .front = Setup::Front::Nginx});
+    for (const Road road : {Road::Package, Road::SingleFiles}) {
+        SCOPED_TRACE(RoadName(road));
+        bench.SetRoad(road);
+        bench.FreshDevice();
+        const std::size_t logged = bench.nginx()->AccessLog().size();
+        const Outcome played = bench.Play({.script = Workbench::UpdateScript()});
+        ASSERT_TRUE(played.UpdateDone()) << played.Summary() << "\n" << played.out;
+        EXPECT_FALSE(played.Asked());
+        for (const auto& problem : bench.CheckTables(true)) ADD_FAILURE() << problem;
+        for (const char* file : {"VeskBrookvale/mmo/GameVersion.ab", "Vesk/Driver/INContent.ab", "vesk.jar",
+                                 "Vesk/Lua/luax.ab", "Vesk/Extra/Level1.ab"})
+            EXPECT_EQ(scratch.Read("work/device/res/" + std::string(file)),
+                      scratch.Read("work/out/server/public/" + std::string(file)))
+                << file;
+        const std::string log = bench.nginx()->AccessLog().substr(logged);
+        const auto has = [&](const std::string& line) { return log.find(line + "\n") != std::string::npos; };
+        EXPECT_TRUE(has("/moved/public/VeskBrookvale/mmo/DriverVersion.txt 302 -")) << log;
+        EXPECT_TRUE(has("/public/VeskBrookvale/mmo/DriverVersion.txt 200 gzip")) << log;
+        EXPECT_TRUE(has("/public/vesk.jar 200 gzip")) << log;
+        EXPECT_TRUE(has("/public/Vesk/Extra/Level1.ab 200 gzip")) << log;
+        if (road == Road::Package) {
+            EXPECT_TRUE(has("/public/packages/updatePackage_1_0_2.zip 200 gzip")) << log;
+            EXPECT_FALSE(has("/public/Vesk/Lua/luax.ab 200 gzip")) << log;
+        } else {
+            EXPECT_TRUE(has("/public/packages/updatePackage_1_0_2.zip 404 -")) << log;
+            EXPECT_TRUE(has("/public/Vesk/Lua/luax.ab 200 gzip")) << log;
+        }
+    }
+}
