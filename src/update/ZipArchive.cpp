@@ -255,6 +255,16 @@ std::optional<std::string> ZipArchive::Refusal(const Entry& entry) {
     if (entry.name.find('\\') != std::string::npos) return "entry name " + entry.name + " holds a backslash";
     if (entry.nameHasNul || !Plugins::UpdateSys::IsContainedRelativePath(entry.name))
         return "entry name " + entry.name + " leaves the target folder";
+    // Each file has one spelling: a "." or empty segment would let a second entry land on a file
+    // that is known, and checked, under its plain name.
+    const std::string_view name = entry.name;
+    const std::size_t end = entry.isDirectory ? name.size() - 1 : name.size();
+    for (std::size_t start = 0; start <= end;) {
+        const std::size_t slash = std::min(name.find('/', start), end);
+        const std::string_view segment = name.substr(start, slash - start);
+        if (segment.empty() || segment == ".") return "entry name " + entry.name + " is not in plain form";
+        start = slash + 1;
+    }
     return std::nullopt;
 }
 

@@ -47,7 +47,8 @@ public:
     std::optional<Tessel::Bytes> Read(std::size_t index, std::string& error);
 
     /// Why an entry may not be written under a folder: a name that is absolute, climbs out with a
-    /// ".." segment, holds a NUL or a backslash, or an entry that is a link. None when it may.
+    /// ".." segment, a "." or empty segment, holds a NUL or a backslash, or an entry that is a link.
+    /// None when it may.
     static std::optional<std::string> Refusal(const Entry& entry);
 
 private:

@@ -122,6 +122,10 @@ TEST_F(Archive, RefusesEntriesThatLeaveTheFolderLieOrAreLinks) {
         {"backslash parent", {"a\\..\\..\\x", "evil"}, "holds a backslash"},
         {"backslash absolute", {"\\x", "evil"}, "holds a backslash"},
         {"backslash folders", {"win\\path\\f.txt", "evil"}, "holds a backslash"},
+        // Another spelling of a name would reach a file past the checks made under its plain one.
+        {"dot segment", {"./ok.txt", "evil"}, "is not in plain form"},
+        {"empty segment", {"a//x", "evil"}, "is not in plain form"},
+        {"dot folder entry", {"a/./", ""}, "is not in plain form"},
         {"drive", {"C:/x", "evil"}, "leaves the target folder"},
         {"parent folder entry", {"../d/", ""}, "leaves the target folder"},
         {"NUL", {std::string("x\0/../../y", 10), "evil"}, "leaves the target folder"},
