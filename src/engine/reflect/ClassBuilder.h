@@ -110,6 +110,8 @@ struct Param {
             return VarArgs{L, i, std::max(0, lua_gettop(L) - i + 1)};
         else if constexpr (isOut)
             return D{};
+        else if constexpr (isObject && IsValueClass<D>)
+            return ValueAt<D>(L, i);
         else if constexpr (isObject)
             return static_cast<D*>(ObjectAt(L, i, ClassOf<D>(), false));
         else
