@@ -36,7 +36,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-int Rounds = 5;  // --rounds N
+int Rounds = 9;  // --rounds N
 constexpr int WarmFrames = 10, TimedFrames = 60;
 constexpr int Nodes = 1000, Vectors = 1'000'000;
 

@@ -158,6 +158,23 @@ inline T* ValueAt(lua_State* L, int index) {
     return static_cast<T*>(ObjectAt(L, index, want, false));
 }
 
+/// The object or value of class T that a member is called on, at 1. An object of exactly that
+/// class, alive, is found with a tag compare; a derived class, a destroyed object or anything else
+/// goes the general way of ObjectAt, which raises ArgumentMismatch.
+template <class T>
+inline T* SelfAt(lua_State* L) {
+    const ClassInfo& want = ClassOf<T>();
+    if (lua_type(L, 1) == LUA_TUSERDATA && lua_rawlen(L, 1) >= sizeof(Handle)) [[likely]] {
+        auto* h = static_cast<Handle*>(lua_touserdata(L, 1));
+        if (h->magic == HandleMagic && h->type == &want) [[likely]] {
+            if (h->kind == HandleKind::Value) return reinterpret_cast<T*>(reinterpret_cast<char*>(h) + ValueOffset);
+            auto* object = static_cast<ObjectHandle*>(h);
+            if (h->kind == HandleKind::Shared || object->shell->object) return static_cast<T*>(object->ptr);
+        }
+    }
+    return static_cast<T*>(ObjectAt(L, 1, want, false));
+}
+
 template <class T, class = void>
 struct Stack;
 
