@@ -14,7 +14,7 @@ class SmallBlockPool {
 public:
     static constexpr std::size_t Grain = 16;  // the block sizes, and their alignment
     static constexpr std::size_t MaxSmall = 256;
-    static constexpr std::size_t ChunkBytes = 256 * 1024;
+    static constexpr std::size_t ChunkBytes = std::size_t{256} * 1024;
 
     SmallBlockPool() = default;
     ~SmallBlockPool();
