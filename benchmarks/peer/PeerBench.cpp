@@ -204,11 +204,12 @@ int main(int argc, char** argv) {
     const bool doMove = chosen("peer.move"), doVector = chosen("peer.vector");
     if (!doMove && !doVector) return 0;
 
-    if (auto missing = Peer::Missing()) {
+    auto cannotRun = [&](const std::string& why) {
         for (const char* name : {"peer.move", "peer.vector"})
-            if (chosen(name)) std::printf("%s - 1.00 the peer engine cannot run here: %s\n", name, missing->c_str());
+            if (chosen(name)) std::printf("%s - 1.00 the peer engine cannot run here: %s\n", name, why.c_str());
         return 1;
-    }
+    };
+    if (auto missing = Peer::Missing()) return cannotRun(*missing);
     RegisterSceneTypes(TypeRegistry::Instance());
     Clock::Instance().SetFixedStep(true);
     int status = 0;
@@ -236,8 +237,7 @@ int main(int argc, char** argv) {
         if (doMove) report("peer.move", ourMove, peerMove, "us a frame");
         if (doVector) report("peer.vector", ourVector, peerVector, "ns a vector");
     } catch (const std::exception& e) {
-        std::printf("peer: %s\n", e.what());
-        return 1;
+        return cannotRun(e.what());
     }
     return status;
 }
