@@ -183,11 +183,11 @@ int main(int argc, char** argv) {
     {
         // The server of each release runs until the figure is taken.
         std::map<int, std::unique_ptr<Release>> releases;
-        VeskBench::Figure("boot.scale", 12.0, [&] {
+        VeskBench::RoundsFigure("boot.scale", 12.0, [&] {
             for (int extra : {10000, 100000})
                 releases[extra] = std::make_unique<Release>(dir / std::to_string(extra), extra);
             const auto timed = [&](int extra) {
-                return VeskBench::Fastest(3, [&] {
+                return VeskBench::Time(3, [&] {
                     if (releases[extra]->Play() != 0) throw std::runtime_error("an up-to-date start failed");
                 });
             };

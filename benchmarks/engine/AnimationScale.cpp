@@ -64,10 +64,10 @@ int main() {
         for (std::size_t i = 0; i < animators.size(); ++i) animators[i]->set_enabled(i < count);
         return VeskBench::Fastest(1, [] { FrameLoop::Instance().Run(30); });
     };
-    double hundred = 1e300, thousand = 1e300;
+    std::vector<double> hundred, thousand;
     for (int round = 0; round < 9; ++round) {
-        hundred = std::min(hundred, runWith(100));
-        thousand = std::min(thousand, runWith(1000));
+        hundred.push_back(runWith(100));
+        thousand.push_back(runWith(1000));
     }
-    return VeskBench::Report("animation.scale", thousand / hundred, 12);
+    return VeskBench::Report("animation.scale", VeskBench::Summarise(thousand) / VeskBench::Summarise(hundred), 12);
 }

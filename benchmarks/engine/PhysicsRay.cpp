@@ -46,11 +46,11 @@ int main() {
     auto at = [](int i) {
         return Vector3(1.5f + static_cast<float>(i % 200), 50, 1.5f + static_cast<float>(i / 100 % 200));
     };
-    double engine = VeskBench::Fastest(7, [&] {
+    VeskBench::Rounds engine = VeskBench::Time(7, [&] {
         RaycastHit hit;
         for (int i = 0; i < rays; ++i) benchmark::DoNotOptimize(Physics::Raycast(at(i), Vector3::down(), hit, 100));
     });
-    double bare = VeskBench::Fastest(7, [&] {
+    VeskBench::Rounds bare = VeskBench::Time(7, [&] {
         for (int i = 0; i < rays; ++i) {
             Vector3 o = at(i);
             btVector3 from(o.x, o.y, o.z), to(o.x, o.y - 100, o.z);

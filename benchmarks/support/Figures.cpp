@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <limits>
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace VeskBench {
@@ -14,6 +15,7 @@ struct RatioFigure {
     std::string name;
     double goal;
     Body measured, baseline;
+    Judge judge;
 };
 
 std::vector<RatioFigure>& Figures() {
@@ -25,6 +27,8 @@ struct WholeFigure {
     std::string name;
     double goal;
     std::function<double()> measure;
+    std::function<Rounds()> rounds;  // instead of measure
+    Judge judge = Judge::Fastest;
 };
 
 std::vector<WholeFigure>& WholeFigures() {
@@ -36,20 +40,24 @@ bool Wanted(const std::vector<std::string>& wanted, const std::string& name) {
     return wanted.empty() || std::find(wanted.begin(), wanted.end(), name) != wanted.end();
 }
 
-/// Keeps the fastest repetition of each benchmark and prints nothing: on a shared machine the
-/// fastest run is the one least disturbed by others.
+/// Keeps the time of every repetition of each benchmark and prints nothing: on a shared machine the
+/// fastest run is the one least disturbed by others, and the median the usual one.
 class Collector : public benchmark::BenchmarkReporter {
 public:
     bool ReportContext(const Context&) override { return true; }
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0) continue;
-            double perIteration = run.GetAdjustedCPUTime();
-            auto [it, added] = fastest.emplace(run.run_name.function_name, perIteration);
-            if (!added) it->second = std::min(it->second, perIteration);
+            rounds[run.run_name.function_name].push_back(run.GetAdjustedCPUTime());
         }
     }
-    std::map<std::string, double> fastest;
+    /// The summary of one benchmark's rounds, or none when it never ran.
+    std::optional<Rounds> Of(const std::string& name) const {
+        auto it = rounds.find(name);
+        if (it == rounds.end() || it->second.empty()) return std::nullopt;
+        return Summarise(it->second);
+    }
+    std::map<std::string, std::vector<double>> rounds;
 };
 
 constexpr int Repetitions = 5;
@@ -57,11 +65,15 @@ constexpr int Repetitions = 5;
 }  // namespace
 
 void Figure(std::string name, double goal, std::function<double()> measure) {
-    WholeFigures().push_back({std::move(name), goal, std::move(measure)});
+    WholeFigures().push_back({std::move(name), goal, std::move(measure), {}, Judge::Fastest});
 }
 
-void Ratio(std::string name, double goal, Body measured, Body baseline) {
-    Figures().push_back({std::move(name), goal, std::move(measured), std::move(baseline)});
+void RoundsFigure(std::string name, double goal, std::function<Rounds()> measure, Judge judge) {
+    WholeFigures().push_back({std::move(name), goal, {}, std::move(measure), judge});
+}
+
+void Ratio(std::string name, double goal, Body measured, Body baseline, Judge judge) {
+    Figures().push_back({std::move(name), goal, std::move(measured), std::move(baseline), judge});
 }
 
 int Main(int argc, char** argv) {
@@ -80,6 +92,13 @@ int Main(int argc, char** argv) {
     int status = 0;
     for (const WholeFigure& f : WholeFigures()) {
         if (!Wanted(wanted, f.name)) continue;
+        if (f.rounds) {
+            Rounds value = f.rounds();
+            if (f.judge == Judge::Median ? ReportMedian(f.name.c_str(), value, f.goal)
+                                         : Report(f.name.c_str(), value, f.goal))
+                status = 1;
+            continue;
+        }
         double value = f.measure();
         std::printf("%s %.2f %.2f\n", f.name.c_str(), value, f.goal);
         if (!(value <= f.goal)) status = 1;
@@ -99,14 +118,14 @@ int Main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&collector);
 
     for (const RatioFigure* f : chosen) {
-        auto measured = collector.fastest.find(f->name + "/measured");
-        auto baseline = collector.fastest.find(f->name + "/baseline");
-        double ratio = std::numeric_limits<double>::infinity();
-        if (measured != collector.fastest.end() && baseline != collector.fastest.end() && baseline->second > 0)
-            ratio = measured->second / baseline->second;
-        bool met = ratio <= f->goal;
-        std::printf("%s %.2f %.2f\n", f->name.c_str(), ratio, f->goal);
-        if (!met) status = 1;
+        auto measured = collector.Of(f->name + "/measured");
+        auto baseline = collector.Of(f->name + "/baseline");
+        constexpr double none = std::numeric_limits<double>::infinity();
+        Rounds ratio{none, none};
+        if (measured && baseline && baseline->fastest > 0) ratio = *measured / *baseline;
+        int missed = f->judge == Judge::Median ? ReportMedian(f->name.c_str(), ratio, f->goal)
+                                               : Report(f->name.c_str(), ratio, f->goal);
+        if (missed) status = 1;
     }
     benchmark::Shutdown();
     return status;

@@ -121,7 +121,7 @@ int main() {
     std::erase_if(trips, [&finder](const auto& trip) { return !finder.Reachable(trip.first, trip.second); });
     if (trips.size() < 30) return std::printf("path.reachable: only %zu whole trips\n", trips.size()), 1;
 
-    double measured = VeskBench::Fastest(7, [&] {
+    VeskBench::Rounds measured = VeskBench::Time(7, [&] {
         for (int r = 0; r < 5; ++r)
             for (auto& [a, b] : trips) benchmark::DoNotOptimize(finder.Reachable(a, b));
     });
@@ -131,7 +131,7 @@ int main() {
     std::vector<dtPolyRef> polys(2048), refs(2048);
     std::vector<float> corners(3 * 2048);
     const float ext[3] = {1, 2, 1};
-    double bare = VeskBench::Fastest(7, [&] {
+    VeskBench::Rounds bare = VeskBench::Time(7, [&] {
         for (int r = 0; r < 5; ++r)
             for (auto& [a, b] : trips) {
                 dtPolyRef from = 0, to = 0;

@@ -110,6 +110,8 @@ struct Param {
             return VarArgs{L, i, std::max(0, lua_gettop(L) - i + 1)};
         else if constexpr (isOut)
             return D{};
+        else if constexpr (isObject && IsValueClass<D>)
+            return ValueAt<D>(L, i);
         else if constexpr (isObject)
             return static_cast<D*>(ObjectAt(L, i, ClassOf<D>(), false));
         else
@@ -417,7 +419,7 @@ int MethodThunk(lua_State* L) {
     using Traits = FunctionTraits<decltype(F)>;
     return Guard(L, 1, [L]() -> int {
         if constexpr (Traits::member) {
-            auto* self = static_cast<T*>(ObjectAt(L, 1, ClassOf<T>(), false));
+            auto* self = SelfAt<T>(L);
             return Invoke<typename Traits::Result, typename Traits::Args, 2>(L, [self](auto&&... a) -> decltype(auto) {
                 return std::invoke(F, self, static_cast<decltype(a)&&>(a)...);
             });
@@ -496,11 +498,11 @@ int GetterThunk(lua_State* L) {
         if constexpr (std::is_void_v<T>) {
             PushResult<typename Traits::Result>(L, G());
         } else if constexpr (Traits::member) {
-            auto* self = static_cast<T*>(ObjectAt(L, 1, ClassOf<T>(), false));
+            auto* self = SelfAt<T>(L);
             PushResult<typename Traits::Result>(L, std::invoke(G, self));
         } else {
             using P = std::tuple_element_t<0, typename Traits::Args>;
-            auto* self = static_cast<T*>(ObjectAt(L, 1, ClassOf<T>(), false));
+            auto* self = SelfAt<T>(L);
             PushResult<typename Traits::Result>(L, G(static_cast<P>(*self)));
         }
         return 1;
@@ -518,13 +520,13 @@ int SetterThunk(lua_State* L) {
             S(V::Pass(value));
         } else if constexpr (Traits::member) {
             using V = Param<std::tuple_element_t<0, Args>>;
-            auto* self = static_cast<T*>(ObjectAt(L, 1, ClassOf<T>(), false));
+            auto* self = SelfAt<T>(L);
             auto value = V::Get(L, 3);
             std::invoke(S, self, V::Pass(value));
         } else {
             using V = Param<std::tuple_element_t<1, Args>>;
             using P = std::tuple_element_t<0, Args>;
-            auto* self = static_cast<T*>(ObjectAt(L, 1, ClassOf<T>(), false));
+            auto* self = SelfAt<T>(L);
             auto value = V::Get(L, 3);
             S(static_cast<P>(*self), V::Pass(value));
         }
@@ -577,7 +579,7 @@ void PushFieldValue(lua_State* L, int ownerAt, V& value) {
 template <auto M, class T>
 int FieldGetThunk(lua_State* L) {
     return Guard(L, 1, [L]() -> int {
-        auto* self = static_cast<T*>(ObjectAt(L, 1, ClassOf<T>(), false));
+        auto* self = SelfAt<T>(L);
         PushFieldValue(L, 1, self->*M);
         return 1;
     });
@@ -585,7 +587,7 @@ int FieldGetThunk(lua_State* L) {
 template <auto M, class T>
 int FieldSetThunk(lua_State* L) {
     return Guard(L, 1, [L]() -> int {
-        auto* self = static_cast<T*>(ObjectAt(L, 1, ClassOf<T>(), false));
+        auto* self = SelfAt<T>(L);
         using V = std::remove_cvref_t<decltype(self->*M)>;
         auto value = Param<V>::Get(L, 3);
         self->*M = Param<V>::Pass(value);

@@ -106,15 +106,25 @@ inline Context& GetContext(lua_State* L) {
     return **static_cast<Context**>(lua_getextraspace(L));
 }
 
-/// The class of T; raises when T has not been described.
 template <class T>
-const ClassInfo& ClassOf() {
-    static const ClassInfo* cached = nullptr;
-    if (!cached) {
-        cached = TypeRegistry::Instance().Find<T>();
-        if (!cached) throw Error(std::string("the type ") + typeid(T).name() + " is not described");
-    }
-    return *cached;
+inline const ClassInfo* classOfCache = nullptr;
+
+/// Finds T in the registry and remembers it; raises when T has not been described.
+template <class T>
+[[gnu::noinline]] const ClassInfo& FindClassOf() {
+    const ClassInfo* found = TypeRegistry::Instance().Find<T>();
+    if (!found) throw Error(std::string("the type ") + typeid(T).name() + " is not described");
+    classOfCache<T> = found;
+    return *found;
+}
+
+/// The class of T; raises when T has not been described. A load and a test once T has been found:
+/// every thunk asks.
+template <class T>
+inline const ClassInfo& ClassOf() {
+    if (const ClassInfo* cached = classOfCache<T>) [[likely]]
+        return *cached;
+    return FindClassOf<T>();
 }
 
 /// The Lua type name of the value at `index`, or the class of a described userdata.
@@ -133,6 +143,37 @@ int CollectHandle(lua_State* L);
 void PushSharedObject(lua_State* L, std::shared_ptr<void> keep, void* self, const ClassInfo& cls);
 /// Pushes a new value userdata of `cls` and returns the storage to construct the value in.
 void* PushValueStorage(lua_State* L, const ClassInfo& cls);
+
+/// The value of class T (a value class) at `index`. The value of exactly that class, which is
+/// nearly every argument an operator or a setter of a value gets, is found with one tag compare;
+/// anything else goes the general way of ObjectAt, which raises ArgumentMismatch.
+template <class T>
+inline T* ValueAt(lua_State* L, int index) {
+    const ClassInfo& want = ClassOf<T>();
+    if (lua_type(L, index) == LUA_TUSERDATA && lua_rawlen(L, index) >= ValueOffset + sizeof(T)) [[likely]] {
+        auto* h = static_cast<Handle*>(lua_touserdata(L, index));
+        if (h->magic == HandleMagic && h->type == &want && h->kind == HandleKind::Value) [[likely]]
+            return reinterpret_cast<T*>(reinterpret_cast<char*>(h) + ValueOffset);
+    }
+    return static_cast<T*>(ObjectAt(L, index, want, false));
+}
+
+/// The object or value of class T that a member is called on, at 1. An object of exactly that
+/// class, alive, is found with a tag compare; a derived class, a destroyed object or anything else
+/// goes the general way of ObjectAt, which raises ArgumentMismatch.
+template <class T>
+inline T* SelfAt(lua_State* L) {
+    const ClassInfo& want = ClassOf<T>();
+    if (lua_type(L, 1) == LUA_TUSERDATA && lua_rawlen(L, 1) >= sizeof(Handle)) [[likely]] {
+        auto* h = static_cast<Handle*>(lua_touserdata(L, 1));
+        if (h->magic == HandleMagic && h->type == &want) [[likely]] {
+            if (h->kind == HandleKind::Value) return reinterpret_cast<T*>(reinterpret_cast<char*>(h) + ValueOffset);
+            auto* object = static_cast<ObjectHandle*>(h);
+            if (h->kind == HandleKind::Shared || object->shell->object) return static_cast<T*>(object->ptr);
+        }
+    }
+    return static_cast<T*>(ObjectAt(L, 1, want, false));
+}
 
 template <class T, class = void>
 struct Stack;
@@ -331,10 +372,15 @@ struct Stack<T> {
         Handle* h = HandleAt(L, i);
         return h && h->type->IsA(ClassOf<T>());
     }
-    static T& Get(lua_State* L, int i) { return *static_cast<T*>(ObjectAt(L, i, ClassOf<T>(), false)); }
+    static T& Get(lua_State* L, int i) {
+        if constexpr (IsValueClass<T>)
+            return *ValueAt<T>(L, i);
+        else
+            return *static_cast<T*>(ObjectAt(L, i, ClassOf<T>(), false));
+    }
     static void Push(lua_State* L, const T& v) {
         const ClassInfo& cls = ClassOf<T>();
-        if (cls.kind() == ClassKind::Value) {
+        if (IsValueClass<T> || cls.kind() == ClassKind::Value) {
             new (PushValueStorage(L, cls)) T(v);
         } else {
             auto copy = std::make_shared<T>(v);

@@ -3,6 +3,8 @@
 #include <lualib.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <map>
 #include <new>
 #include <ranges>
@@ -11,10 +13,12 @@
 #include "engine/reflect/ClassBuilder.h"
 #include "engine/scene/Clock.h"
 #include "engine/scene/Random.h"
+#include "engine/script/SmallBlockPool.h"
 
 namespace Tessel {
 
 struct MachineState {
+    SmallBlockPool memory;  // outlives the state: declared first
     Lua::Context context;
     std::vector<ScriptMachine::Loader> loaders;
     ScriptMachine* machine = nullptr;
@@ -30,6 +34,31 @@ Context*& ExtraSpace(lua_State* L) {
 
 bool IsMetamethod(const std::string& name) {
     return name.size() > 2 && name[0] == '_' && name[1] == '_';
+}
+
+// What luaL_newstate sets, for a state made on our allocator: an error outside any protected call
+// is reported before Lua aborts, and warnings are off until a script turns them on ("@on").
+int Panic(lua_State* L) {
+    const char* message = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "error object is not a string";
+    std::fprintf(stderr, "PANIC: unprotected error in call to Lua API (%s)\n", message);
+    std::fflush(stderr);
+    return 0;
+}
+
+void Warn(void* on, const char* message, int more);
+void WarnOff(void* state, const char* message, int more) {
+    if (!more && message[0] == '@' && std::strcmp(message, "@on") == 0)
+        lua_setwarnf(static_cast<lua_State*>(state), &Warn, state);
+}
+void Warn(void* state, const char* message, int more) {
+    static bool continued = false;
+    if (!continued && !more && message[0] == '@') {
+        if (std::strcmp(message, "@off") == 0) lua_setwarnf(static_cast<lua_State*>(state), &WarnOff, state);
+        return;
+    }
+    std::fprintf(stderr, "%s%s", continued ? "" : "Lua warning: ", message);
+    if (!more) std::fputc('\n', stderr);
+    continued = more != 0;
 }
 
 [[noreturn]] void Raise(lua_State* L, const std::string& message) {
@@ -330,12 +359,18 @@ int NativeSearcher(lua_State* L) {
 }  // namespace
 
 ScriptMachine::ScriptMachine(const TypeRegistry& registry) : _state(std::make_unique<MachineState>()) {
-    _L = luaL_newstate();
+    _L = lua_newstate(&SmallBlockPool::Allocate, &_state->memory);
     if (!_L) throw Error("the script machine could not be created");
+    lua_atpanic(_L, &Panic);
+    lua_setwarnf(_L, &WarnOff, _L);
     _state->machine = this;
     _state->context.token = std::make_shared<MachineToken>(MachineToken{_L});
     ExtraSpace(_L) = &_state->context;
     luaL_openlibs(_L);
+    // Nearly all a script makes is a value that dies young (a vector, a colour, a short string): the
+    // generational collector visits only the young in most cycles, where the incremental one would
+    // mark every class table, metatable and module again for each.
+    lua_gc(_L, LUA_GCGEN, 0, 0);
     if (Clock::Instance().fixedStep()) {
         // A run on the fixed step repeats: scripts' random numbers start from the engine's seed.
         lua_getglobal(_L, "math");

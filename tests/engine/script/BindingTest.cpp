@@ -281,6 +281,17 @@ TEST_F(Binding, BadCallsRaiseErrorsThatNameTheMember) {
         {"Test.Probe():Greet(1, 2, 3)", "no overload of 'Test.Probe.Greet' takes"},
         {"local x = Test.Probe().ids[1] ; Test.Probe().ids[9] = 1", "index 9 is out of range 1..3"},
         {"Tessel.Vector3.nothing = 1", "'Tessel.Vector3' has no member 'nothing'"},
+        // Values of another class, another described or foreign userdata, or none at all.
+        {"local v = Tessel.Vector3(1, 2, 3) + Tessel.Color(1, 1, 1)",
+         "bad argument #2 to 'Tessel.Vector3.__add' (Tessel.Vector3 expected, got Tessel.Color)"},
+        {"local v = Tessel.Vector3(1, 2, 3) + io.stdout", "bad argument #2 to 'Tessel.Vector3.__add'"},
+        {"local v = Tessel.Vector3(1, 2, 3) - 1",
+         "bad argument #2 to 'Tessel.Vector3.__sub' (Tessel.Vector3 expected, got number)"},
+        {"Tessel.SceneObject('t').transform.position = Tessel.Vector2(1, 2)",
+         "bad value for 'Tessel.Transform.position' (Tessel.Vector3 expected, got Tessel.Vector2)"},
+        {"local q = Tessel.Quaternion.Euler(0, 90, 0) * Test.Probe()", "no overload of 'Tessel.Quaternion.__mul'"},
+        {"local d = Tessel.Vector3.Dot(Tessel.Vector3(), nil)",
+         "bad argument #2 to 'Tessel.Vector3.Dot' (Tessel.Vector3 expected, got nil)"},
         {"Tessel.SceneObject.Destroy(Tessel.SceneObject('t').transform)", "Destroy: a transform goes only with its"},
         {"Tessel.SceneObject.DestroyImmediate(Tessel.SceneObject('t').transform)", "destroy the object instead"},
     };
