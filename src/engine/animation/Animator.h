@@ -61,6 +61,9 @@ public:
     bool HasState(std::int32_t layer, std::int32_t stateHash) const;
 
     AnimatorStateInfo GetCurrentAnimatorStateInfo(std::int32_t layer) const;
+    /// The full-path hash of GetCurrentAnimatorStateInfo(layer), without working out the rest: for
+    /// whoever follows the states of a crowd every frame.
+    std::int32_t CurrentStateHash(std::int32_t layer) const;
     AnimatorStateInfo GetNextAnimatorStateInfo(std::int32_t layer) const;
     bool IsInTransition(std::int32_t layer) const;
     std::int32_t layerCount() const;
