@@ -51,6 +51,7 @@ public:
     void BindSCV(const std::shared_ptr<SC::SCV>& scv) override;
     void Del() override;
     void Destroy() override;
+    const Tessel::Transform* movedTransform() const override { return _rootTr.Get(); }
 
     void set_scale(float value);
     void set_pos(Tessel::Vector3 value);
