@@ -158,6 +158,8 @@ double Fastest(const std::vector<double>& v) {
 int ScaleFigure() {
     constexpr int rounds = 5, frames = 60;
     std::vector<double> large, small;
+    large.reserve(rounds * frames);  // the timings allocate nothing while frames run
+    small.reserve(rounds * frames);
     for (int r = 0; r < rounds; ++r) {
         TimeFrames(1000, frames, large);
         TimeFrames(100, frames, small);

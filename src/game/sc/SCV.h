@@ -148,20 +148,21 @@ protected:
     /// The plate manager's world and interface cameras, or null.
     std::pair<Tessel::Camera*, Tessel::Camera*> PlateCameras() const;
 
-    // What a frame reads first lies together: the root's and the head's transforms and the plate.
+    // What a frame reads first lies together: the root's and the head's transforms, the plate, its
+    // manager and the position.
     mutable HotRef<Tessel::Transform> _rootTr;
     mutable HotRef<Tessel::Transform> _headTr;
     std::shared_ptr<NickUI::BaseNickPad> _myPad;
+    std::weak_ptr<NickUI::NickMgr> instance;
+    Tessel::Vector3 _pos{0, 0, 0};
     Tessel::Ref<Tessel::SceneObject> _gameObject;
     Tessel::Ref<Tessel::SceneObject> _headGo;
-    std::weak_ptr<NickUI::NickMgr> instance;
     Tessel::Ref<Tessel::CapsuleCollider> _collider;
     float _radius = 1;
     float _s_radius = 0;
     float _height = 2;
     float _s_height = 0;
     std::int32_t _layer = 0;
-    Tessel::Vector3 _pos{0, 0, 0};
     Tessel::Vector3 _dir{0, 0, -1};
     float _angle = 180;
     float _visible = 1;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/VLogger.h"
+#include "engine/animation/Animator.h"
 #include "engine/foundation/Error.h"
 #include "engine/foundation/Format.h"
 #include "engine/reflect/ClassBuilder.h"
@@ -53,6 +54,7 @@ public:
     struct Step {
         std::array<const void*, 16> lines{};
         std::array<const Transform*, 5> transforms{};
+        const Tessel::Animator* animator = nullptr;
     };
 
     /// The place of the view being updated in this frame's order; fetches what the view after it
@@ -69,7 +71,8 @@ public:
             for (const void* line : ahead.lines)
                 if (line) __builtin_prefetch(line);
             for (const Transform* tr : ahead.transforms)
-                if (tr) tr->Prefetch();
+                if (tr) tr->PrefetchPlacement();
+            if (ahead.animator) ahead.animator->PrefetchState();
         }
         return at;
     }
@@ -316,10 +319,24 @@ void Zealot::Update(float deltaTime) {
     const Tessel::Animator* animator = _anim->animator();
     const Transform* pad = _myPad ? _myPad->movedTransform() : nullptr;
     Trail::Step step;
-    step.lines = {Line(this, -1),    this,         Line(this, 1),          &_anim,
-                  Line(&_anim, 1),   _anim.get(),  Line(_anim.get(), 1),   ride,
-                  Line(ride, 1),     move,         Line(move, 1),          animator,
-                  Line(animator, 1), _myPad.get(), root.children().data(), pad ? pad->children().data() : nullptr};
+    // The view's own lines (its control block first), its drivers and their animator, the plate.
+    step.lines = {Line(this, -1),
+                  this,
+                  Line(this, 1),
+                  Line(this, 2),
+                  &_anim,
+                  &_move,
+                  _anim.get(),
+                  Line(_anim.get(), 1),
+                  ride,
+                  Line(ride, 1),
+                  move,
+                  Line(move, 1),
+                  _myPad.get(),
+                  Line(_myPad.get(), 1),
+                  root.children().data(),
+                  pad ? pad->children().data() : nullptr};
+    step.animator = animator;
     // The root's move marks its children: the body, the head and a mount (already in the cache here).
     const auto& below = root.children();
     step.transforms = {&root, pad, below.size() > 0 ? below[0] : nullptr, below.size() > 1 ? below[1] : nullptr,
