@@ -195,10 +195,13 @@ class Model:
         if self.images:
             doc["images"] = []
             doc["textures"] = []
+            # The world's pictures are painted edge to edge for coordinates within 0..1: clamped
+            # and smoothed, never repeated (glTF repeats a texture that names no sampler).
+            doc["samplers"] = [{"magFilter": 9729, "minFilter": 9729, "wrapS": 33071, "wrapT": 33071}]
             for i, image in enumerate(self.images):
                 doc["images"].append({"name": image["name"], "mimeType": "image/png",
                                       "bufferView": self._data(image["png"])})
-                doc["textures"].append({"source": i})
+                doc["textures"].append({"source": i, "sampler": 0})
         if self.skin is not None:
             binds = []
             for j in self.skin:

@@ -92,9 +92,11 @@ SourceKind ClassifySource(const std::string& path) {
 }
 
 PackedBundle PackBundle(const std::string& bundleName, std::vector<SourceFile> files) {
-    files = CompileProtocols(ImportSounds(ImportModels(std::move(files))));
+    ModelNotes notes;
+    files = CompileProtocols(ImportSounds(ImportModels(std::move(files), &notes)));
     std::sort(files.begin(), files.end(), [](const SourceFile& a, const SourceFile& b) { return a.path < b.path; });
     PackedBundle packed;
+    packed.warnings = std::move(notes.warnings);
     std::map<std::string, std::string> madeBy;  // asset name -> file
     std::vector<SourceKind> kinds;
     for (const SourceFile& file : files) {
@@ -141,6 +143,11 @@ PackedBundle PackBundle(const std::string& bundleName, std::vector<SourceFile> f
             packed.scenes.push_back(kind.name);
         } else {
             assets.push_back({{"name", kind.name}, {"kind", kind.kind}, {"entry", file.path}});
+            if (auto s = notes.sampling.find(file.path); s != notes.sampling.end() && kind.kind == "Texture")
+                assets.back()["sampler"] = {{"wrapU", s->second.wrapU},
+                                            {"wrapV", s->second.wrapV},
+                                            {"magFilter", s->second.magFilter},
+                                            {"minFilter", s->second.minFilter}};
             packed.assets.push_back(kind.name);
         }
     }
@@ -166,7 +173,9 @@ PackedBundle PackBundleFolder(const std::filesystem::path& folder, const std::st
         files.push_back({relative, Tessel::Bytes(std::istreambuf_iterator<char>(in), {})});
     }
     try {
-        return pack(bundleName, std::move(files));
+        PackedBundle packed = pack(bundleName, std::move(files));
+        for (SourceWarning& w : packed.warnings) w.file = (folder / w.file).string();
+        return packed;
     } catch (const SourceError& e) {
         throw SourceError((folder / e.file()).string(), e.reason());
     }

@@ -152,8 +152,8 @@ Matrix4x4 Mirror(const Matrix4x4& m) {
 
 class Importer {
 public:
-    Importer(const SourceFile& source, const std::vector<SourceFile>& all)
-        : _source(source), _files{&all, {}}, _stem(source.path.substr(0, source.path.rfind('.'))) {}
+    Importer(const SourceFile& source, const std::vector<SourceFile>& all, ModelNotes* notes = nullptr)
+        : _source(source), _files{&all, {}}, _stem(source.path.substr(0, source.path.rfind('.'))), _notes(notes) {}
 
     std::vector<SourceFile> Run(std::set<std::string>& consumed) {
         Load();
@@ -187,6 +187,7 @@ public:
         if (const Json own = Extras(SceneExtras(), "components"); !own.is_null()) tree["components"] = own;
         tree["children"] = children;
         Emit(_stem + ".template.json", Tessel::ToBytes(tree.dump(1)));
+        WarnOfMorphs();
         for (const std::string& used : _files.used) consumed.insert(used);
         return std::move(_out);
     }
@@ -278,10 +279,15 @@ private:
                                     ? std::string()
                                     : _source.path.substr(0, _source.path.rfind('/'));
         const auto size = static_cast<unsigned int>(std::min<std::size_t>(_source.content.size(), UINT32_MAX));
-        // The URIs are checked before anything is read through them.
-        if (!EndsWith(_source.path, ".glb")) {
-            const auto doc = nlohmann::json::parse(_source.content.begin(), _source.content.end(), nullptr, false);
-            if (doc.is_discarded() || !doc.is_object()) Fail("not a glTF model: not a JSON object");
+        // The URIs are checked before anything is read through them, and the extensions before the
+        // reader trips over what it cannot read (compressed geometry has accessors without views).
+        const bool binary = EndsWith(_source.path, ".glb");
+        const auto doc = Document(binary);
+        if (!binary && (doc.is_discarded() || !doc.is_object())) Fail("not a glTF model: not a JSON object");
+        if (doc.is_object()) {
+            if (auto it = doc.find("extensionsRequired"); it != doc.end() && it->is_array())
+                for (const auto& e : *it)
+                    if (e.is_string()) CheckExtension(e.get<std::string>());
             for (const char* list : {"buffers", "images"})
                 if (auto it = doc.find(list); it != doc.end() && it->is_array())
                     for (const auto& item : *it)
@@ -299,6 +305,27 @@ private:
         }
     }
 
+    /// The model's JSON: the whole file, or a binary file's first chunk; discarded when it is not
+    /// there to be read (the reader then says why).
+    nlohmann::json Document(bool binary) const {
+        const auto& b = _source.content;
+        if (!binary) return nlohmann::json::parse(b.begin(), b.end(), nullptr, false);
+        auto word = [&b](std::size_t at) {
+            return static_cast<std::uint32_t>(b[at]) | static_cast<std::uint32_t>(b[at + 1]) << 8 |
+                   static_cast<std::uint32_t>(b[at + 2]) << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
+        };
+        if (b.size() < 20 || word(0) != 0x46546C67 || word(16) != 0x4E4F534A || word(12) > b.size() - 20)
+            return nlohmann::json::value_t::discarded;
+        const auto begin = b.begin() + 20;
+        return nlohmann::json::parse(begin, begin + word(12), nullptr, false);
+    }
+
+    /// An extension the model cannot be read without would otherwise leave empty accessors or
+    /// textures behind and pack silently wrong; one that only restyles may pass.
+    void CheckExtension(const std::string& name) const {
+        if (name != "KHR_materials_unlit") Fail("needs the extension " + name + ", which is not read");
+    }
+
     void CheckUri(const std::string& uri) const {
         if (uri.rfind("data:", 0) == 0) return;
         const std::string path = UriDecoded(uri);
@@ -311,10 +338,7 @@ private:
     }
 
     void CheckUris() const {
-        // An extension the model cannot be read without (compressed geometry, say) would otherwise
-        // leave empty accessors behind and pack silently wrong; one that only restyles may pass.
-        for (const std::string& e : _model.extensionsRequired)
-            if (e != "KHR_materials_unlit") Fail("needs the extension " + e + ", which is not read");
+        for (const std::string& e : _model.extensionsRequired) CheckExtension(e);
         for (const auto& b : _model.buffers)
             if (!b.uri.empty()) CheckUri(b.uri);
         for (const auto& i : _model.images)
@@ -637,10 +661,10 @@ private:
             if (f.size() == 4) j["colors"] = {{"_Color", {f[0], f[1], f[2], f[3]}}};
             if (int t = m.pbrMetallicRoughness.baseColorTexture.index; t >= 0) {
                 if (t >= static_cast<int>(_model.textures.size())) Fail("names a texture it does not have");
-                const int source = _model.textures[static_cast<std::size_t>(t)].source;
-                if (source >= 0) {
+                const tinygltf::Texture& texture = _model.textures[static_cast<std::size_t>(t)];
+                if (texture.source >= 0) {
                     j["shader"] = "Unlit/Texture";
-                    j["textures"] = {{"_MainTex", {{"asset", ImageAsset(source)}}}};
+                    j["textures"] = {{"_MainTex", {{"asset", ImageAsset(texture.source, Sampling(texture.sampler))}}}};
                 }
             }
         }
@@ -649,22 +673,90 @@ private:
         return _materials[index] = _stem + "/" + name;
     }
 
-    std::string ImageAsset(int index) {
+    /// A glTF sampler in the names of the bundle; none is glTF's default, repeating and filtered as
+    /// the player sees fit (linear, blending mipmap levels).
+    TextureSampling Sampling(int index) const {
+        tinygltf::Sampler none;
+        if (index >= static_cast<int>(_model.samplers.size())) Fail("names a sampler it does not have");
+        const tinygltf::Sampler& s = index < 0 ? none : _model.samplers[static_cast<std::size_t>(index)];
+        auto wrap = [this](int mode) -> std::string {
+            switch (mode) {
+                case TINYGLTF_TEXTURE_WRAP_REPEAT:
+                    return "Repeat";
+                case TINYGLTF_TEXTURE_WRAP_MIRRORED_REPEAT:
+                    return "Mirror";
+                case TINYGLTF_TEXTURE_WRAP_CLAMP_TO_EDGE:
+                    return "Clamp";
+                default:
+                    Fail("has a sampler with the unknown wrap mode " + std::to_string(mode));
+            }
+        };
+        auto filter = [this](int mode, bool minifying) -> std::string {
+            if (mode == -1) return minifying ? "LinearMipmapLinear" : "Linear";
+            static const std::map<int, std::string> names = {
+                {TINYGLTF_TEXTURE_FILTER_NEAREST, "Nearest"},
+                {TINYGLTF_TEXTURE_FILTER_LINEAR, "Linear"},
+                {TINYGLTF_TEXTURE_FILTER_NEAREST_MIPMAP_NEAREST, "NearestMipmapNearest"},
+                {TINYGLTF_TEXTURE_FILTER_LINEAR_MIPMAP_NEAREST, "LinearMipmapNearest"},
+                {TINYGLTF_TEXTURE_FILTER_NEAREST_MIPMAP_LINEAR, "NearestMipmapLinear"},
+                {TINYGLTF_TEXTURE_FILTER_LINEAR_MIPMAP_LINEAR, "LinearMipmapLinear"}};
+            const auto it = names.find(mode);
+            if (it == names.end() || (!minifying && mode > TINYGLTF_TEXTURE_FILTER_LINEAR))  // mipmaps only shrink
+                Fail(std::string("has a sampler with the unknown ") + (minifying ? "minFilter " : "magFilter ") +
+                     std::to_string(mode));
+            return it->second;
+        };
+        return {wrap(s.wrapS), wrap(s.wrapT), filter(s.magFilter, false), filter(s.minFilter, true)};
+    }
+
+    /// The texture asset of an image sampled so. An image is packed once per way it is sampled;
+    /// an image file of the bundle is its own texture, sampled as the first model to claim it says.
+    std::string ImageAsset(int index, const TextureSampling& sampling) {
         if (index >= static_cast<int>(_model.images.size())) Fail("names an image it does not have");
-        if (auto it = _images.find(index); it != _images.end()) return it->second;
+        const auto key = std::make_pair(index, sampling);
+        if (auto it = _images.find(key); it != _images.end()) return it->second;
         const tinygltf::Image& image = _model.images[static_cast<std::size_t>(index)];
+        std::string imageName = Segment(image.name, "image" + std::to_string(index));
         if (!image.uri.empty() && image.uri.rfind("data:", 0) != 0) {
-            // An image file of the bundle is a texture asset of its own.
             const std::string path = BundleFiles::Normal(JoinDir(UriDecoded(image.uri)));
-            return _images[index] = ClassifySource(path).name;
+            auto [claim, fresh] = _claims.emplace(path, sampling);
+            if (fresh || claim->second == sampling) return _images[key] = ClassifySource(path).name;
+            imageName = Segment(path.substr(path.rfind('/') + 1, path.rfind('.') - path.rfind('/') - 1), imageName);
         }
         const auto& b = image.image;
         const bool png = b.size() >= 4 && b[0] == 0x89 && b[1] == 'P' && b[2] == 'N' && b[3] == 'G';
         const bool jpeg = b.size() >= 3 && b[0] == 0xff && b[1] == 0xd8 && b[2] == 0xff;
         if (!png && !jpeg) Fail("embeds an image that is neither PNG nor JPEG");
-        const std::string name = _names.Take(Segment(image.name, "image" + std::to_string(index)));
-        Emit(_stem + "/" + name + (png ? ".png" : ".jpg"), Tessel::Bytes(image.image.begin(), image.image.end()));
-        return _images[index] = _stem + "/" + name;
+        const std::string name = _names.Take(imageName);
+        const std::string path = _stem + "/" + name + (png ? ".png" : ".jpg");
+        Emit(path, Tessel::Bytes(image.image.begin(), image.image.end()));
+        _claims[path] = sampling;
+        return _images[key] = _stem + "/" + name;
+    }
+
+    /// Morph targets are not drawn: the base shape is packed, and the author hears what was left.
+    void WarnOfMorphs() {
+        std::vector<std::string> parts;
+        for (const tinygltf::Mesh& mesh : _model.meshes) {
+            std::size_t targets = 0;
+            for (const auto& prim : mesh.primitives) targets = std::max(targets, prim.targets.size());
+            if (targets)
+                parts.push_back("the mesh " +
+                                Segment(mesh.name, "mesh" + std::to_string(&mesh - _model.meshes.data())) + " has " +
+                                std::to_string(targets) + " morph target" + (targets > 1 ? "s" : ""));
+        }
+        for (std::size_t a = 0; a < _model.animations.size(); ++a) {
+            const auto& anim = _model.animations[a];
+            if (std::any_of(anim.channels.begin(), anim.channels.end(),
+                            [](const auto& ch) { return ch.target_path == "weights"; }))
+                parts.push_back("the clip " + Segment(anim.name, "clip" + std::to_string(a)) +
+                                " animates morph weights");
+        }
+        if (parts.empty()) return;
+        std::string reason;
+        for (const auto& p : parts) reason += (reason.empty() ? "" : ", ") + p;
+        reason += ": morph targets are not drawn, so they are left out and the base shape is packed";
+        (_notes ? *_notes : _ownNotes).warnings.push_back({_source.path, reason});
     }
 
     void WriteClips() {
@@ -760,9 +852,13 @@ private:
     std::vector<bool> _placed;
     UniqueNames _names;
     std::map<std::tuple<std::ptrdiff_t, std::size_t, int>, std::string> _meshes;
-    std::map<int, std::string> _materials, _images;
+    std::map<int, std::string> _materials;
+    std::map<std::pair<int, TextureSampling>, std::string> _images;
     std::vector<std::string> _clips;
     std::vector<SourceFile> _out;
+    ModelNotes* _notes;
+    ModelNotes _ownNotes;
+    std::map<std::string, TextureSampling>& _claims = _notes ? _notes->sampling : _ownNotes.sampling;
 };
 
 }  // namespace
@@ -772,14 +868,16 @@ Tessel::NavMeshBuildSource ModelTriangles(const SourceFile& model, const std::ve
     return Importer(model, all).Triangles(nodeAreas);
 }
 
-std::vector<SourceFile> ImportModels(std::vector<SourceFile> files) {
+std::vector<SourceFile> ImportModels(std::vector<SourceFile> files, ModelNotes* notes) {
+    ModelNotes own;  // one account of the images' claims for all the models
+    if (!notes) notes = &own;
     files = BakeNavMeshes(std::move(files));
     std::vector<SourceFile> made;
     std::set<std::string> consumed, models;
     for (const SourceFile& f : files)
         if (IsModel(f.path)) {
             models.insert(f.path);
-            auto out = Importer(f, files).Run(consumed);
+            auto out = Importer(f, files, notes).Run(consumed);
             std::move(out.begin(), out.end(), std::back_inserter(made));
         }
     if (models.empty()) return files;

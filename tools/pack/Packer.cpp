@@ -121,6 +121,7 @@ Bundles ProduceBundles(const std::vector<BundleFolder>& folders, const std::set<
         const Producer producer = FindProducer(b.kind);
         if (!producer) throw SourceError(b.marker.string(), "no bundles of the kind \"" + b.kind + "\" are made");
         for (ProducedBundle& p : producer(b)) {
+            for (const SourceWarning& w : p.packed.warnings) progress("warning: " + w.file + ": " + w.reason);
             if (generated.count(p.name))
                 throw SourceError(b.marker.string(), "the packer writes " + p.name + " itself");
             if (auto [it, fresh] = madeBy.emplace(p.name, &b); !fresh)

@@ -20,6 +20,9 @@ public:
     virtual ~AssetContext() = default;
     virtual const std::string& assetName() const = 0;
     virtual Bundle& bundle() const = 0;
+    /// How a texture asset is sampled, as its manifest entry says (docs/content.md); null when the
+    /// entry says nothing, as entries of bundles packed before samplers were carried never do.
+    virtual const Variant& sampler() const = 0;
     /// The asset that a stored reference names, as `expected` (a template's root or one of its
     /// components where a scene object or a component is expected): {"asset": name} in this bundle,
     /// {"bundle": other, "asset": name} in another bundle while that one is loaded. A reference

@@ -245,7 +245,7 @@ Object* Bundle::MakeIndex(std::size_t index, const AssetKind::Decoded* decoded) 
     ++makeDepth;
     Object* made = nullptr;
     try {
-        BundleContext context(*this, info.name);
+        BundleContext context(*this, info.name, &info.sampler);
         made = kind.make(own, context);
     } catch (const std::exception&) {
         slot.making = false;

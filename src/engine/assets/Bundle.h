@@ -120,9 +120,14 @@ private:
 /// Where the assets and scenes of a bundle are made: references resolve through the bundle.
 class BundleContext final : public AssetContext {
 public:
-    BundleContext(Bundle& bundle, const std::string& name) : _bundle(bundle), _name(name) {}
+    BundleContext(Bundle& bundle, const std::string& name, const Variant* sampler = nullptr)
+        : _bundle(bundle), _name(name), _sampler(sampler) {}
     const std::string& assetName() const override { return _name; }
     Bundle& bundle() const override { return _bundle; }
+    const Variant& sampler() const override {
+        static const Variant none;
+        return _sampler ? *_sampler : none;
+    }
     Object* ResolveAsset(const Variant& reference, const ClassInfo& expected) override {
         return _bundle.ResolveReference(reference, expected, _name);
     }
@@ -130,6 +135,7 @@ public:
 private:
     Bundle& _bundle;
     const std::string& _name;
+    const Variant* _sampler;
 };
 
 /// Publishes bundles and their requests.

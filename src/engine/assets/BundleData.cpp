@@ -128,8 +128,14 @@ std::shared_ptr<const BundleData> BundleData::Read(Bytes bytes, std::string sour
             throw DataError("the manifest names the entry " + entry + ", which the archive lacks");
     };
     for (const Variant& a : List(manifest, "assets")) {
-        BundleAssetInfo info{Text(a, "name", "an asset"), Text(a, "kind", "an asset"), Text(a, "entry", "an asset")};
+        BundleAssetInfo info{
+            Text(a, "name", "an asset"), Text(a, "kind", "an asset"), Text(a, "entry", "an asset"), {}};
         checkEntry(info.entry);
+        if (const Variant* sampler = a.Find("sampler")) {
+            if (sampler->type() != Variant::Type::Object)
+                throw DataError("the manifest gives the asset " + info.name + " a sampler that is no object");
+            info.sampler = *sampler;
+        }
         data->_assets.push_back(std::move(info));
     }
     for (const Variant& s : List(manifest, "scenes")) {

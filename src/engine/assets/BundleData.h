@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/foundation/Bytes.h"
+#include "engine/reflect/Variant.h"
 
 namespace Tessel {
 
@@ -13,6 +14,7 @@ struct BundleAssetInfo {
     std::string name;   // what LoadAsset takes: "UDriverLoadView", "x.LuaStart", "ui/icons"
     std::string kind;   // the registered reader: "TextAsset", "Template", "Texture"
     std::string entry;  // the archive entry that holds its bytes
+    Variant sampler;    // a texture's sampling, an object; null where the manifest gives none
 };
 
 struct BundleSceneInfo {

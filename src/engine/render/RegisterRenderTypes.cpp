@@ -50,7 +50,8 @@ void DescribeTextures(TypeRegistry& types) {
         .Value("Trilinear", FilterMode::Trilinear);
     types.Enum<TextureWrapMode>("Tessel.TextureWrapMode")
         .Value("Repeat", TextureWrapMode::Repeat)
-        .Value("Clamp", TextureWrapMode::Clamp);
+        .Value("Clamp", TextureWrapMode::Clamp)
+        .Value("Mirror", TextureWrapMode::Mirror);
     types.Class<Texture>("Tessel.Texture")
         .Base<Object>()
         .Property<&Texture::width>("width")

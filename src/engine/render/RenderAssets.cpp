@@ -1,7 +1,9 @@
 #include "engine/render/RenderAssets.h"
 
 #include <exception>
+#include <functional>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "engine/assets/Bundle.h"
@@ -58,6 +60,33 @@ Object* MakeMaterial(const Variant& json, AssetContext& context) {
     }
 }
 
+/// A texture's sampling from its manifest entry: {"wrapU": "Repeat", "wrapV": "Mirror", "magFilter":
+/// "Linear", "minFilter": "LinearMipmapLinear"}; what it leaves out stays as images start. Checked
+/// whole before anything is made.
+std::function<void(Texture&)> ReadSampler(const Variant& sampler) {
+    if (sampler.IsNull()) return [](Texture&) {};
+    auto pick = [&](const char* member, std::span<const char* const> names) {
+        const Variant* value = sampler.Find(member);
+        if (!value) return -1;
+        if (value->type() == Variant::Type::String)
+            for (std::size_t i = 0; i < names.size(); ++i)
+                if (value->AsString() == names[i]) return static_cast<int>(i);
+        throw DataError(std::string("a texture's sampler has an unknown ") + member + " " + value->Describe());
+    };
+    static constexpr const char* wraps[] = {"Repeat", "Clamp", "Mirror"};
+    static constexpr const char* filters[] = {
+        "Nearest",           "Linear", "NearestMipmapNearest", "LinearMipmapNearest", "NearestMipmapLinear",
+        "LinearMipmapLinear"};
+    const int u = pick("wrapU", wraps), v = pick("wrapV", wraps);
+    const int mag = pick("magFilter", std::span(filters, 2)), min = pick("minFilter", filters);
+    return [=](Texture& texture) {
+        if (u >= 0) texture.set_wrapModeU(static_cast<TextureWrapMode>(u));
+        if (v >= 0) texture.set_wrapModeV(static_cast<TextureWrapMode>(v));
+        if (mag >= 0) texture.set_magFilter(static_cast<TextureFilter>(mag));
+        if (min >= 0) texture.set_minFilter(static_cast<TextureFilter>(min));
+    };
+}
+
 /// A shader source: GLSL ES text, with the render queue on a line "//-- queue N" when it is not the
 /// geometry queue.
 struct ShaderSource {
@@ -96,8 +125,10 @@ void RegisterRenderAssetKinds() {
         "Texture",
         {[](Bytes bytes) -> AssetKind::Decoded { return std::make_shared<DecodedImage>(DecodeImage(bytes)); },
          [](const AssetKind::Decoded& decoded, AssetContext& context) -> Object* {
+             const auto sample = ReadSampler(context.sampler());
              auto* texture = Texture2D::FromPixels(*std::static_pointer_cast<DecodedImage>(decoded));
              texture->set_name(context.assetName());
+             sample(*texture);
              return texture;
          },
          64u << 20});

@@ -33,25 +33,82 @@ void FlipRows(std::vector<std::uint8_t>& rgba, std::int32_t width, std::int32_t 
 
 }  // namespace
 
+FilterMode Texture::filterMode() const {
+    if (_magFilter == TextureFilter::Nearest) return FilterMode::Point;
+    if (_minFilter == TextureFilter::NearestMipmapLinear || _minFilter == TextureFilter::LinearMipmapLinear)
+        return FilterMode::Trilinear;
+    return FilterMode::Bilinear;
+}
+
 void Texture::set_filterMode(FilterMode mode) {
-    _filterMode = mode;
+    _magFilter = mode == FilterMode::Point ? TextureFilter::Nearest : TextureFilter::Linear;
+    _minFilter = mode == FilterMode::Trilinear ? TextureFilter::LinearMipmapLinear : _magFilter;
     _samplingDirty = true;
 }
 
 void Texture::set_wrapMode(TextureWrapMode mode) {
-    _wrapMode = mode;
+    _wrapModeU = _wrapModeV = mode;
     _samplingDirty = true;
 }
 
-void Texture::ApplySampling(std::uint32_t handle) {
+void Texture::set_wrapModeU(TextureWrapMode mode) {
+    _wrapModeU = mode;
+    _samplingDirty = true;
+}
+
+void Texture::set_wrapModeV(TextureWrapMode mode) {
+    _wrapModeV = mode;
+    _samplingDirty = true;
+}
+
+void Texture::set_minFilter(TextureFilter filter) {
+    _minFilter = filter;
+    _samplingDirty = true;
+}
+
+void Texture::set_magFilter(TextureFilter filter) {
+    _magFilter = filter == TextureFilter::Nearest || filter == TextureFilter::NearestMipmapNearest ||
+                         filter == TextureFilter::NearestMipmapLinear
+                     ? TextureFilter::Nearest
+                     : TextureFilter::Linear;
+    _samplingDirty = true;
+}
+
+void Texture::ApplySampling(std::uint32_t handle, bool mipmapped) {
     if (!_samplingDirty || !handle) return;
     glBindTexture(GL_TEXTURE_2D, handle);
-    const GLint filter = _filterMode == FilterMode::Point ? GL_NEAREST : GL_LINEAR;
-    const GLint wrap = _wrapMode == TextureWrapMode::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    auto wrap = [](TextureWrapMode mode) -> GLint {
+        switch (mode) {
+            case TextureWrapMode::Repeat:
+                return GL_REPEAT;
+            case TextureWrapMode::Mirror:
+                return GL_MIRRORED_REPEAT;
+            case TextureWrapMode::Clamp:
+                break;
+        }
+        return GL_CLAMP_TO_EDGE;
+    };
+    auto filter = [mipmapped](TextureFilter f) -> GLint {
+        switch (f) {
+            case TextureFilter::Nearest:
+                return GL_NEAREST;
+            case TextureFilter::Linear:
+                return GL_LINEAR;
+            case TextureFilter::NearestMipmapNearest:
+                return mipmapped ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST;
+            case TextureFilter::LinearMipmapNearest:
+                return mipmapped ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR;
+            case TextureFilter::NearestMipmapLinear:
+                return mipmapped ? GL_NEAREST_MIPMAP_LINEAR : GL_NEAREST;
+            case TextureFilter::LinearMipmapLinear:
+                return mipmapped ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR;
+        }
+        return GL_LINEAR;
+    };
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter(_minFilter));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter(_magFilter));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap(_wrapModeU));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap(_wrapModeV));
     _samplingDirty = false;
 }
 
@@ -170,8 +227,14 @@ std::uint32_t Texture2D::Bind() {
         glBindTexture(GL_TEXTURE_2D, _handle);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, _width, _height, 0, GL_RGBA, GL_UNSIGNED_BYTE, _pixels.data());
         _dirty = false;
+        _mipmapsMade = false;
     }
-    ApplySampling(_handle);
+    if (WantsMipmaps() && !_mipmapsMade) {
+        glBindTexture(GL_TEXTURE_2D, _handle);
+        glGenerateMipmap(GL_TEXTURE_2D);
+        _mipmapsMade = _samplingDirty = true;
+    }
+    ApplySampling(_handle, _mipmapsMade);
     return _handle;
 }
 

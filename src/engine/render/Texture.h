@@ -13,27 +13,54 @@ struct DecodedImage;
 
 enum class TextureFormat : std::int32_t { Alpha8 = 1, RGB24 = 3, RGBA32 = 4, RGB565 = 7, RGBA4444 = 13, RGBAHalf = 17 };
 enum class FilterMode : std::int32_t { Point = 0, Bilinear = 1, Trilinear = 2 };
-enum class TextureWrapMode : std::int32_t { Repeat = 0, Clamp = 1 };
+/// Beyond 0..1 a coordinate repeats, mirrors every other repeat, or stays on the edge pixel.
+enum class TextureWrapMode : std::int32_t { Repeat = 0, Clamp = 1, Mirror = 2 };
+/// How pixels are picked when a texture is drawn larger (magnified: Nearest or Linear) or smaller
+/// (minified: any). The mipmap filters pick within the nearest level of halved copies, or blend the
+/// two nearest levels; those levels are made from the pixels when such a filter is first drawn.
+enum class TextureFilter : std::int32_t {
+    Nearest,
+    Linear,
+    NearestMipmapNearest,
+    LinearMipmapNearest,
+    NearestMipmapLinear,
+    LinearMipmapLinear
+};
 
-/// Something a material can sample. The GPU copy is made when it is first drawn.
+/// Something a material can sample. The GPU copy is made when it is first drawn. Sampling starts
+/// clamped and bilinear; `filterMode` and `wrapMode` set both filters and both directions at once.
 class Texture : public Object {
 public:
     std::int32_t width() const { return _width; }
     std::int32_t height() const { return _height; }
-    FilterMode filterMode() const { return _filterMode; }
+    /// Point when magnified by Nearest, Trilinear when minified by blending levels, else Bilinear.
+    FilterMode filterMode() const;
     void set_filterMode(FilterMode mode);
-    TextureWrapMode wrapMode() const { return _wrapMode; }
+    /// The horizontal (u) mode.
+    TextureWrapMode wrapMode() const { return _wrapModeU; }
     void set_wrapMode(TextureWrapMode mode);
+    TextureWrapMode wrapModeU() const { return _wrapModeU; }
+    void set_wrapModeU(TextureWrapMode mode);
+    TextureWrapMode wrapModeV() const { return _wrapModeV; }
+    void set_wrapModeV(TextureWrapMode mode);
+    TextureFilter minFilter() const { return _minFilter; }
+    void set_minFilter(TextureFilter filter);
+    TextureFilter magFilter() const { return _magFilter; }
+    /// Nearest or Linear; a mipmap filter magnifies as its own kind (LinearMipmap... as Linear).
+    void set_magFilter(TextureFilter filter);
     Vector2 texelSize() const { return {1.0f / static_cast<float>(_width), 1.0f / static_cast<float>(_height)}; }
 
     /// The GL name, made or brought up to date now; 0 without a graphics context.
     virtual std::uint32_t Bind() = 0;
 
 protected:
-    void ApplySampling(std::uint32_t handle);
+    /// Sets the bound texture's sampling when it changed. Without mipmap levels (`mipmapped`
+    /// false) a mipmap minifying filter falls back to the filter it picks with within a level.
+    void ApplySampling(std::uint32_t handle, bool mipmapped = false);
+    bool WantsMipmaps() const { return _minFilter != TextureFilter::Nearest && _minFilter != TextureFilter::Linear; }
     std::int32_t _width = 0, _height = 0;
-    FilterMode _filterMode = FilterMode::Bilinear;
-    TextureWrapMode _wrapMode = TextureWrapMode::Clamp;
+    TextureFilter _minFilter = TextureFilter::Linear, _magFilter = TextureFilter::Linear;
+    TextureWrapMode _wrapModeU = TextureWrapMode::Clamp, _wrapModeV = TextureWrapMode::Clamp;
     bool _samplingDirty = true;
 };
 
@@ -89,7 +116,7 @@ private:
     std::vector<std::uint8_t> _pixels;
     TextureFormat _format;
     std::uint32_t _handle = 0;
-    bool _mipChain, _dirty = true;
+    bool _mipChain, _dirty = true, _mipmapsMade = false;
 };
 
 }  // namespace Tessel

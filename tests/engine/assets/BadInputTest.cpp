@@ -68,6 +68,9 @@ TEST_F(BadInput, BrokenArchivesAndManifestsGiveAnErrorLineAndNoBundle) {
         {"entry missing", Zip({{"manifest.json", Manifest(entry)}})},
         {"asset without kind", Zip({{"manifest.json", Manifest(R"([{"name": "x", "entry": "x.txt"}])")}})},
         {"assets no list", Zip({{"manifest.json", Manifest(R"({"x": 1})")}})},
+        {"sampler no object",
+         Zip({{"manifest.json", Manifest(R"([{"name": "x", "kind": "Texture", "entry": "x.txt", "sampler": 5}])")},
+              {"x.txt", "x"}})},
         {"manifest too deep", Zip({{"manifest.json", Manifest(std::string(5000, '[') + std::string(5000, ']'))}})},
     };
     for (const auto& c : cases) {

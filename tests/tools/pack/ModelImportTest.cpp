@@ -36,9 +36,11 @@ TEST(ModelImport, WritesTheTreeMeshesMaterialsAndClips) {
 
     const auto mesh = Tessel::MeshFormat::Decode(data->ReadEntry("models/Walker/Strip.mesh"));
     ASSERT_EQ(mesh.vertices.size(), 6u);
-    EXPECT_EQ(mesh.vertices[1], Tessel::Vector3(-0.5f, 0, 0));                    // mirrored on x
-    EXPECT_EQ(mesh.triangles[1], 3u);                                             // and turned over: 0, 3, 1
-    EXPECT_EQ(mesh.bindposes[1].MultiplyPoint3x4({0, 1, 0}), Tessel::Vector3());  // the knee's bind pose
+    EXPECT_EQ(mesh.vertices[1], Tessel::Vector3(-0.5f, 0, 0));                           // mirrored on x
+    EXPECT_EQ(mesh.triangles[1], 3u);                                                    // and turned over: 0, 3, 1
+    ASSERT_EQ(mesh.bindposes.size(), 2u);                                                // one per joint
+    EXPECT_EQ(mesh.bindposes[0].MultiplyPoint3x4({0, 1, 0}), Tessel::Vector3(0, 1, 0));  // the hips'
+    EXPECT_EQ(mesh.bindposes[1].MultiplyPoint3x4({0, 1, 0}), Tessel::Vector3());         // the knee's
     EXPECT_EQ((mesh.boneIndices[5]), (std::array<std::uint16_t, 4>{1, 0, 0, 0}));
 
     const auto walk = nlohmann::json::parse(Tessel::AsText(data->ReadEntry("models/Walker/walk.clip.json")));
@@ -155,4 +157,144 @@ TEST(ModelImport, MaterialsTakeTheirTexturesFromEmbeddedImagesOrTheBundlesOwn) {
     } catch (const SourceError& e) {
         EXPECT_NE(e.reason().find("neither PNG nor JPEG"), std::string::npos) << e.reason();
     }
+}
+
+TEST(ModelImport, RefusesByNameTheExtensionsItCannotRead) {
+    auto require = [](WalkerModel& m, const char* name) {
+        m.gltf["extensionsUsed"].push_back(name);
+        m.gltf["extensionsRequired"].push_back(name);
+    };
+    const struct {
+        const char* what;
+        std::function<void(WalkerModel&)> spoil;
+        const char* reason;
+    } cases[] = {
+        {"compressed geometry",
+         [&](WalkerModel& m) {
+             require(m, "KHR_draco_mesh_compression");
+             // Its accessors have no views: the compressed view holds them all.
+             for (int a = 0; a < 4; ++a) m.gltf["accessors"][a].erase("bufferView");
+             m.gltf["meshes"][0]["primitives"][0]["extensions"] = {
+                 {"KHR_draco_mesh_compression",
+                  {{"bufferView", 0}, {"attributes", {{"POSITION", 0}, {"JOINTS_0", 1}, {"WEIGHTS_0", 2}}}}}};
+         },
+         "needs the extension KHR_draco_mesh_compression, which is not read"},
+        {"compressed textures",
+         [&](WalkerModel& m) {
+             require(m, "KHR_texture_basisu");
+             m.gltf["images"] = {{{"uri", "skin.ktx2"}, {"mimeType", "image/ktx2"}}};
+             m.gltf["textures"] = {{{"extensions", {{"KHR_texture_basisu", {{"source", 0}}}}}}};
+             m.gltf["materials"] = {{{"pbrMetallicRoughness", {{"baseColorTexture", {{"index", 0}}}}}}};
+             m.gltf["meshes"][0]["primitives"][0]["material"] = 0;
+         },
+         "needs the extension KHR_texture_basisu, which is not read"},
+        {"any other", [&](WalkerModel& m) { require(m, "EXT_meshopt_compression"); }, "EXT_meshopt_compression"},
+        {"a sparse accessor",
+         [](WalkerModel& m) {
+             m.gltf["accessors"][0]["sparse"] = {{"count", 1},
+                                                 {"indices", {{"bufferView", 1}, {"componentType", 5123}}},
+                                                 {"values", {{"bufferView", 0}}}};
+         },
+         "sparse accessor"},
+        {"a wrap mode glTF does not have",
+         [](WalkerModel& m) {
+             m.gltf["images"] = {{{"uri", "skin.png"}}};
+             m.gltf["samplers"] = {{{"wrapS", 10496}}};
+             m.gltf["textures"] = {{{"source", 0}, {"sampler", 0}}};
+             m.gltf["materials"] = {{{"pbrMetallicRoughness", {{"baseColorTexture", {{"index", 0}}}}}}};
+             m.gltf["meshes"][0]["primitives"][0]["material"] = 0;
+         },
+         "unknown wrap mode 10496"},
+        {"a mipmap filter to magnify",
+         [](WalkerModel& m) {
+             m.gltf["images"] = {{{"uri", "skin.png"}}};
+             m.gltf["samplers"] = {{{"magFilter", 9987}}};
+             m.gltf["textures"] = {{{"source", 0}, {"sampler", 0}}};
+             m.gltf["materials"] = {{{"pbrMetallicRoughness", {{"baseColorTexture", {{"index", 0}}}}}}};
+             m.gltf["meshes"][0]["primitives"][0]["material"] = 0;
+         },
+         "unknown magFilter 9987"},
+    };
+    for (const auto& c : cases)
+        for (const bool binary : {false, true}) {
+            WalkerModel model("Walker.bin");
+            c.spoil(model);
+            auto files = WithBuffer(model);
+            files.push_back({"models/skin.png", Bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'}});
+            if (binary) {
+                const auto glb = model.Glb();
+                files[0] = {"models/Walker.glb", Bytes(glb.begin(), glb.end())};
+            }
+            try {
+                PackBundle("m.ab", files);
+                ADD_FAILURE() << c.what << " was packed";
+            } catch (const SourceError& e) {
+                EXPECT_EQ(e.file(), binary ? "models/Walker.glb" : "models/Walker.gltf") << c.what;
+                EXPECT_NE(e.reason().find(c.reason), std::string::npos) << c.what << ": " << e.reason();
+            }
+        }
+}
+
+TEST(ModelImport, MorphTargetsAreLeftOutWithAWarningThatNamesTheModel) {
+    WalkerModel model("Walker.bin");
+    const PackedBundle plain = PackBundle("m.ab", WithBuffer(model));
+    EXPECT_TRUE(plain.warnings.empty());
+    // The strip's positions again, as one target, and a clip "smile" that weighs it in and out.
+    model.gltf["meshes"][0]["primitives"][0]["targets"] = {{{"POSITION", 0}}};
+    model.gltf["meshes"][0]["weights"] = {0.0};
+    model.gltf["animations"].push_back(
+        {{"name", "smile"},
+         {"samplers", {{{"input", 5}, {"output", 5}, {"interpolation", "LINEAR"}}}},
+         {"channels", {{{"sampler", 0}, {"target", {{"node", 0}, {"path", "weights"}}}}}}});
+    const PackedBundle packed = PackBundle("m.ab", WithBuffer(model));
+    ASSERT_EQ(packed.warnings.size(), 1u);
+    EXPECT_EQ(packed.warnings[0].file, "models/Walker.gltf");
+    EXPECT_EQ(packed.warnings[0].reason,
+              "the mesh Strip has 1 morph target, the clip smile animates morph weights: morph targets are not "
+              "drawn, so they are left out and the base shape is packed");
+    // The base shape is packed as it would be without them; the clips that move bones still play.
+    auto a = Tessel::BundleData::Read(plain.bytes, "m.ab"), b = Tessel::BundleData::Read(packed.bytes, "m.ab");
+    EXPECT_EQ(a->ReadEntry("models/Walker/Strip.mesh"), b->ReadEntry("models/Walker/Strip.mesh"));
+    EXPECT_EQ(a->ReadEntry("models/Walker/walk.clip.json"), b->ReadEntry("models/Walker/walk.clip.json"));
+}
+
+TEST(ModelImport, TexturesCarryTheirSamplersIntoTheManifest) {
+    const std::string dot =
+        "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==";
+    WalkerModel model("Walker.bin");
+    model.gltf["images"] = {{{"name", "dot"}, {"uri", "data:image/png;base64," + dot}}, {{"uri", "skin.png"}}};
+    model.gltf["samplers"] = {{{"wrapS", 10497}, {"wrapT", 33648}, {"magFilter", 9728}, {"minFilter", 9986}},
+                              {{"wrapS", 33071}, {"wrapT", 33071}}};
+    // The dot sampled once; the bundle's own image as glTF's default has it, then clamped.
+    model.gltf["textures"] = {{{"source", 0}, {"sampler", 0}}, {{"source", 1}}, {{"source", 1}, {"sampler", 1}}};
+    model.gltf["materials"] = nlohmann::json::array();
+    auto& primitives = model.gltf["meshes"][0]["primitives"];
+    for (int t = 0; t < 3; ++t) {
+        model.gltf["materials"].push_back(
+            {{"name", "m" + std::to_string(t)}, {"pbrMetallicRoughness", {{"baseColorTexture", {{"index", t}}}}}});
+        if (t > 0) primitives.push_back(primitives[0]);
+        primitives[t]["material"] = t;
+    }
+    auto files = WithBuffer(model);
+    files.push_back({"models/skin.png", Bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'}});
+    files.push_back({"models/plain.png", Bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'}});
+    auto data = Tessel::BundleData::Read(PackBundle("m.ab", files).bytes, "m.ab");
+    std::map<std::string, nlohmann::json> samplers;
+    for (const auto& a : data->assets())
+        if (a.kind == "Texture") {
+            auto& j = samplers[a.name];
+            if (!a.sampler.IsNull())
+                for (const auto& [member, value] : a.sampler.AsObject()) j[member] = value.AsString();
+        }
+    const auto sampler = [](const char* u, const char* v, const char* mag, const char* min) {
+        return nlohmann::json{{"wrapU", u}, {"wrapV", v}, {"magFilter", mag}, {"minFilter", min}};
+    };
+    EXPECT_EQ(samplers, (std::map<std::string, nlohmann::json>{
+                            {"models/Walker/dot", sampler("Repeat", "Mirror", "Nearest", "NearestMipmapLinear")},
+                            {"models/Walker/skin", sampler("Clamp", "Clamp", "Linear", "LinearMipmapLinear")},
+                            {"models/plain", nullptr},  // nothing samples it: drawn as images always were
+                            {"models/skin", sampler("Repeat", "Repeat", "Linear", "LinearMipmapLinear")},
+                        }));
+    const auto clamped = nlohmann::json::parse(Tessel::AsText(data->ReadEntry("models/Walker/m2.material.json")));
+    EXPECT_EQ(clamped["textures"]["_MainTex"]["asset"], "models/Walker/skin");  // a copy of its own
 }

@@ -12,6 +12,7 @@
 #include "pack/BundleWriter.h"
 #include "pack/Packer.h"
 #include "support/Scratch.h"
+#include "support/WalkerModel.h"
 #include "update/GameVersionEntryUtils.h"
 #include "update/ZipArchive.h"
 
@@ -296,4 +297,16 @@ TEST_F(Releases, ABadSourceNamesTheFileAndTheReason) {
     refused("out", scratch / "nowhere", "nowhere", "release before");
     scratch.Write("out/server/public/VeskBrookvale/mmo/DriverVersion.txt", "vesk.jar,abc\n");
     refused("next", scratch / "out", "DriverVersion.txt", "bad lines");
+}
+
+TEST_F(Releases, WhatAModelLosesIsReportedWithItsFile) {
+    VeskTest::WalkerModel face;
+    face.gltf["meshes"][0]["primitives"][0]["targets"] = {{{"POSITION", 0}}};
+    scratch.Write("src/Vesk/UI/common/Face.gltf", face.text());
+    Run("out");
+    const auto warning = std::find_if(progress.begin(), progress.end(),
+                                      [](const std::string& line) { return line.rfind("warning: ", 0) == 0; });
+    ASSERT_NE(warning, progress.end());
+    EXPECT_NE(warning->find("Vesk/UI/common/Face.gltf: the mesh Strip has 1 morph target"), std::string::npos)
+        << *warning;
 }
