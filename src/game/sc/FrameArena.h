@@ -14,7 +14,7 @@ namespace MMO::SC {
 /// the last object made in them has gone. Main thread only.
 class FrameArena {
 public:
-    static constexpr std::size_t kBlock = 64 * 1024;
+    static constexpr std::size_t kBlock = std::size_t{64} * 1024;
 
     void* Allocate(std::size_t size, std::size_t align) {
         std::size_t at = (_used + align - 1) / align * align;

@@ -339,7 +339,7 @@ void Zealot::Update(float deltaTime) {
     step.animator = animator;
     // The root's move marks its children: the body, the head and a mount (already in the cache here).
     const auto& below = root.children();
-    step.transforms = {&root, pad, below.size() > 0 ? below[0] : nullptr, below.size() > 1 ? below[1] : nullptr,
+    step.transforms = {&root, pad, !below.empty() ? below[0] : nullptr, below.size() > 1 ? below[1] : nullptr,
                        below.size() > 2 ? below[2] : nullptr};
     trail.Record(at, step);
 }
