@@ -156,7 +156,7 @@ double Fastest(const std::vector<double>& v) {
 /// The two crowds take turns, so that a change in the machine's load falls on both; every frame is
 /// timed on its own, and the figure is the large crowd's median frame over the small one's.
 int ScaleFigure() {
-    constexpr int rounds = 5, frames = 60;
+    constexpr int rounds = 9, frames = 60;  // enough frames for a median that a busy machine moves little
     std::vector<double> large, small;
     large.reserve(rounds * frames);  // the timings allocate nothing while frames run
     small.reserve(rounds * frames);
