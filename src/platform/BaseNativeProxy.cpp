@@ -36,6 +36,17 @@ std::shared_ptr<Tessel::ActivityHost> BaseNativeProxy::java() {
     return _java;
 }
 
+Tessel::Ref<BaseNativeProxy> BaseNativeProxy::Instance() {
+    if (_instance || !_instance.shell()) return _instance;
+    // Every operation works on the class-wide state, so any live bridge answers as the first did.
+    if (!_standIn) {
+        Tessel::SceneObject* keeper = Tessel::SceneObject::Create("BaseNativeProxy");
+        Tessel::SceneObject::DontDestroyOnLoad(keeper);
+        _standIn = keeper->AddComponent<BaseNativeProxy>();
+    }
+    return _standIn;
+}
+
 Tessel::Ref<BaseNativeProxy> BaseNativeProxy::Init(Tessel::SceneObject* callbackObject) {
     if (!callbackObject) throw Tessel::ArgumentError("Init needs a callback object");
     _instance = callbackObject->AddComponent<BaseNativeProxy>();

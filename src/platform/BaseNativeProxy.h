@@ -33,7 +33,10 @@ class BaseNativeProxy : public Tessel::Component {
 public:
     using ShowConfirmCallback = Tessel::Delegate<void()>;
 
-    static Tessel::Ref<BaseNativeProxy> Instance() { return _instance; }
+    /// The bridge that the last Init made, null before the first Init. Once that component has gone
+    /// with its object (the launcher's, at the hand-over), a stand-in on a kept-alive object of its
+    /// own answers instead, so that scripts reach the bridge through Instance for the whole run.
+    static Tessel::Ref<BaseNativeProxy> Instance();
     /// Adds a bridge to the callback object, makes it the instance and tells the layer the
     /// object's name ("setDefaultCallbackGameObj").
     static Tessel::Ref<BaseNativeProxy> Init(Tessel::SceneObject* callbackObject);
@@ -75,6 +78,7 @@ protected:
 
 private:
     static inline Tessel::Ref<BaseNativeProxy> _instance;
+    static inline Tessel::Ref<BaseNativeProxy> _standIn;
     static inline std::uint64_t _showConfirmCallbackId = 0;
     static inline std::map<std::uint64_t, std::pair<ShowConfirmCallback, ShowConfirmCallback>> _showConfirmCallbackDict;
     static inline std::shared_ptr<Tessel::ActivityHost> _java;

@@ -231,11 +231,10 @@ void CommonBG::CommonBGComponet::ResizeImg() {
 void DescribeCommonBG(Tessel::TypeRegistry& types) {
     Tessel::DescribeComponent<CommonBG::CommonBGComponet>(types, "Vesk.Plugins.UI.CommonBGComponet")
         .Base<Tessel::Component>();
-    // CoroutineInit stays native: a routine has no Lua form that a script could hold or start, and
-    // Init starts the same load for scripts.
     types.Class<CommonBG>("Vesk.Plugins.UI.CommonBG")
         .StaticProperty<&CommonBG::Instance>("Instance")
         .Method<&CommonBG::Init>("Init")
+        .Method<&CommonBG::CoroutineInit>("CoroutineInit")
         .Method<&CommonBG::Reload>("Reload")
         .Method<&CommonBG::Destroy>("Destroy")
         .Method<&CommonBG::AddBG>("AddBG")

@@ -3,15 +3,55 @@
 #include <lauxlib.h>
 #include <lua.h>
 
+#include <exception>
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <string>
+#include <string_view>
 
 #include "core/modules/LuaModule.h"
+#include "engine/device/InputScript.h"
 #include "engine/scene/FrameLoop.h"
 #include "engine/script/ScriptMachine.h"
 
 namespace Vesk::Player {
+
+namespace {
+
+/// Queues the events of one line of timed input given without its time; false with the reason on
+/// the Lua stack when the line is no device input.
+bool QueueLine(lua_State* L, std::string_view line) {
+    std::string refusal;
+    const std::size_t first = line.find_first_not_of(" \t");
+    if (line.find('\n') != std::string_view::npos)
+        refusal = "one line of input at a time";
+    else if (first != std::string_view::npos && line.substr(first).starts_with("message"))
+        refusal = "an activity message is no device input";
+    else
+        try {
+            Tessel::InputScript script("0 " + std::string(line));
+            if (script.size() == 1)
+                script.Feed(0);
+            else
+                refusal = "no input in \"" + std::string(line) + "\"";
+        } catch (const std::exception& e) {
+            refusal = e.what();
+        }
+    if (refusal.empty()) return true;
+    lua_pushstring(L, refusal.c_str());
+    return false;
+}
+
+/// hands(line), the file's argument. Nothing of C++ may be alive where Lua raises its error.
+int Hands(lua_State* L) {
+    std::size_t size = 0;
+    const char* text = luaL_checklstring(L, 1, &size);
+    if (!QueueLine(L, std::string_view(text, size))) return lua_error(L);
+    return 0;
+}
+
+}  // namespace
 
 ScriptRunner::~ScriptRunner() {
     if (auto env = _env.lock(); env && _thread >= 0) luaL_unref(env->state(), LUA_REGISTRYINDEX, _thread);
@@ -51,8 +91,13 @@ void ScriptRunner::Step() {
     lua_rawgeti(L, LUA_REGISTRYINDEX, _thread);
     lua_State* thread = lua_tothread(L, -1);
     lua_pop(L, 1);
-    int results = 0;
-    const int status = lua_resume(thread, L, 0, &results);
+    int results = 0, arguments = 0;
+    if (!_resumed) {
+        _resumed = true;
+        lua_pushcfunction(thread, Hands);
+        arguments = 1;
+    }
+    const int status = lua_resume(thread, L, arguments, &results);
     if (status == LUA_YIELD) {
         lua_pop(thread, results);
         return;

@@ -30,7 +30,8 @@ void CanvasDepth::SetDepth() {
         auto* canvas = sceneObject()->GetComponent<Tessel::Canvas>();
         if (!canvas) {
             canvas = sceneObject()->AddComponent<Tessel::Canvas>();
-            sceneObject()->AddComponent<Tessel::GraphicRaycaster>();
+            if (!sceneObject()->GetComponent<Tessel::GraphicRaycaster>())
+                sceneObject()->AddComponent<Tessel::GraphicRaycaster>();
         }
         canvas->overrideSorting = true;
         canvas->sortingOrder = _order;

@@ -28,6 +28,9 @@ TEST_F(ServedSample, AFirstStartPlaysAndASecondDownloadsNoResource) {
     Pack();
     const auto first = Play(R"lua(
         assert(Tessel.SceneObject.Find("URoot/Canvas"), "the start data brought no canvas")
+        -- What the interface needs to take pointers: an event system and the canvas's ray caster.
+        assert(Tessel.EventSystem.current, "the start data brought no event system")
+        assert(Tessel.SceneObject.Find("URoot/Canvas"):GetComponent("Tessel.GraphicRaycaster"), "no ray caster")
         assert(require("game.Game").started, "StartGame did not start the game")
         assert(not Tessel.SceneObject.Find("Driver"), "the launcher is still there")
         assert(Vesk.VeskEngine.Game.GameDefine.GAME_VERSION == "1.0.0.1")

@@ -191,3 +191,21 @@ TEST_F(Background, IsPublishedToScripts) {
     )");
     EXPECT_EQ(bg().count(), 0u);
 }
+
+TEST_F(Background, AScriptRunsTheLoadRoutineWhereItChooses) {
+    WritePicture("routine.ab", 4, 4, Color::green());
+    Vesk::Plugins::RegisterPlatformTypes(TypeRegistry::Instance());
+    ScriptMachine lua;
+    lua.Run(R"(
+        local bg = Vesk.Plugins.UI.CommonBG.Instance
+        load = bg:CoroutineInit("routine.ab")
+        assert(not load.started)
+        host = Tessel.SceneObject("host").transform
+        handle = host:StartRoutine(load)
+        assert(load.started)
+    )");
+    ASSERT_TRUE(RunFramesUntil(Settled));
+    ASSERT_NE(bg().texture(), nullptr);
+    EXPECT_EQ(bg().texture()->width(), 4);
+    EXPECT_TRUE(lua.Load("return load.done and not handle.running", "=test").Call<bool>());
+}

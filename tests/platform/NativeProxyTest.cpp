@@ -134,7 +134,7 @@ TEST_F(NativeProxy, ALaterBridgeAnswersDialogsOpenedThroughAnEarlierOne) {
     BaseNativeProxy::showConfirm("t", "m", "ok", "no",
                                  BaseNativeProxy::ShowConfirmCallback::FromLambda([&] { ++confirmed; }), {});
     Tessel::Object::DestroyImmediate(launcher);
-    EXPECT_FALSE(BaseNativeProxy::Instance());
+    EXPECT_TRUE(BaseNativeProxy::Instance());
     EXPECT_EQ(BaseNativeProxy::CommonCallNative("LogManager.hkAfterLoad", ""), "LogManager.hkAfterLoad=");
 
     auto* main = Tessel::SceneObject::Create("Main");
@@ -167,4 +167,37 @@ TEST_F(NativeProxy, ScriptsCallThroughTheInstanceAndGetTheirAnswers) {
         ADD_FAILURE() << e.what();
     }
     EXPECT_EQ(host->calls[3], "checkAppReady(/p,callback_checkAppReady)");
+}
+
+TEST_F(NativeProxy, AfterTheHandOverScriptsStillCallThroughTheInstance) {
+    Tessel::Activity::SetCurrent(host);
+    Tessel::ScriptMachine lua;
+    try {
+        lua.Run(R"(
+            local P = Vesk.Plugins.Utils.BaseNativeProxy
+            assert(P.Instance == nil, "no bridge before Init")
+            launcher = Tessel.SceneObject("Driver")
+            P.Init(launcher)
+            answered = nil
+            P.Instance:showConfirm("t", "m", "ok", "no", function() answered = "ok" end, nil)
+            Tessel.SceneObject.DestroyImmediate(launcher)
+        )",
+                "=launcher");
+        lua.Run(R"(
+            local P = Vesk.Plugins.Utils.BaseNativeProxy
+            local bridge = P.Instance
+            assert(bridge ~= nil and bridge == P.Instance, "one bridge for the rest of the run")
+            assert(bridge:CommonCallNative("LogManager.hkAfterLoad", "") == "LogManager.hkAfterLoad=")
+            bridge:showConfirm("t2", "m2", "ok", "no", nil, nil)
+            bridge:callback_showConfirm("1\n1")
+            assert(answered == "ok", tostring(answered))
+            bridge:exit()
+        )",
+                "=game");
+    } catch (const Tessel::LuaError& e) {
+        ADD_FAILURE() << e.what();
+    }
+    ASSERT_EQ(host->calls.size(), 5u);
+    EXPECT_EQ(host->calls[3], "showConfirm(t2,m2,ok,no,2)");
+    EXPECT_EQ(host->calls[4], "exit()");
 }

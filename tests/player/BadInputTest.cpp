@@ -53,6 +53,11 @@ constexpr const char* kMakers = R"lua(
         ["Tessel.AnimationClip"] = function() return probeClip end,
         ["MMO.Game.PathFinder.PathFinder"] = function() return MMO.Game.PathFinder.PathFinder.Instance end,
         ["Vesk.Plugins.UI.CommonBG"] = function() return Vesk.Plugins.UI.CommonBG.Instance end,
+        -- A load of a bundle that is not there: it fails quietly, as a routine of a script may.
+        ["Tessel.Routine"] = function() return Vesk.Plugins.UI.CommonBG.Instance:CoroutineInit("probe") end,
+        ["Tessel.RoutineHandle"] = function()
+            return Tessel.SceneObject("host").transform:StartRoutine(makers["Tessel.Routine"]())
+        end,
         ["Vesk.VeskEngine.Game.ShaderManager"] = function() return Vesk.VeskEngine.Game.ShaderManager.Instance end,
         ["Vesk.VeskEngine.UI.GameLoadingView"] = function() return Vesk.VeskEngine.UI.GameLoadingView.Instance end,
         ["Vesk.VeskEngine.UI.UIResLoadMgr"] = function() return Vesk.VeskEngine.UI.UIResLoadMgr.Instance end,

@@ -111,6 +111,25 @@ TEST_F(ModelSlot, AModelShowsInARawImageAndTurnsUnderADrag) {
     EXPECT_EQ(Probe(100, 50), behind);  // edge on to the camera: nothing shows
 }
 
+TEST_F(ModelSlot, OnTheGamesCameraCanvasADragTurnsTheModelHalfADegreeAPixel) {
+    UseGameCanvas({400, 200});
+    UIModel slot(2, nullptr, 0, 0, 64, 64, RenderTextureFormat::ARGB32);
+    SceneObject* square = Square(slot);
+    auto* raw = Make<RawImage>("Model", {200, 100}, {160, 160}, Color::white());  // (100, 50) on the screen
+    slot.SetRawImage(*raw);
+    auto* spin = raw->sceneObject()->AddComponent<USpinModel>();
+    spin->SetTarget(square->transform(), nullptr);
+    int clicks = 0;
+    spin->onClick = Delegate<void()>::FromLambda([&] { ++clicks; });
+    Frames(1);
+    Press(InputEvent::Kind::PointerDown, 100, 50);
+    Press(InputEvent::Kind::PointerUp, 102, 50);
+    EXPECT_EQ(clicks, 1);
+    Drag({65, 50}, {125, 50}, 6);  // 60 pixels right: 30 degrees back
+    EXPECT_EQ(clicks, 1);
+    EXPECT_NEAR(square->transform()->localEulerAngles().y, 330, 1e-3);
+}
+
 TEST_F(ModelSlot, ClicksIgnoreMovesRightOrUpAndTheCameraCirclesTheTarget) {
     auto* spin = SceneObject::Create("Spin")->AddComponent<USpinModel>();
     const struct {

@@ -101,6 +101,24 @@ TEST_F(PageScroll, FastSwipesTurnPagesAndShortOrSlowOnesGlideBack) {
     EXPECT_EQ(announced, (std::vector<std::int32_t>{1, 2, 3, 1, 5}));
 }
 
+TEST_F(PageScroll, OnTheGamesCameraCanvasASwipeTurnsThePageByTheFinger) {
+    UseGameCanvas();
+    pages->ResetPage(1, 5);
+    EXPECT_EQ(Shown(), Page(1));
+    Transform* content = pages->GetCurPageTrans()->parent();
+    const float start = content->localPosition().x;
+    Press(InputEvent::Kind::PointerDown, 150, 50);
+    for (float x = 140; x >= 90; x -= 10) Press(InputEvent::Kind::PointerMove, x, 50);
+    EXPECT_NEAR(content->localPosition().x, start - 60, 0.01f);  // with the finger
+    Press(InputEvent::Kind::PointerUp, 90, 50);
+    Settle();
+    EXPECT_EQ(pages->curPage(), 1);  // 60: glides back
+    Drag({150, 50}, {30, 50}, 12);
+    Settle();
+    EXPECT_EQ(pages->curPage(), 2);
+    EXPECT_EQ(Shown(), Page(2));
+}
+
 TEST_F(PageScroll, DraggingAWholePitchTurnsThePageDuringTheDrag) {
     pages->ResetPage(1, 5);
     Press(InputEvent::Kind::PointerDown, 170, 50);

@@ -82,6 +82,18 @@ TEST_F(SmoothScroll, AFlickFollowsTheFingerThenGlidesToAnItemAndNeverPastTheEnd)
     EXPECT_FLOAT_EQ(list->offset(), 1100);
 }
 
+TEST_F(SmoothScroll, OnTheGamesScaledCameraCanvasTheListFollowsTheFingerInItsUnits) {
+    UseGameCanvas({400, 200});  // a unit is half a pixel: the list's view is at (50, 25) on the screen
+    USmoothScrollView* list = List(true, 12);
+    Press(InputEvent::Kind::PointerDown, 50, 10);
+    Press(InputEvent::Kind::PointerMove, 50, 20);  // the drag begins here
+    Press(InputEvent::Kind::PointerMove, 50, 30);
+    EXPECT_NEAR(list->offset(), 20, 1e-3);       // 10 pixels are 20 units
+    Press(InputEvent::Kind::PointerUp, 50, 40);  // 40 units up in 2 frames: rate 12, as on a plain canvas
+    GlideOut(list);
+    EXPECT_NEAR(list->offset(), 800, 1e-3);
+}
+
 TEST_F(SmoothScroll, AFlickLeftMovesAHorizontalListToLaterItems) {
     USmoothScrollView* list = List(false, 12);
     Drag({140, 50}, {70, 50}, 3);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/canvas/CanvasFixture.h"
+#include "engine/canvas/Text.h"
+#include "engine/canvas/Widgets.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Clock.h"
 #include "engine/script/ScriptMachine.h"
@@ -120,6 +122,80 @@ TEST_F(Ui, ListenersGetTheirObjectAndAreFoundOrAdded) {
     Press(InputEvent::Kind::PointerUp, 100, 50);
     EXPECT_EQ(clicked, (std::vector<SceneObject*>{o}));
     EXPECT_EQ(triggerEntries, 0);
+}
+
+TEST_F(Ui, OnTheGamesCameraCanvasPressesReachButtonsListenersGoodsButtonsAndFields) {
+    // A unit is half a pixel: what stands at (100, 50) in the canvas is at (50, 25) on the screen.
+    UseGameCanvas({400, 200});
+    std::string log;
+    MakeButton(log);  // 80 x 40 units: 40 x 20 pixels
+    Press(InputEvent::Kind::PointerDown, 68, 34);
+    Press(InputEvent::Kind::PointerUp, 68, 34);
+    Frames(10);
+    EXPECT_EQ(log, "down up click ");
+    log.clear();
+    Press(InputEvent::Kind::PointerDown, 75, 25);  // beside it
+    Press(InputEvent::Kind::PointerUp, 75, 25);
+    Frames(10);
+    EXPECT_EQ(log, "");
+
+    auto* link = Make<Image>("Link", {300, 150}, {40, 40}, Color::white())->sceneObject();  // (150, 75)
+    UEventListener* listener = UEventListener::Get(link);
+    auto note = [&log](const char* what) {
+        return UEventListener::VoidDelegate::FromLambda([&log, what](SceneObject*) { log += what; });
+    };
+    listener->onEnter = note("enter ");
+    listener->onDown = note("down ");
+    listener->onUp = note("up ");
+    listener->onClick = note("click ");
+    listener->onExit = note("exit ");
+    Press(InputEvent::Kind::PointerDown, 155, 80);
+    Press(InputEvent::Kind::PointerUp, 155, 80);
+    Press(InputEvent::Kind::PointerDown, 20, 80);  // a press elsewhere: the pointer has left
+    Press(InputEvent::Kind::PointerUp, 20, 80);
+    EXPECT_EQ(log, "enter down up click exit ");
+
+    auto* slot = Make<Image>("Slot", {300, 50}, {80, 40}, Color::white())->sceneObject()->AddComponent<UGoodsButton>();
+    std::vector<Vector2> drags;
+    int clicks = 0;
+    slot->onClick = UGoodsButton::Callback::FromLambda([&] { ++clicks; });
+    const auto record = UGoodsButton::PositionCallback::FromLambda([&](Vector2 p) { drags.push_back(p); });
+    slot->onBeginDrag = slot->onDrag = slot->onEndDrag = record;
+    Press(InputEvent::Kind::PointerDown, 150, 25);
+    Press(InputEvent::Kind::PointerUp, 150, 25);
+    Frames(10);
+    EXPECT_EQ(clicks, 1);
+    Press(InputEvent::Kind::PointerDown, 140, 25);
+    Press(InputEvent::Kind::PointerMove, 160, 25);
+    Press(InputEvent::Kind::PointerMove, 170, 28);
+    Press(InputEvent::Kind::PointerUp, 170, 28);
+    // Screen positions, as the pointer gave them: begin and drag at the first move, then the next.
+    EXPECT_EQ(drags, (std::vector<Vector2>{{160, 25}, {160, 25}, {170, 28}, {170, 28}}));
+    EXPECT_FALSE(slot->isDraging);
+    Frames(10);
+    EXPECT_EQ(clicks, 1);  // a drag is no click
+
+    auto* box = Make<Image>("Field", {200, 170}, {200, 40}, Color::white());  // (100, 85)
+    auto* label = Make<Text>("Label", {100, 20}, {200, 40}, Color::black(), box->transform());
+    auto* field = box->sceneObject()->AddComponent<InputField>();
+    field->set_textComponent(label);
+    std::vector<std::string> ended;
+    field->onEndEdit->AddListener(Delegate<void(std::string)>::FromLambda([&](std::string t) { ended.push_back(t); }));
+    Press(InputEvent::Kind::PointerDown, 100, 85);
+    Press(InputEvent::Kind::PointerUp, 100, 85);
+    ASSERT_TRUE(field->isFocused());
+    InputEvent typed;
+    typed.kind = InputEvent::Kind::Text;
+    typed.name = "wasd r";
+    Input::Instance().Queue(typed);
+    Frames(1);
+    InputEvent enter;
+    enter.kind = InputEvent::Kind::KeyDown;
+    enter.name = "return";
+    Input::Instance().Queue(enter);
+    Frames(1);
+    EXPECT_EQ(ended, std::vector<std::string>{"wasd r"});
+    EXPECT_FALSE(Input::Instance().textInputActive());
 }
 
 TEST_F(Ui, CanvasDepthAppliesWhenTheOrderChanges) {

@@ -7,7 +7,9 @@
 #include <glm/gtx/matrix_decompose.hpp>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -285,9 +287,14 @@ private:
         const auto doc = Document(binary);
         if (!binary && (doc.is_discarded() || !doc.is_object())) Fail("not a glTF model: not a JSON object");
         if (doc.is_object()) {
-            if (auto it = doc.find("extensionsRequired"); it != doc.end() && it->is_array())
-                for (const auto& e : *it)
-                    if (e.is_string()) CheckExtension(e.get<std::string>());
+            if (auto it = doc.find("extensionsRequired"); it != doc.end()) {
+                // The reader skips a list it cannot read, and would then trip over what it needs.
+                if (!it->is_array() ||
+                    !std::all_of(it->begin(), it->end(), [](const auto& e) { return e.is_string(); }))
+                    Fail("has extensionsRequired that is not a list of names: " + it->dump());
+                for (const auto& e : *it) CheckExtension(e.get<std::string>());
+            }
+            CheckSamplerCodes(doc);
             for (const char* list : {"buffers", "images"})
                 if (auto it = doc.find(list); it != doc.end() && it->is_array())
                     for (const auto& item : *it)
@@ -318,6 +325,27 @@ private:
             return nlohmann::json::value_t::discarded;
         const auto begin = b.begin() + 20;
         return nlohmann::json::parse(begin, begin + word(12), nullptr, false);
+    }
+
+    /// The reader takes a sampler's code, or a texture's sampler, that is no whole number (a name, a
+    /// fraction, null, one past 32 bits) for one left out, and a sampler below 0 for none: the texture
+    /// would pack repeated and filtered as glTF's default, whatever the file says.
+    void CheckSamplerCodes(const nlohmann::json& doc) const {
+        auto whole = [](const nlohmann::json& v) {
+            return v.is_number_integer() && v.get<std::int64_t>() >= 0 && v.get<std::int64_t>() <= INT_MAX;
+        };
+        if (auto it = doc.find("samplers"); it != doc.end() && it->is_array())
+            for (const auto& sampler : *it)
+                if (sampler.is_object())
+                    for (const std::string member : {"wrapS", "wrapT", "magFilter", "minFilter"})
+                        if (auto m = sampler.find(member); m != sampler.end() && !whole(*m))
+                            Fail("has a sampler with the unknown " + (member[0] == 'w' ? "wrap mode" : member) + " " +
+                                 m->dump());
+        if (auto it = doc.find("textures"); it != doc.end() && it->is_array())
+            for (const auto& texture : *it)
+                if (texture.is_object())
+                    if (auto m = texture.find("sampler"); m != texture.end() && !whole(*m))
+                        Fail("names a sampler it does not have: " + m->dump());
     }
 
     /// An extension the model cannot be read without would otherwise leave empty accessors or

@@ -49,7 +49,20 @@ std::optional<Tessel::Bytes> LuaModule::LuaLoader(const std::string& luaModule) 
 }
 
 void LuaModule::RegisterLuaDll(Tessel::ScriptMachine& env) {
-    Vesk::VeskEngine::Utils::AddBuiltinLibraries(env);
+    env.AddModule("pbc", &Loadpbc);
+    env.AddModule("cjson", &LoadCjsonSafe);
+}
+
+int LuaModule::Loadpbc(lua_State* L) {
+    return Vesk::VeskEngine::Utils::OpenPbc(L);
+}
+
+int LuaModule::LoadCjsonSafe(lua_State* L) {
+    return Vesk::VeskEngine::Utils::OpenCjsonSafe(L);
+}
+
+int LuaModule::LoadLPEG(lua_State* L) {
+    return Vesk::VeskEngine::Utils::OpenLpeg(L);
 }
 
 void LuaModule::Init(OnInitFinished onInitFinished, ProcessBarUpdate processBarUpdate) {
@@ -251,7 +264,7 @@ void LuaModuleHelper::RegisterLPEG() {
     try {
         auto env = _luaEnv.lock();
         if (!env) throw Tessel::LuaError("the Lua environment is gone");
-        Vesk::VeskEngine::Utils::AddLpeg(*env);
+        env->AddModule("lpeg", &LuaModule::LoadLPEG);
     } catch (const std::exception& e) {
         LogError("RegisterLPEG failed {0}", e.what());
     }

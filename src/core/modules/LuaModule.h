@@ -11,6 +11,8 @@
 #include "engine/reflect/LuaFunction.h"
 #include "engine/scene/Routine.h"
 
+struct lua_State;
+
 namespace Tessel {
 class ScriptMachine;
 class TypeRegistry;
@@ -59,6 +61,11 @@ public:
     static std::optional<Tessel::Bytes> LuaLoader(const std::string& luaModule);
     /// Makes the protocol buffer ("pbc") and JSON ("cjson", the safe variant) libraries requirable.
     static void RegisterLuaDll(Tessel::ScriptMachine& env);
+    /// The openers that `require` runs for "pbc", "cjson" (the safe variant: its functions return
+    /// nil and a message instead of raising) and "lpeg"; each leaves the module and returns 1.
+    static int Loadpbc(lua_State* L);
+    static int LoadCjsonSafe(lua_State* L);
+    static int LoadLPEG(lua_State* L);
 
     /// The global table of the environment made last; none after a teardown.
     static Tessel::LuaTable CurEnvGlobal();

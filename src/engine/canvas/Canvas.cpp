@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/canvas/EventSystem.h"
 #include "engine/canvas/Graphic.h"
 #include "engine/canvas/ImmediateGui.h"
 #include "engine/canvas/Layout.h"
@@ -267,6 +268,9 @@ void Canvas::Install() {
 
 void Canvas::Awake() {
     if (!dynamic_cast<RectTransform*>(transform())) sceneObject()->AddComponent<RectTransform>();
+    // Every canvas takes pointers unless its ray caster is switched off: one that a script or a
+    // template makes works like one with a ray caster listed.
+    if (!sceneObject()->GetComponent<GraphicRaycaster>()) sceneObject()->AddComponent<GraphicRaycaster>();
 }
 void Canvas::OnEnable() {
     Enabled().push_back(this);

@@ -42,11 +42,18 @@ void EventSystem::OnDisable() {
 std::vector<RaycastResult> EventSystem::RaycastAll(Vector2 screenPoint) const {
     std::vector<RaycastResult> results;
     const auto drawn = Canvas::drawOrder();
+    std::vector<const Canvas*> cast;
     for (GraphicRaycaster* r : Object::FindObjectsOfType<GraphicRaycaster>()) {
         if (!r->isActiveAndEnabled()) continue;
+        // A canvas is cast once however many ray casters it has; one nested in another without
+        // sorting of its own is drawn, and so cast, by its root.
+        const auto* canvas = r->sceneObject()->GetComponent<Canvas>();
+        if (!canvas || std::find(cast.begin(), cast.end(), canvas) != cast.end()) continue;
+        if (!canvas->isRootCanvas() && !canvas->overrideSorting) continue;
+        cast.push_back(canvas);
         const std::size_t first = results.size();
         r->Raycast(screenPoint, results);
-        const auto at = std::find(drawn.begin(), drawn.end(), r->sceneObject()->GetComponent<Canvas>());
+        const auto at = std::find(drawn.begin(), drawn.end(), canvas);
         const auto rank = at == drawn.end() ? -1 : static_cast<std::int32_t>(at - drawn.begin());
         for (std::size_t i = first; i < results.size(); ++i) results[i].drawRank = rank;
     }

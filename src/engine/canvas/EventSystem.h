@@ -74,7 +74,9 @@ struct RaycastResult {
 };
 
 /// Finds the graphics of its canvas under a screen point (ray-cast targets only, each filter
-/// agreeing), front first.
+/// agreeing), front first. Every canvas gets one when it wakes, unless its object has one already;
+/// switching it off takes the canvas out of pointer hits. The graphics of a canvas nested without
+/// sorting of its own are its root's to find.
 class GraphicRaycaster : public Component {
 public:
     void Raycast(Vector2 screenPoint, std::vector<RaycastResult>& results);

@@ -13,6 +13,16 @@
 
 namespace Tessel {
 
+namespace {
+
+/// The camera through which a component's canvas meets the pointer: none for an overlay.
+Camera* EventCameraOf(const Component& c) {
+    const Canvas* canvas = c.sceneObject()->GetComponentInParent<Canvas>();
+    return canvas ? canvas->eventCamera() : nullptr;
+}
+
+}  // namespace
+
 // Toggle ------------------------------------------------------------------------------------------------
 
 void Toggle::set_isOn(bool on) {
@@ -109,10 +119,10 @@ void Slider::Show() {
 void Slider::FromPointer(Vector2 screen) {
     auto* rt = dynamic_cast<RectTransform*>(transform());
     if (!rt) return;
-    const Vector3 local = rt->InverseTransformPoint({screen.x, screen.y, rt->position().z});
+    const auto local = rt->ScreenPointToLocalPoint(screen, EventCameraOf(*this));
     const Rect r = rt->rect();
-    if (r.width <= 0) return;
-    set_normalizedValue(Mathf::Clamp01((local.x - r.x) / r.width));
+    if (!local || r.width <= 0) return;
+    set_normalizedValue(Mathf::Clamp01((local->x - r.x) / r.width));
 }
 
 void Slider::OnPointerDown(PointerEventData& e) {
@@ -162,18 +172,29 @@ void ScrollRect::MoveTo(Vector2 position) {
     onValueChanged->Invoke(normalizedPosition());
 }
 
+std::optional<Vector2> ScrollRect::PointerInContentSpace(Vector2 screen) const {
+    // The content moves in its parent's units, whatever the canvas's scale or camera.
+    const RectTransform* c = _content.Get();
+    const auto* space = c ? dynamic_cast<const RectTransform*>(c->parent()) : nullptr;
+    if (!space) space = viewport();
+    return space ? space->ScreenPointToLocalPoint(screen, EventCameraOf(*this)) : std::nullopt;
+}
+
 void ScrollRect::OnBeginDrag(PointerEventData& e) {
     if (!_content) return;
+    const auto pointer = PointerInContentSpace(e.pressPosition);
+    if (!pointer) return;
     _dragging = true;
     velocity = {};
     _startContent = _content->anchoredPosition();
-    _startPointer = e.pressPosition;
+    _startPointer = *pointer;
 }
 
 void ScrollRect::OnDrag(PointerEventData& e) {
     if (!_dragging || !_content) return;
-    const float scale = transform()->lossyScale().x > 0 ? transform()->lossyScale().x : 1.0f;
-    Vector2 target = _startContent + (e.position - _startPointer) / scale;
+    const auto pointer = PointerInContentSpace(e.position);
+    if (!pointer) return;
+    Vector2 target = _startContent + (*pointer - _startPointer);
     if (movementType == MovementType::Elastic) {
         // Beyond the edge the content follows the pointer less and less.
         const Vector2 over = Overflow(target);
@@ -276,18 +297,32 @@ void InputField::SelectAll() {
     Show();
 }
 
+namespace {
+/// The focused field, which has the keyboard: one at a time.
+InputField* keyboardOwner = nullptr;
+}  // namespace
+
 void InputField::ActivateInputField() {
     if (!interactable()) return;
+    // Another field that has the keyboard ends its edit first.
+    if (keyboardOwner && keyboardOwner != this) keyboardOwner->DeactivateInputField();
     _focused = true;
+    keyboardOwner = this;
     _caret = _anchor = static_cast<std::int32_t>(_chars.size());
     Input::Instance().set_textInputActive(true);
     Show();
 }
 
+void InputField::ReleaseKeyboard() {
+    if (keyboardOwner != this) return;
+    keyboardOwner = nullptr;
+    Input::Instance().set_textInputActive(false);
+}
+
 void InputField::DeactivateInputField() {
     if (!_focused) return;
     _focused = false;
-    Input::Instance().set_textInputActive(false);
+    ReleaseKeyboard();
     Show();
     onEndEdit->Invoke(_text);
 }
@@ -382,8 +417,18 @@ void InputField::Awake() {
 }
 
 void InputField::OnDisable() {
+    // Hidden, it gives the keyboard back.
+    if (_focused) ReleaseKeyboard();
     _focused = false;
     Show();
+}
+
+bool InputField::PressedElsewhere() const {
+    const auto* rt = dynamic_cast<const RectTransform*>(transform());
+    for (const Touch& t : Input::Instance().touches())
+        if (t.phase == TouchPhase::Began && !(rt && rt->ContainsScreenPoint(t.position, EventCameraOf(*this))))
+            return true;
+    return false;
 }
 
 void InputField::Erase(std::int32_t from, std::int32_t to) {
@@ -425,6 +470,8 @@ void InputField::Changed() {
 
 void InputField::Update() {
     if (!_focused) return;
+    // A press anywhere else ends the edit, as return does.
+    if (PressedElsewhere()) return DeactivateInputField();
     const Input& input = Input::Instance();
     const bool command = input.GetKey("left ctrl") || input.GetKey("right ctrl") || input.GetKey("left gui") ||
                          input.GetKey("right gui");

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/canvas/Button.h"
@@ -105,6 +106,8 @@ private:
     Vector2 Overflow(Vector2 position) const;
     void MoveTo(Vector2 position);
     Ref<RectTransform> _content, _viewport;
+    /// A screen point in the space that the content moves in; empty where it cannot be seen.
+    std::optional<Vector2> PointerInContentSpace(Vector2 screen) const;
     Vector2 _startContent, _startPointer;
     bool _dragging = false;
 };
@@ -118,8 +121,10 @@ enum class LineType : std::int32_t { SingleLine = 0, MultiLineSubmit = 1, MultiL
 /// the caret (over the selection), backspace and delete remove, left and right move the caret
 /// (with shift, the selection's end), return ends a single line, control (or command) with C
 /// copies the selection to the clipboard, read-only fields and password fields aside for the
-/// latter. The caret is a child object named after the field with " Input Caret". Positions count
-/// code points.
+/// latter. While focused it has the keyboard: typed text is wanted and keys steer nothing. One field
+/// has the keyboard at a time. A press outside it ends the edit as return does; hiding it gives the
+/// keyboard back without ending the edit. The caret is a child object named after the field with " Input Caret".
+/// Positions count code points.
 class InputField : public Selectable, public PointerClickHandler, public BeginDragHandler, public DragHandler {
 public:
     const std::string& text() const { return _text; }
@@ -162,6 +167,10 @@ private:
     friend struct CanvasFields;
     void SelectWordAt(std::int32_t position);
     void CopySelection() const;
+    /// Whether a pointer went down this frame outside the field.
+    bool PressedElsewhere() const;
+    /// Gives the keyboard back when this field has it.
+    void ReleaseKeyboard();
     void Insert(const std::u32string& typed);
     void Erase(std::int32_t from, std::int32_t to);
     void Changed();

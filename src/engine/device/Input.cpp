@@ -151,6 +151,8 @@ bool Input::GetMouseButtonUp(std::int32_t button) const {
 
 float Input::GetAxis(const std::string& name) const {
     if (auto it = _axes.find(name); it != _axes.end()) return it->second;
+    // Keys that type into a text field steer nothing meanwhile.
+    if (_textInput) return 0;
     auto key = [this](const char* a, const char* b) { return GetKey(a) || GetKey(b) ? 1.0f : 0.0f; };
     if (name == "Horizontal") return key("right", "d") - key("left", "a");
     if (name == "Vertical") return key("up", "w") - key("down", "s");
@@ -196,6 +198,7 @@ void DescribeInput(TypeRegistry& types) {
         .Function<[](const std::string& a) { return Input::Instance().GetAxis(a); }>("GetAxis")
         .Function<[](const std::string& a, float v) { Input::Instance().SetAxis(a, v); }>("SetAxis")
         .StaticProperty<[] { return Input::Instance().inputString(); }>("inputString")
+        .StaticProperty<[] { return Input::Instance().textInputActive(); }>("textInputActive")
         .StaticProperty<[] { return Input::Instance().acceleration(); }>("acceleration")
         .StaticProperty<[] { return Input::Instance().simulateMouseWithTouches; },
                         [](bool on) { Input::Instance().simulateMouseWithTouches = on; }>("simulateMouseWithTouches");

@@ -84,7 +84,7 @@ public:
     bool backPressed() const { return GetKeyDown("escape"); }
 
     /// A named axis in -1..1: the value set for it, else "Horizontal" and "Vertical" from the arrow
-    /// and the a, d, w, s keys.
+    /// and the a, d, w, s keys, which count for nothing while typed text is wanted.
     float GetAxis(const std::string& name) const;
     void SetAxis(const std::string& name, float value);
 

@@ -270,6 +270,10 @@ struct TypeName {
             return TypeRegistry::Instance().NameOf(typeid(T));
     }
 };
+template <>
+struct TypeName<Bytes> {
+    static std::string Get() { return "string"; }
+};
 template <class T>
 struct TypeName<std::optional<T>> {
     static std::string Get() { return NameOf<T>() + "?"; }
@@ -322,6 +326,68 @@ std::string CallSignature() {
     std::string out = "(" + JoinNames(params) + ")";
     if (!results.empty()) out += " -> " + JoinNames(results);
     return out;
+}
+
+// The described classes a member needs ----------------------------------------------------------------------
+template <class T>
+struct ClassesOf;
+
+/// Appends the classes that a parameter or result of type P crosses as.
+template <class P>
+void AddClassesOf(std::vector<std::type_index>& out) {
+    ClassesOf<std::remove_cvref_t<P>>::Add(out);
+}
+
+template <class T>
+struct ClassesOf {
+    static void Add([[maybe_unused]] std::vector<std::type_index>& out) {
+        if constexpr (std::is_void_v<T> || std::is_arithmetic_v<T> || std::is_enum_v<T> || IsConvertedClass<T> ||
+                      std::is_same_v<T, VarArgs> || std::is_same_v<T, lua_State*> || std::is_same_v<T, const char*>)
+            return;
+        else if constexpr (std::is_pointer_v<T>)
+            AddClassesOf<std::remove_pointer_t<T>>(out);
+        else if constexpr (std::is_base_of_v<Object, T> || requires { Stack<T>::describedClass; })
+            out.emplace_back(typeid(T));
+    }
+};
+template <class T>
+struct ClassesOf<std::optional<T>> {
+    static void Add(std::vector<std::type_index>& out) { AddClassesOf<T>(out); }
+};
+template <class T>
+struct ClassesOf<std::vector<T>> {
+    static void Add(std::vector<std::type_index>& out) { AddClassesOf<T>(out); }
+};
+template <class T, std::size_t N>
+struct ClassesOf<std::array<T, N>> {
+    static void Add(std::vector<std::type_index>& out) { AddClassesOf<T>(out); }
+};
+template <class T>
+struct ClassesOf<Ref<T>> {
+    static void Add(std::vector<std::type_index>& out) { AddClassesOf<T>(out); }
+};
+template <class T>
+struct ClassesOf<std::shared_ptr<T>> {
+    static void Add(std::vector<std::type_index>& out) { AddClassesOf<T>(out); }
+};
+template <class R, class... A>
+struct ClassesOf<Delegate<R(A...)>> {
+    static void Add(std::vector<std::type_index>& out) {
+        AddClassesOf<R>(out);
+        (AddClassesOf<A>(out), ...);
+    }
+};
+
+template <class R, class Args>
+void CallClasses(std::vector<std::type_index>& out) {
+    AddClassesOf<R>(out);
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+        (AddClassesOf<std::tuple_element_t<I, Args>>(out), ...);
+    }(std::make_index_sequence<std::tuple_size_v<Args>>{});
+}
+template <class V>
+void ValueClasses(std::vector<std::type_index>& out) {
+    AddClassesOf<V>(out);
 }
 
 // Thunks ---------------------------------------------------------------------------------------------------------
@@ -597,6 +663,19 @@ public:
         return *this;
     }
 
+    /// Names a further described class that T implements beside its base (an interface), so that
+    /// an object of T is taken where that class is asked for.
+    template <class I>
+    ClassBuilder& Interface() {
+        static_assert(std::is_base_of_v<I, T>);
+        const ClassInfo* info = TypeRegistry::Instance().Find<I>();
+        if (!info)
+            throw Error("the interface " + std::string(typeid(I).name()) + " of " + _info.fullName() +
+                        " is not described yet");
+        _info._interfaces.push_back({info, [](void* p) -> void* { return static_cast<I*>(static_cast<T*>(p)); }});
+        return *this;
+    }
+
     template <class... A>
     ClassBuilder& Constructor(Publish publish = Publish::Yes) {
         MemberInfo& m = Add("__call", MemberKind::Constructor, publish);
@@ -604,6 +683,7 @@ public:
         m.matches = &Lua::ConstructMatchThunk<T, A...>;
         m.arity = Lua::ParamList<std::tuple<A...>>::slots;
         m.signature = &Lua::CallSignature<T, std::tuple<A...>>;
+        m.classes = &Lua::CallClasses<void, std::tuple<A...>>;
         m.minTop = Lua::ParamList<std::tuple<A...>>::MinTop(2);
         m.maxTop = Lua::ParamList<std::tuple<A...>>::MaxTop(2);
         return *this;
@@ -618,6 +698,7 @@ public:
         m.matches = &Lua::MatchThunk<F, T, 2>;
         m.arity = Lua::ParamList<typename Traits::Args>::slots;
         m.signature = &Lua::CallSignature<typename Traits::Result, typename Traits::Args>;
+        m.classes = &Lua::CallClasses<typename Traits::Result, typename Traits::Args>;
         m.minTop = Lua::ParamList<typename Traits::Args>::MinTop(2);
         m.maxTop = Lua::ParamList<typename Traits::Args>::MaxTop(2);
         return *this;
@@ -632,6 +713,7 @@ public:
         m.matches = &Lua::MatchThunk<F, T, 1>;
         m.arity = Lua::ParamList<typename Traits::Args>::slots - (Traits::member ? 0 : 1);
         m.signature = &Lua::CallSignature < typename Traits::Result, typename Traits::Args, Traits::member ? 0 : 1 > ;
+        m.classes = &Lua::CallClasses<typename Traits::Result, typename Traits::Args>;
         m.minTop = Lua::ParamList<typename Traits::Args>::MinTop(Traits::member ? 2 : 1);
         m.maxTop = Lua::ParamList<typename Traits::Args>::MaxTop(Traits::member ? 2 : 1);
         if constexpr (Traits::member) {
@@ -657,6 +739,7 @@ public:
         m.matches = &Lua::MatchThunk<F, T, 1>;
         m.arity = Lua::ParamList<typename Traits::Args>::slots;
         m.signature = &Lua::CallSignature<typename Traits::Result, typename Traits::Args>;
+        m.classes = &Lua::CallClasses<typename Traits::Result, typename Traits::Args>;
         m.minTop = Lua::ParamList<typename Traits::Args>::MinTop(1);
         m.maxTop = Lua::ParamList<typename Traits::Args>::MaxTop(1);
         return *this;
@@ -668,6 +751,7 @@ public:
         MemberInfo& m = Add(std::move(name), MemberKind::Property, publish);
         m.get = &Lua::GetterThunk<G, T>;
         m.signature = &Lua::NameOf<typename Lua::FunctionTraits<decltype(G)>::Result>;
+        m.classes = &Lua::ValueClasses<typename Lua::FunctionTraits<decltype(G)>::Result>;
         if constexpr (!std::is_same_v<decltype(S), std::nullptr_t>) m.set = &Lua::SetterThunk<S, T>;
         return *this;
     }
@@ -678,6 +762,7 @@ public:
         MemberInfo& m = Add(std::move(name), MemberKind::StaticProperty, publish);
         m.get = &Lua::GetterThunk<G, void>;
         m.signature = &Lua::NameOf<typename Lua::FunctionTraits<decltype(G)>::Result>;
+        m.classes = &Lua::ValueClasses<typename Lua::FunctionTraits<decltype(G)>::Result>;
         if constexpr (!std::is_same_v<decltype(S), std::nullptr_t>) m.set = &Lua::SetterThunk<S, void>;
         return *this;
     }
@@ -690,6 +775,7 @@ public:
         MemberInfo& m = Add(std::move(name), MemberKind::Field, publish);
         m.get = &Lua::FieldGetThunk<M, T>;
         m.signature = &Lua::NameOf<V>;
+        m.classes = &Lua::ValueClasses<V>;
         if constexpr (!std::is_const_v<std::remove_reference_t<decltype(std::declval<T&>().*M)>>) {
             if constexpr (!Lua::IsContainer<V> || requires { typename V::allocator_type; })
                 m.set = &Lua::FieldSetThunk<M, T>;
@@ -711,6 +797,7 @@ public:
         MemberInfo& m = Add(std::move(name), MemberKind::StaticField, publish);
         m.get = &Lua::StaticFieldGetThunk<P>;
         m.signature = &Lua::NameOf<std::remove_pointer_t<decltype(P)>>;
+        m.classes = &Lua::ValueClasses<std::remove_pointer_t<decltype(P)>>;
         if constexpr (!std::is_const_v<std::remove_pointer_t<decltype(P)>>) m.set = &Lua::StaticFieldSetThunk<P>;
         return *this;
     }
@@ -721,6 +808,7 @@ public:
         MemberInfo& m = Add(std::move(name), MemberKind::StaticField, Publish::Yes);
         m.get = &Lua::StaticFieldGetThunk<P>;
         m.signature = &Lua::NameOf<std::remove_pointer_t<decltype(P)>>;
+        m.classes = &Lua::ValueClasses<std::remove_pointer_t<decltype(P)>>;
         return *this;
     }
 

@@ -326,6 +326,7 @@ void PushPointer(lua_State* L, T* p) {
 template <DescribedClass T>
     requires(!std::is_base_of_v<Object, T>)
 struct Stack<T> {
+    static constexpr bool describedClass = true;  // crosses as its class, which must be described
     static bool Is(lua_State* L, int i) {
         Handle* h = HandleAt(L, i);
         return h && h->type->IsA(ClassOf<T>());

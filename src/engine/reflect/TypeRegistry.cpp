@@ -14,6 +14,9 @@ ClassInfo::ClassInfo(std::string fullName, std::type_index type, ClassKind kind)
 bool ClassInfo::IsA(const ClassInfo& other) const {
     for (const ClassInfo* c = this; c; c = c->_base)
         if (c == &other) return true;
+    for (const ClassInfo* c = this; c; c = c->_base)
+        for (const Interface& i : c->_interfaces)
+            if (i.info->IsA(other)) return true;
     return false;
 }
 
@@ -33,9 +36,18 @@ const MemberInfo* ClassInfo::Find(std::string_view name) const {
 }
 
 void* ClassInfo::Upcast(void* self, const ClassInfo& target) const {
+    void* const original = self;
     for (const ClassInfo* c = this; c; c = c->_base) {
         if (c == &target) return self;
-        if (!c->toBase) return nullptr;
+        if (!c->toBase) break;
+        self = c->toBase(self);
+    }
+    // Not along the bases: through an interface of this class or of one of its bases.
+    self = original;
+    for (const ClassInfo* c = this; c; c = c->_base) {
+        for (const Interface& i : c->_interfaces)
+            if (void* p = i.info->Upcast(i.cast(self), target)) return p;
+        if (!c->toBase) break;
         self = c->toBase(self);
     }
     return nullptr;

@@ -48,6 +48,9 @@ struct MemberInfo {
     /// The member's form as scripts see it, "(integer, string?) -> boolean" or a value's type; for the
     /// reference of the scripting interface.
     std::string (*signature)() = nullptr;
+    /// Appends the types among its arguments and results (and theirs, for lists and callbacks) that
+    /// cross to scripts as described classes: the member can be called only when each is described.
+    void (*classes)(std::vector<std::type_index>& out) = nullptr;
 
     /// Messages by name: calls a method of no argument or of one simple argument.
     bool (*message)(void* self, const Variant* argument) = nullptr;
@@ -77,14 +80,20 @@ public:
     bool published() const { return _published; }
     std::uint32_t index() const { return _index; }
     const std::vector<MemberInfo>& members() const { return _members; }
+    /// Further described classes it implements beside its base (interfaces), with the cast to each.
+    struct Interface {
+        const ClassInfo* info;
+        void* (*cast)(void*);
+    };
+    const std::vector<Interface>& interfaces() const { return _interfaces; }
 
     bool IsA(const ClassInfo& other) const;
     /// Every member of that name, this class's first, then its bases'.
     std::vector<const MemberInfo*> FindAll(std::string_view name) const;
     const MemberInfo* Find(std::string_view name) const;
 
-    /// Converts a pointer to an object of this class into a pointer to its base `target`; null when
-    /// this class does not derive from it.
+    /// Converts a pointer to an object of this class into a pointer to its base or interface
+    /// `target`; null when this class does not derive from it.
     void* Upcast(void* self, const ClassInfo& target) const;
 
     /// Makes a new engine object of this class (components: through AddComponent), or null.
@@ -111,6 +120,7 @@ private:
     bool _published = true;
     std::uint32_t _index = 0;
     std::vector<MemberInfo> _members;
+    std::vector<Interface> _interfaces;
 };
 
 template <class T>

@@ -5,6 +5,7 @@
 #include "engine/scene/Console.h"
 #include "engine/scene/FrameLoop.h"
 #include "engine/scene/Random.h"
+#include "engine/scene/Routine.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
@@ -231,6 +232,18 @@ void DescribeScene(TypeRegistry& types) {
             return Object::IsAlive(Lua::Stack<Object*>::Get(args.L, args.first));
         }>("IsAlive");
 
+    // Routines reach scripts as values to hold, test, stop and start on a component. A routine
+    // stands for its shared state, so two values of one routine compare equal.
+    types.Class<Routine>("Tessel.Routine")
+        .Property<&Routine::started>("started")
+        .Property<&Routine::done>("done")
+        .Method<[](const Routine& r) { RoutineScheduler::Instance().Stop(r.state()); }>("Stop")
+        .Function<[](const Routine& a, const Routine& b) { return a == b; }>("__eq");
+    types.Class<RoutineHandle>("Tessel.RoutineHandle")
+        .Property<&RoutineHandle::running>("running")
+        .Method<[](const RoutineHandle& h) { RoutineScheduler::Instance().Stop(h.lock()); }>("Stop")
+        .Function<[](const RoutineHandle& a, const RoutineHandle& b) { return a == b; }>("__eq");
+
     types.Class<Component>("Tessel.Component")
         .Base<Object>()
         .Property<&Component::sceneObject>("sceneObject")
@@ -243,6 +256,9 @@ void DescribeScene(TypeRegistry& types) {
         .Method<[](Component& c, const std::string& m) { c.CancelInvoke(m); }>("CancelInvoke")
         .Method<[](Component& c) { return c.IsInvoking(); }>("IsInvoking")
         .Method<[](Component& c, const std::string& m) { return c.IsInvoking(m); }>("IsInvoking")
+        .Method<&Component::StartRoutine>("StartRoutine")
+        .Method<static_cast<void (Component::*)(const RoutineHandle&)>(&Component::StopRoutine)>("StopRoutine")
+        .Method<static_cast<void (Component::*)(const Routine&)>(&Component::StopRoutine)>("StopRoutine")
         .Method<&Component::StopAllRoutines>("StopAllRoutines");
 
     DescribeComponent<Transform>(types, "Tessel.Transform")

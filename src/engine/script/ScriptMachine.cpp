@@ -252,11 +252,14 @@ void PushNamespace(lua_State* L, const std::string& path) {
     while (start < path.size()) {
         std::size_t dot = path.find('.', start);
         std::string part = path.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
-        if (lua_getfield(L, -1, part.c_str()) != LUA_TTABLE) {
+        // Raw: a class table that holds a nested class raises on names it does not have.
+        lua_pushlstring(L, part.data(), part.size());
+        if (lua_rawget(L, -2) != LUA_TTABLE) {
             lua_pop(L, 1);
             lua_newtable(L);
-            lua_pushvalue(L, -1);
-            lua_setfield(L, -3, part.c_str());
+            lua_pushlstring(L, part.data(), part.size());
+            lua_pushvalue(L, -2);
+            lua_rawset(L, -4);
         }
         lua_remove(L, -2);
         if (dot == std::string::npos) break;
@@ -275,25 +278,25 @@ void PublishClassTable(lua_State* L, const ClassInfo& cls, const Flattened& f) {
         PushCallable(L, candidates);
         lua_setfield(L, -2, name.c_str());
     }
-    if (!f.staticGetters.empty() || !f.staticSetters.empty() || !f.constructors.empty()) {
-        auto* self = const_cast<ClassInfo*>(&cls);
-        lua_createtable(L, 0, 4);
-        PushMemberTable(L, f.staticGetters);
-        PushMemberTable(L, f.staticSetters);
-        lua_pushlightuserdata(L, self);
-        lua_pushcclosure(L, &StaticIndex, 3);
-        lua_setfield(L, -2, "__index");
-        PushMemberTable(L, f.staticSetters);
-        PushMemberTable(L, f.staticGetters);
-        lua_pushlightuserdata(L, self);
-        lua_pushcclosure(L, &NewIndex, 3);
-        lua_setfield(L, -2, "__newindex");
-        if (auto it = f.constructors.find("__call"); it != f.constructors.end()) {
-            PushCallable(L, it->second);
-            lua_setfield(L, -2, "__call");
-        }
-        lua_setmetatable(L, -2);
+    // Every class table has the metatable, so that a name the class does not have raises, as it
+    // does on the class's objects; its functions, constants and nested classes are plain fields.
+    auto* self = const_cast<ClassInfo*>(&cls);
+    lua_createtable(L, 0, 4);
+    PushMemberTable(L, f.staticGetters);
+    PushMemberTable(L, f.staticSetters);
+    lua_pushlightuserdata(L, self);
+    lua_pushcclosure(L, &StaticIndex, 3);
+    lua_setfield(L, -2, "__index");
+    PushMemberTable(L, f.staticSetters);
+    PushMemberTable(L, f.staticGetters);
+    lua_pushlightuserdata(L, self);
+    lua_pushcclosure(L, &NewIndex, 3);
+    lua_setfield(L, -2, "__newindex");
+    if (auto it = f.constructors.find("__call"); it != f.constructors.end()) {
+        PushCallable(L, it->second);
+        lua_setfield(L, -2, "__call");
     }
+    lua_setmetatable(L, -2);
     lua_pop(L, 1);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/canvas/Canvas.h"
 #include "engine/canvas/Layout.h"
 #include "engine/canvas/RectTransform.h"
 #include "engine/foundation/Numeric.h"
@@ -96,10 +97,18 @@ void USmoothScrollView::StartScroll(float startPos, float rate) {
     mFinalPos = movingDirection && F > L ? L : !movingDirection && F < 0 ? 0 : F;
 }
 
+Tessel::Vector2 USmoothScrollView::PointerAt(Tessel::Vector2 screen) const {
+    // In the units the content moves in: the canvas's scale and camera taken out.
+    const auto* space = content ? dynamic_cast<const Tessel::RectTransform*>(content->parent()) : nullptr;
+    if (!space) return screen;
+    const Tessel::Canvas* canvas = sceneObject()->GetComponentInParent<Tessel::Canvas>();
+    return space->ScreenPointToLocalPoint(screen, canvas ? canvas->eventCamera() : nullptr).value_or(screen);
+}
+
 void USmoothScrollView::OnBeginDrag(Tessel::PointerEventData& e) {
     pressed = true;
     mBeginDragTime = Now();
-    startDragPos = e.position;
+    startDragPos = PointerAt(e.position);
     if (content) startDragInitPos = content->localPosition();
 }
 
@@ -107,17 +116,19 @@ void USmoothScrollView::OnDrag(Tessel::PointerEventData& e) {
     pressed = true;
     if (!content) return;
     Tessel::Vector3 p = content->localPosition();
+    const Tessel::Vector2 at = PointerAt(e.position);
     if (vertical)
-        p.y = startDragInitPos.y + (e.position.y - startDragPos.y);
+        p.y = startDragInitPos.y + (at.y - startDragPos.y);
     else
-        p.x = startDragInitPos.x + (e.position.x - startDragPos.x);
+        p.x = startDragInitPos.x + (at.x - startDragPos.x);
     content->set_localPosition(p);
 }
 
 void USmoothScrollView::OnEndDrag(Tessel::PointerEventData& e) {
     pressed = false;
     mDragTime = (Now() - mBeginDragTime) * rateRate;
-    const float travel = vertical ? e.position.y - startDragPos.y : startDragPos.x - e.position.x;
+    const Tessel::Vector2 at = PointerAt(e.position);
+    const float travel = vertical ? at.y - startDragPos.y : startDragPos.x - at.x;
     if (mDragTime <= 0) return;  // a release in the frame of the press has no speed
     StartScroll(offset(), travel / mDragTime);
 }

@@ -62,6 +62,8 @@ private:
     /// Largest offset: content length less view length along the axis.
     float Range() const;
     float Curve(double t) const;
+    /// A pointer's screen point in the space of the content's parent.
+    Tessel::Vector2 PointerAt(Tessel::Vector2 screen) const;
 
     float contentInitPos = 0;
     float _itemSize = 0;

@@ -213,6 +213,7 @@ void DescribeDuckResult(Tessel::TypeRegistry& types) {
     using S = SmallDuck;
     types.Class<S>("Vesk.VeskEngine.Game.SmallDuck")
         .Base<ILen>()
+        .Interface<ILoad>()
         .Method<&S::SetInfo>("SetInfo")
         .Method<&S::ReadyToWork>("ReadyToWork")
         .Method<&S::GetLen>("GetLen")

@@ -2,7 +2,7 @@
 
 #include <cctype>
 #include <cmath>
-#include <limits>
+#include <unordered_map>
 
 #include "engine/canvas/Canvas.h"
 #include "engine/canvas/Graphic.h"
@@ -20,15 +20,35 @@ namespace {
 
 constexpr std::int32_t StickLayer = 2;  // "Ignore Raycast": not interface to the touch manager
 
-/// The input's name of a key code: the character itself for the printable ones, lower case.
+/// The input's name of a key code, empty for a code that names no key. Printable characters are
+/// their own codes (letters in lower case); the keys without a character have the codes below.
 std::string KeyName(std::int32_t code) {
-    if (code < 32 || code > 126) return {};
+    static const std::unordered_map<std::int32_t, std::string> named = [] {
+        std::unordered_map<std::int32_t, std::string> m{
+            {8, "backspace"},    {9, "tab"},           {13, "return"},        {19, "pause"},       {27, "escape"},
+            {32, "space"},       {127, "delete"},      {266, "keypad ."},     {267, "keypad /"},   {268, "keypad *"},
+            {269, "keypad -"},   {270, "keypad +"},    {271, "keypad enter"}, {272, "keypad ="},   {273, "up"},
+            {274, "down"},       {275, "right"},       {276, "left"},         {277, "insert"},     {278, "home"},
+            {279, "end"},        {280, "pageup"},      {281, "pagedown"},     {300, "numlock"},    {301, "capslock"},
+            {302, "scrolllock"}, {303, "right shift"}, {304, "left shift"},   {305, "right ctrl"}, {306, "left ctrl"},
+            {307, "right alt"},  {308, "left alt"},
+        };
+        for (std::int32_t i = 0; i <= 9; ++i) m[256 + i] = "keypad " + std::to_string(i);
+        for (std::int32_t i = 1; i <= 15; ++i) m[281 + i] = "f" + std::to_string(i);
+        return m;
+    }();
+    if (const auto it = named.find(code); it != named.end()) return it->second;
+    if (code < 33 || code > 126) return {};
     return std::string(1, static_cast<char>(std::tolower(code)));
 }
 
+/// Whether the key of a code is held. While a text field has the keyboard, keys type and steer
+/// nothing.
 bool Held(std::int32_t code) {
+    const Input& input = Input::Instance();
+    if (input.textInputActive()) return false;
     const std::string name = KeyName(code);
-    return !name.empty() && Input::Instance().GetKey(name);
+    return !name.empty() && input.GetKey(name);
 }
 
 template <class G>
@@ -86,23 +106,13 @@ void DuckStick::ShowArea(bool shown) {
 
 Camera* DuckStick::EventCamera() const {
     const Canvas* canvas = myCanvas.Get();
-    return canvas ? canvas->rootCanvas()->worldCamera() : nullptr;
+    return canvas ? canvas->eventCamera() : nullptr;
 }
 
-Vector2 DuckStick::LocalPoint(const RectTransform& rt, Vector2 screenPoint) const {
-    const Canvas* canvas = myCanvas.Get();
-    Camera* camera = EventCamera();
-    Vector3 world{screenPoint.x, screenPoint.y, rt.position().z};
-    // A screen canvas lies in the screen's pixels; a world canvas is reached by a ray from its camera.
-    if (canvas && camera && canvas->rootCanvas()->renderMode == RenderMode::WorldSpace) {
-        const Ray ray = camera->ScreenPointToRay({screenPoint.x, screenPoint.y, 0});
-        const Vector3 normal = rt.forward();
-        const float facing = Vector3::Dot(ray.direction, normal);
-        if (std::abs(facing) < 1e-6f) return {std::numeric_limits<float>::infinity(), 0};
-        world = ray.GetPoint(Vector3::Dot(rt.position() - ray.origin, normal) / facing);
-    }
-    const Vector3 local = rt.InverseTransformPoint(world);
-    return {local.x, local.y};
+std::optional<Vector2> DuckStick::LocalPoint(const RectTransform& rt, Vector2 screenPoint) const {
+    // The canvas's own camera takes the point onto the rectangle's plane: none for an overlay, the
+    // interface camera for a camera or a world canvas. Empty where the plane is out of sight.
+    return rt.ScreenPointToLocalPoint(screenPoint, EventCamera());
 }
 
 void DuckStick::set_bgSize(float v) {
@@ -148,7 +158,9 @@ Vector2 DuckStick::stick() const {
 
 bool DuckStick::Contains(Vector2 screenPoint) {
     const RectTransform* area = goRt.Get();
-    return area && area->rect().Contains(LocalPoint(*area, screenPoint));
+    if (!area) return false;
+    const auto local = LocalPoint(*area, screenPoint);
+    return local && area->rect().Contains(*local);
 }
 
 bool DuckStick::CanDuck(const DuckFinger& finger) {
@@ -169,7 +181,7 @@ void DuckStick::PrepareStick(Vector2 p) {
     switch (stickType) {
         case StickType::Dynamic:
             if (keyUse) return;
-            stickRt->set_anchoredPosition(LocalPoint(*goRt, p));
+            if (const auto local = LocalPoint(*goRt, p)) stickRt->set_anchoredPosition(*local);
             ShowArea(true);
             thumbRt->set_anchoredPosition({});
             break;
@@ -188,7 +200,9 @@ void DuckStick::OnTouch(const DuckFinger& finger) {
 }
 
 void DuckStick::UpdateThumb(Vector2 p) {
-    Vector2 q = LocalPoint(*stickRt, p);
+    const auto local = LocalPoint(*stickRt, p);
+    if (!local) return;
+    Vector2 q = *local;
     if (q.magnitude() > thumbRadius) q = q.normalized() * thumbRadius;
     thumbRt->set_anchoredPosition(q);
 }

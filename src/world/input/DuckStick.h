@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/foundation/Delegate.h"
@@ -110,7 +111,7 @@ private:
     void _TotalEnd();
     void ShowArea(bool shown);
     /// A screen point in `rt`'s own space, through the canvas's camera where it has one.
-    Tessel::Vector2 LocalPoint(const Tessel::RectTransform& rt, Tessel::Vector2 screenPoint) const;
+    std::optional<Tessel::Vector2> LocalPoint(const Tessel::RectTransform& rt, Tessel::Vector2 screenPoint) const;
     Tessel::Camera* EventCamera() const;
 };
 

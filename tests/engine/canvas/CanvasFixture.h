@@ -13,6 +13,7 @@
 #include "engine/device/Display.h"
 #include "engine/device/Input.h"
 #include "engine/device/RegisterDeviceTypes.h"
+#include "engine/render/Camera.h"
 #include "engine/render/RegisterRenderTypes.h"
 #include "engine/render/RenderPipeline.h"
 #include "engine/render/RenderTexture.h"
@@ -60,6 +61,25 @@ struct CanvasFixture : ::testing::Test {
         auto* g = o->AddComponent<G>();
         g->set_color(color);
         return g;
+    }
+
+    /// Makes the canvas one like the game's: a camera canvas that an orthographic interface camera
+    /// draws, 100 in front of it, with `reference` units scaled to the screen (the screen's own
+    /// size by default, so that a unit is a pixel).
+    Camera* UseGameCanvas(Vector2 reference = {200, 100}) {
+        auto* eye = SceneObject::Create("UICamera");
+        auto* camera = eye->AddComponent<Camera>();
+        camera->orthographic = true;
+        camera->depth = 1;
+        camera->backgroundColor = Color::black();
+        canvas->renderMode = RenderMode::ScreenSpaceCamera;
+        canvas->set_worldCamera(camera);
+        canvas->planeDistance = 100;
+        auto* scaler = canvas->sceneObject()->AddComponent<CanvasScaler>();
+        scaler->uiScaleMode = ScaleMode::ScaleWithScreenSize;
+        scaler->referenceResolution = reference;
+        FrameLoop::Instance().RunFrame();
+        return camera;
     }
 
     static Rgba Probe(int x, int y) {

@@ -434,3 +434,42 @@ TEST_F(CanvasFixture, ScreenPointsFallInRectanglesAndMapToTheirLocalPoints) {
     )",
             "=test");
 }
+
+TEST_F(CanvasFixture, EveryCanvasTakesPointersThroughARayCasterOfItsOwn) {
+    // A canvas that a script makes, with nothing but the canvas, on a camera like the game's.
+    auto* eye = SceneObject::Create("UICamera");
+    auto* camera = eye->AddComponent<Camera>();
+    camera->orthographic = true;
+    auto* made = SceneObject::Create("Made");
+    auto* other = made->AddComponent<Canvas>();
+    other->renderMode = RenderMode::ScreenSpaceCamera;
+    other->set_worldCamera(camera);
+    ASSERT_EQ(made->GetComponents<GraphicRaycaster>().size(), 1u);
+    auto* button = Make<Image>("Button", {60, 50}, {40, 40}, Color::white(), other->transform());
+    auto* counter = button->sceneObject()->AddComponent<Counter>();
+    // A canvas nested in it without sorting of its own is found once, through its root.
+    auto* nested = Make<Image>("Nested", {140, 50}, {40, 40}, Color::white(), other->transform());
+    nested->sceneObject()->AddComponent<Canvas>();
+    Make<Image>("Inner", {20, 20}, {20, 20}, Color::white(), nested->transform());
+    DrawFrame();
+    Press(InputEvent::Kind::PointerDown, 60, 50);
+    Press(InputEvent::Kind::PointerUp, 60, 50);
+    EXPECT_EQ(counter->log, "down up click ");
+    std::vector<std::string> names;
+    for (const auto& h : EventSystem::current()->RaycastAll({140, 50})) names.push_back(h.sceneObject->name());
+    EXPECT_EQ(names, (std::vector<std::string>{"Inner", "Nested"}));
+
+    // A copy keeps its one ray caster; one switched off lets the pointer through.
+    auto* lone = SceneObject::Create("Lone");
+    lone->AddComponent<Canvas>();
+    auto* copy = SceneObject::Instantiate(lone);
+    EXPECT_EQ(copy->GetComponents<GraphicRaycaster>().size(), 1u);
+    Object::DestroyImmediate(copy);
+    Object::DestroyImmediate(lone);
+    made->GetComponent<GraphicRaycaster>()->set_enabled(false);
+    counter->log.clear();
+    Press(InputEvent::Kind::PointerDown, 60, 50);
+    Press(InputEvent::Kind::PointerUp, 60, 50);
+    EXPECT_EQ(counter->log, "");
+    EXPECT_TRUE(EventSystem::current()->RaycastAll({140, 50}).empty());
+}

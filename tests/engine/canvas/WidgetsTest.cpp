@@ -126,6 +126,30 @@ TEST_F(CanvasFixture, ScrollViewsDragTheirContentAndKeepItInView) {
     EXPECT_NEAR(crt->anchoredPosition().y, 0, 0.5f);
 }
 
+TEST_F(CanvasFixture, OnTheGamesCameraCanvasSlidersAndScrollViewsFollowThePointerInItsUnits) {
+    UseGameCanvas({400, 200});                                                  // a unit is half a pixel
+    auto* back = Make<Image>("Slider", {200, 100}, {200, 40}, Color::white());  // 100 pixels about (100, 50)
+    auto* slider = back->sceneObject()->AddComponent<Slider>();
+    slider->maxValue = 10;
+    auto* view = Make<Image>("View", {200, 170}, {200, 40}, Color::white());  // 100 x 20 pixels about (100, 85)
+    auto* scroll = view->sceneObject()->AddComponent<ScrollRect>();
+    auto* content = Make<Image>("Content", {0, 0}, {600, 40}, Color::blue(), view->transform());
+    scroll->set_content(content->rectTransform());
+    scroll->vertical = false;
+    scroll->inertia = false;
+    scroll->movementType = MovementType::Unrestricted;
+    FrameLoop::Instance().RunFrame();
+
+    Press(InputEvent::Kind::PointerDown, 125, 50);  // three quarters along
+    Press(InputEvent::Kind::PointerUp, 125, 50);
+    EXPECT_NEAR(slider->value(), 7.5f, 1e-3);
+    Press(InputEvent::Kind::PointerDown, 120, 85);
+    Press(InputEvent::Kind::PointerMove, 100, 85);
+    Press(InputEvent::Kind::PointerMove, 90, 85);
+    Press(InputEvent::Kind::PointerUp, 90, 85);
+    EXPECT_NEAR(content->rectTransform()->anchoredPosition().x, -60, 1e-3);  // 30 pixels are 60 units
+}
+
 TEST_F(CanvasFixture, InputFieldsTakeTypingWithACaretAndASelection) {
     auto* box = Make<Image>("Name", {100, 50}, {160, 40}, Color::white());
     auto* label = Make<Text>("Label", {80, 20}, {160, 40}, Color::black(), box->transform());
@@ -170,6 +194,35 @@ TEST_F(CanvasFixture, InputFieldsTakeTypingWithACaretAndASelection) {
     field->set_text("");
     field->ActivateInputField();
     Type("-4x2");
+    EXPECT_EQ(field->text(), "-42");
+
+    // A press elsewhere ends the edit as return does; hiding the field gives the keyboard back.
+    Press(InputEvent::Kind::PointerDown, 300, 50);
+    Press(InputEvent::Kind::PointerUp, 300, 50);
+    EXPECT_FALSE(field->isFocused());
+    EXPECT_FALSE(Input::Instance().textInputActive());
+    EXPECT_EQ(ended.back(), "-42");
+    field->ActivateInputField();
+    ASSERT_TRUE(Input::Instance().textInputActive());
+    box->sceneObject()->SetActive(false);
+    EXPECT_FALSE(Input::Instance().textInputActive());
+    EXPECT_EQ(ended.size(), 2u);
+
+    // A press on a second field moves the keyboard there; the first one's edit ends.
+    box->sceneObject()->SetActive(true);
+    auto* other = Make<Image>("Other", {100, 90}, {160, 16}, Color::white());
+    auto* otherLabel = Make<Text>("Label", {80, 8}, {160, 16}, Color::black(), other->transform());
+    auto* second = other->sceneObject()->AddComponent<InputField>();
+    second->set_textComponent(otherLabel);
+    field->ActivateInputField();
+    Press(InputEvent::Kind::PointerDown, 100, 90);
+    Press(InputEvent::Kind::PointerUp, 100, 90);
+    EXPECT_FALSE(field->isFocused());
+    EXPECT_TRUE(second->isFocused());
+    EXPECT_TRUE(Input::Instance().textInputActive());
+    EXPECT_EQ(ended.size(), 3u);
+    Type("7");
+    EXPECT_EQ(second->text(), "7");
     EXPECT_EQ(field->text(), "-42");
 }
 

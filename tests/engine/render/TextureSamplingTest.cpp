@@ -8,6 +8,7 @@
 #include "engine/assets/Template.h"
 #include "engine/device/Display.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Graphics.h"
 #include "engine/render/ImageCodec.h"
 #include "engine/render/RegisterRenderTypes.h"
 #include "engine/render/RenderPipeline.h"
@@ -232,7 +233,8 @@ TEST_F(TextureSampling, MinifiedTexturesBlendMipmapsWhereTheirSamplersAsk) {
         const int sampler = model.AddSampler({{"magFilter", Linear}, {"minFilter", cases[k].min}});
         model.AddSquare(-3.75f + 2.5f * static_cast<float>(k), 0, 1.25f, 0, 1, 0, 1, image, sampler);
     }
-    Draw(model.Load());
+    Bundle* bundle = model.Load();
+    Draw(bundle);
     for (std::size_t k = 0; k < std::size(cases); ++k) {
         const int level = Probe(8 + 16 * static_cast<int>(k), 32)[0];
         if (cases[k].grey) {
@@ -241,4 +243,34 @@ TEST_F(TextureSampling, MinifiedTexturesBlendMipmapsWhereTheirSamplersAsk) {
             EXPECT_LT(level, 8) << "filter " << cases[k].min;
         }
     }
+
+    // Painted white, every square is white: the halved copies are made again from the new pixels.
+    for (const std::string& name : bundle->GetAllAssetNames())
+        if (name.rfind("Squares/image", 0) == 0) {
+            auto* texture = bundle->LoadAsset<Texture2D>(name);
+            ASSERT_NE(texture, nullptr) << name;
+            texture->SetPixels(std::vector<Color>(64 * 64, Color::white()));
+            texture->Apply();
+        }
+    RenderPipeline::Instance().RequestPicture();
+    FrameLoop::Instance().RunFrame();
+    for (std::size_t k = 0; k < std::size(cases); ++k)
+        EXPECT_EQ(Probe(8 + 16 * static_cast<int>(k), 32), (Rgba{255, 255, 255, 255})) << "filter " << cases[k].min;
+}
+
+TEST_F(TextureSampling, ARenderTextureWithAMipmapFilterIsMinifiedFromItsOneLevel) {
+    // A render texture has no halved copies: drawn smaller, a mipmap filter picks within the one
+    // level it has (GL would draw a texture that lacks the levels its filter reads as black).
+    auto* picture = SceneObject::Create("Picture")->AddComponent<Camera>();
+    picture->backgroundColor = Color::green();
+    auto* target = Object::New<RenderTexture>(256, 256);
+    target->set_filterMode(FilterMode::Trilinear);
+    picture->set_targetTexture(target);
+    auto* screen = SceneObject::Create("Screen")->AddComponent<Camera>();
+    screen->depth = 1;
+    screen->onRenderImage.Add(Camera::ImageEffect::FromLambda(
+        [&](RenderTexture*, RenderTexture* destination) { Graphics::Blit(target, destination); }));
+    RenderPipeline::Instance().RequestPicture();
+    FrameLoop::Instance().RunFrame();
+    EXPECT_EQ(Probe(32, 32), (Rgba{0, 255, 0, 255}));
 }

@@ -39,6 +39,21 @@ private:
     float _scale = 1;
 };
 
+/// A library: class-wide functions only, and a class nested in its table.
+struct Tools {};
+struct Inner {};
+enum class Mode { Slow, Fast };
+
+int ticks = 0;
+/// Counts the frames it has run in.
+Routine Ticks() {
+    NextFrame next;  // named: g++ 12 miscompiles temporaries inside co_await
+    for (;;) {
+        ++ticks;
+        co_await next;
+    }
+}
+
 struct Binding : ::testing::Test {
     static void SetUpTestSuite() {
         auto& types = TypeRegistry::Instance();
@@ -59,7 +74,12 @@ struct Binding : ::testing::Test {
             .Field<&Probe::ids>("ids")
             .Field<&Probe::label>("label")
             .StaticField<&Probe::names>("names")
-            .StaticField<&Probe::count>("count");
+            .StaticField<&Probe::count>("count")
+            .Function<[](const Bytes& b) { return Bytes(b.rbegin(), b.rend()); }>("Reverse")
+            .Function<&Ticks>("Ticks");
+        types.Class<Tools>("Test.Tools").Function<[](int n) { return 2 * n; }>("Twice");
+        types.Class<Inner>("Test.Tools.Inner").Function<[] { return "inner"; }>("Name");
+        types.Enum<Mode>("Test.Mode").Value("Slow", Mode::Slow).Value("Fast", Mode::Fast);
     }
     /// Runs a chunk; a failing Lua assert fails the test with Lua's message.
     void Run(const std::string& code) {
@@ -140,6 +160,60 @@ TEST_F(Binding, EachMemberKnowsTheFormScriptsCallItIn) {
     EXPECT_EQ(forms("scale"), (Forms{"number"}));
     EXPECT_EQ(forms("ids"), (Forms{"{integer}"}));
     EXPECT_EQ(forms("names"), (Forms{"{string}"}));
+    EXPECT_EQ(forms("Reverse"), (Forms{"(string) -> string"}));  // bytes are strings
+    EXPECT_EQ(forms("Ticks"), (Forms{"() -> Tessel.Routine"}));
+}
+
+TEST_F(Binding, ClassTablesRaiseOnNamesTheyDoNotHave) {
+    Run(R"lua(
+        assert(Test.Tools.Twice(2) == 4 and Test.Tools.Inner.Name() == "inner")
+        assert(Test.Mode.Fast == 1)
+        assert(Test.Probe.Reverse("abc") == "cba")
+    )lua");
+    const struct {
+        const char* code;
+        const char* expected;
+    } cases[] = {
+        {"local x = Test.Tools.nothing", "'Test.Tools' has no member 'nothing'"},
+        {"Test.Tools.nothing = 1", "'Test.Tools' has no member 'nothing'"},
+        {"local x = Test.Tools.Inner.nothing", "'Test.Tools.Inner' has no member 'nothing'"},
+        {"local x = Test.Mode.Medium", "'Test.Mode' has no member 'Medium'"},
+        {"local x = Test.Probe.nothing", "'Test.Probe' has no member 'nothing'"},
+        {"local x = Tessel.Vector3.nothing", "'Tessel.Vector3' has no member 'nothing'"},
+    };
+    for (const auto& c : cases) {
+        std::string error = ErrorOf(c.code);
+        EXPECT_NE(error.find(c.expected), std::string::npos) << c.code << "\n  raised: " << error;
+    }
+    Run("assert(Test.Nothing == nil and rawget(Test.Tools, 'nothing') == nil)");  // namespaces are plain tables
+}
+
+TEST_F(Binding, ScriptsHoldTestStopAndStartRoutines) {
+    ticks = 0;
+    Run(R"lua(
+        local host = Tessel.SceneObject("host").transform
+        local r = Test.Probe.Ticks()
+        assert(not r.started and not r.done)
+        local h = host:StartRoutine(r)
+        assert(r.started and h.running, "the first step runs inside the start")
+        assert(r == r and h ~= host:StartRoutine(Test.Probe.Ticks()))
+        assert(not pcall(host.StartRoutine, host, r), "a routine starts once")
+        h:Stop()
+        assert(not h.running and not r.done)
+
+        local second = Test.Probe.Ticks()
+        local other = host:StartRoutine(second)
+        host:StopRoutine(second)
+        assert(not other.running)
+        local third = host:StartRoutine(Test.Probe.Ticks())
+        host:StopRoutine(third)
+        assert(not third.running)
+        local never = Test.Probe.Ticks()
+        never:Stop()
+        assert(not host:StartRoutine(never).running, "a stopped routine does not run")
+        host:StopAllRoutines()
+    )lua");
+    EXPECT_EQ(ticks, 4);  // the first steps of the four routines that were started live
 }
 
 TEST_F(Binding, OneNativeObjectIsOneLuaValue) {

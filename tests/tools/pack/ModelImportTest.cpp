@@ -159,10 +159,27 @@ TEST(ModelImport, MaterialsTakeTheirTexturesFromEmbeddedImagesOrTheBundlesOwn) {
     }
 }
 
-TEST(ModelImport, RefusesByNameTheExtensionsItCannotRead) {
+TEST(ModelImport, RefusesByNameTheExtensionsAndSamplersItCannotRead) {
     auto require = [](WalkerModel& m, const char* name) {
         m.gltf["extensionsUsed"].push_back(name);
         m.gltf["extensionsRequired"].push_back(name);
+    };
+    auto compress = [](WalkerModel& m) {
+        // Its accessors have no views: the compressed view holds them all.
+        for (int a = 0; a < 4; ++a) m.gltf["accessors"][a].erase("bufferView");
+        m.gltf["meshes"][0]["primitives"][0]["extensions"] = {
+            {"KHR_draco_mesh_compression",
+             {{"bufferView", 0}, {"attributes", {{"POSITION", 0}, {"JOINTS_0", 1}, {"WEIGHTS_0", 2}}}}}};
+    };
+    // The strip drawn with the bundle's image through the texture's sampler `index`.
+    auto sampled = [](nlohmann::json sampler, nlohmann::json index = 0) {
+        return [sampler, index](WalkerModel& m) {
+            m.gltf["images"] = {{{"uri", "skin.png"}}};
+            m.gltf["samplers"] = {sampler};
+            m.gltf["textures"] = {{{"source", 0}, {"sampler", index}}};
+            m.gltf["materials"] = {{{"pbrMetallicRoughness", {{"baseColorTexture", {{"index", 0}}}}}}};
+            m.gltf["meshes"][0]["primitives"][0]["material"] = 0;
+        };
     };
     const struct {
         const char* what;
@@ -172,13 +189,17 @@ TEST(ModelImport, RefusesByNameTheExtensionsItCannotRead) {
         {"compressed geometry",
          [&](WalkerModel& m) {
              require(m, "KHR_draco_mesh_compression");
-             // Its accessors have no views: the compressed view holds them all.
-             for (int a = 0; a < 4; ++a) m.gltf["accessors"][a].erase("bufferView");
-             m.gltf["meshes"][0]["primitives"][0]["extensions"] = {
-                 {"KHR_draco_mesh_compression",
-                  {{"bufferView", 0}, {"attributes", {{"POSITION", 0}, {"JOINTS_0", 1}, {"WEIGHTS_0", 2}}}}}};
+             compress(m);
          },
          "needs the extension KHR_draco_mesh_compression, which is not read"},
+        {"compressed geometry required by a bare name",
+         [&](WalkerModel& m) {
+             compress(m);
+             m.gltf["extensionsRequired"] = "KHR_draco_mesh_compression";
+         },
+         "has extensionsRequired that is not a list of names: \"KHR_draco_mesh_compression\""},
+        {"a required extension that is no name", [](WalkerModel& m) { m.gltf["extensionsRequired"] = {5}; },
+         "has extensionsRequired that is not a list of names: [5]"},
         {"compressed textures",
          [&](WalkerModel& m) {
              require(m, "KHR_texture_basisu");
@@ -196,24 +217,16 @@ TEST(ModelImport, RefusesByNameTheExtensionsItCannotRead) {
                                                  {"values", {{"bufferView", 0}}}};
          },
          "sparse accessor"},
-        {"a wrap mode glTF does not have",
-         [](WalkerModel& m) {
-             m.gltf["images"] = {{{"uri", "skin.png"}}};
-             m.gltf["samplers"] = {{{"wrapS", 10496}}};
-             m.gltf["textures"] = {{{"source", 0}, {"sampler", 0}}};
-             m.gltf["materials"] = {{{"pbrMetallicRoughness", {{"baseColorTexture", {{"index", 0}}}}}}};
-             m.gltf["meshes"][0]["primitives"][0]["material"] = 0;
-         },
-         "unknown wrap mode 10496"},
-        {"a mipmap filter to magnify",
-         [](WalkerModel& m) {
-             m.gltf["images"] = {{{"uri", "skin.png"}}};
-             m.gltf["samplers"] = {{{"magFilter", 9987}}};
-             m.gltf["textures"] = {{{"source", 0}, {"sampler", 0}}};
-             m.gltf["materials"] = {{{"pbrMetallicRoughness", {{"baseColorTexture", {{"index", 0}}}}}}};
-             m.gltf["meshes"][0]["primitives"][0]["material"] = 0;
-         },
-         "unknown magFilter 9987"},
+        {"a wrap mode glTF does not have", sampled({{"wrapS", 10496}}), "unknown wrap mode 10496"},
+        {"a mipmap filter to magnify", sampled({{"magFilter", 9987}}), "unknown magFilter 9987"},
+        // Codes that are no whole numbers, or too large for one, would otherwise read as left out.
+        {"a wrap mode by name", sampled({{"wrapT", "CLAMP_TO_EDGE"}}), "unknown wrap mode \"CLAMP_TO_EDGE\""},
+        {"a wrap mode past 32 bits", sampled({{"wrapS", 4294977793}}), "unknown wrap mode 4294977793"},
+        {"a filter with a fraction", sampled({{"minFilter", 9728.5}}), "unknown minFilter 9728.5"},
+        {"a filter that is null", sampled({{"magFilter", nullptr}}), "unknown magFilter null"},
+        {"a filter below 0", sampled({{"magFilter", -1}}), "unknown magFilter -1"},
+        {"a sampler below 0", sampled({{"wrapS", 33071}}, -2), "names a sampler it does not have: -2"},
+        {"a sampler by text", sampled({{"wrapS", 33071}}, "0"), "names a sampler it does not have: \"0\""},
     };
     for (const auto& c : cases)
         for (const bool binary : {false, true}) {

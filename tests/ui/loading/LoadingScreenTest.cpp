@@ -8,6 +8,7 @@
 #include "engine/device/DevicePump.h"
 #include "engine/device/Display.h"
 #include "engine/device/RegisterDeviceTypes.h"
+#include "engine/foundation/SafeFile.h"
 #include "engine/render/RenderPipeline.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Texture.h"
@@ -271,4 +272,73 @@ TEST_F(Loading, AViewWithoutItsBarIsLoggedAndStillShowsItsTexts) {
     EXPECT_EQ(label->text(), "公告");
     View().SetProgress(0.5f, std::string("x"));  // nothing to fill, nothing raised; the text as given
     EXPECT_EQ(View().progressContent(), "x");
+}
+
+TEST_F(Loading, ScriptsHoldTheLoadsTheyStartAndAreToldOfTheirSuccess) {
+    PackFiles("Vesk/UI/Module/FirstLoad/UFirstLoadView.ab", {File("UFirstLoadView.template.json", kView)});
+    auto font = Tessel::ReadWholeFile("/usr/share/fonts/truetype/wqy/wqy-microhei.ttc");
+    ASSERT_TRUE(font);
+    PackFiles("Vesk/Font/FZY4JW.ab", {{"FZY4JW.ttf", *font}});
+    Tessel::ScriptMachine lua;
+    auto run = [&lua](const char* code) {
+        try {
+            lua.Run(code, "=test");
+        } catch (const Tessel::LuaError& e) {
+            ADD_FAILURE() << e.what();
+        }
+    };
+    auto isTrue = [&lua](const char* expression) {
+        return lua.Load(std::string("return ") + expression, "=test").Call<bool>();
+    };
+    run(R"(
+        M = Vesk.VeskEngine.UI.UIResLoadMgr.Instance
+        view = "Vesk/UI/Module/FirstLoad/UFirstLoadView"
+        placed = 0
+        fontLoad = M:PrepareFont("Vesk/Font/FZY4JW")
+        viewLoad = M:PrepareLoadView(view, function() placed = placed + 1 end)
+        assert(fontLoad.running and viewLoad.running)
+    )");
+    ASSERT_TRUE(FramesUntil([&] { return isTrue("not fontLoad.running and not viewLoad.running"); }));
+    run(R"(
+        assert(M.font ~= nil and placed == 1 and M.loadViewGO ~= nil)
+        -- The routine forms wait for the same loads; a script starts them on a component.
+        host = Tessel.SceneObject.Find("URoot/Canvas/TopLayer").transform
+        first = M.loadViewGO
+        viewAgain = M:IEPrepareLoadView(view, function() placed = placed + 1 end)
+        assert(not viewAgain.started)
+        host:StartRoutine(viewAgain)
+        fontAgain = M:IEPrepareFont("Vesk/Font/FZY4JW")
+        fontHandle = host:StartRoutine(fontAgain)
+        assert(viewAgain.started and fontHandle.running)
+    )");
+    ASSERT_TRUE(FramesUntil([&] { return isTrue("viewAgain.done and fontAgain.done"); }));
+    run(R"(
+        assert(placed == 2 and M.loadViewGO ~= first and M.font ~= nil)
+        -- A stopped load places nothing.
+        second = M.loadViewGO
+        stopped = M:PrepareLoadView(view, function() placed = 100 end)
+        stopped:Stop()
+        assert(not stopped.running)
+    )");
+    Frames(5);
+    EXPECT_TRUE(isTrue("placed == 2 and M.loadViewGO == second"));
+    UIResLoadMgr::Instance()->ReleaseAllRes();
+}
+
+TEST_F(Loading, AScriptTakesAScreenShotAndStopsAnother) {
+    Tessel::ScriptMachine lua;
+    lua.Run(R"(
+        local U = Vesk.VeskEngine.UI.UGUITools
+        shots = {}
+        shot = U.ScreenShot(Tessel.Rect(0, 0, 4, 2), function(t) shots[#shots + 1] = t end)
+        stopped = U.ScreenShot(Tessel.Rect(0, 0, 4, 2), function(t) shots[#shots + 1] = "stopped" end)
+        assert(shot.running and stopped.running and shot ~= stopped)
+        U.StopScreenShot(stopped)
+        assert(not stopped.running)
+    )",
+            "=test");
+    Frames(2);
+    EXPECT_TRUE(
+        lua.Load("return #shots == 1 and shots[1].width == 4 and shots[1].height == 2 and not shot.running", "=test")
+            .Call<bool>());
 }

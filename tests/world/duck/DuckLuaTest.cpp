@@ -43,3 +43,26 @@ TEST_F(DuckLua, ScriptsLoadThroughASimpleClientAndTuneTheLoader) {
     )lua");
     EXPECT_EQ(Define::cacheCount, 1);
 }
+
+TEST_F(DuckLua, ASimpleClientStandsWhereALengthOrALoadClientIsAsked) {
+    Model("MMO/Model/Box");
+    lua.Run(R"lua(
+        local G = Vesk.VeskEngine.Game
+        id = Vesk.VeskEngine.Utils.StrForNH.AddStr("MMO/Model/Box")
+        got = {}
+        client = G.DuckLoadMgr.Instance:SimpleLoad(nil, function(ob) got[#got + 1] = ob or false end, 1)
+        -- A second handle that reports to the same client, as a script's own view would.
+        handle = G.DuckLoadMgr.Instance:GenDuckResult(client, client, 1, "mine")
+        assert(handle.param == "mine" and handle:GetLen(nil) == 0)
+        handle:ReadyToWork(id)
+    )lua");
+    ASSERT_TRUE(FramesUntil([&] { return lua.Load("return #got > 0", "=t").Call<bool>(); }));
+    lua.Run(R"lua(
+        assert(#got == 1 and got[1] == false, "the client combines its own, empty handle: " .. tostring(got[1]))
+        assert(handle.done and handle.ob == nil, "the handle's request is complete but not yet made current")
+        handle:Combine()
+        assert(handle.ob.name == "Box(Clone)", tostring(handle.ob))
+        handle:Del()
+        client:Del()
+    )lua");
+}

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "engine/canvas/Text.h"
+#include "engine/canvas/Widgets.h"
 #include "engine/render/Camera.h"
 #include "world/input/DuckStick.h"
 #include "world/input/InputFixture.h"
@@ -20,6 +23,9 @@ struct Stick : InputFixture {
         hook = Element("Hook", {100, 100}, {10, 10});
         auto word = [this](char kind) {
             return DuckStick::VectorCallback::FromLambda([this, kind](Vector2 v) {
+                // What a perspective camera's rounding leaves of a zero is a zero.
+                if (std::abs(v.x) < 1e-4f) v.x = 0;
+                if (std::abs(v.y) < 1e-4f) v.y = 0;
                 char text[48];
                 std::snprintf(text, sizeof text, "%c(%.4g,%.4g) ", kind, v.x, v.y);
                 log += text;
@@ -197,6 +203,56 @@ TEST_F(Stick, KeysAxesAndAScriptDirectionDriveIt) {
     EXPECT_EQ(Take(), "e ");
 }
 
+TEST_F(Stick, KeysWithoutACharacterDriveItAndTypedKeysDoNot) {
+    auto stick = Make(StickType::Static);
+    stick->set_keySimc(true);
+    const struct {
+        std::int32_t code;
+        const char* name;
+    } keys[] = {{273, "up"}, {32, "space"}, {304, "left shift"}, {263, "keypad 7"}, {283, "f2"}, {87, "w"}};
+    for (const auto& k : keys) {
+        stick->upKey = k.code;
+        Key(InputEvent::Kind::KeyDown, k.name);
+        Frames();
+        Key(InputEvent::Kind::KeyUp, k.name);
+        Frames();
+        EXPECT_EQ(Take(), "s(0,1) e ") << k.name;
+    }
+    stick->upKey = 1000;  // no key has it
+    Key(InputEvent::Kind::KeyDown, "w");
+    Frames();
+    Key(InputEvent::Kind::KeyUp, "w");
+    Frames();
+    EXPECT_EQ(Take(), "");
+    stick->upKey = 119;
+
+    // While a text field has the keyboard, neither the keys nor the axes they feed steer.
+    auto* box = Element("Field", {300, 150}, {120, 40});
+    box->sceneObject()->AddComponent<Image>();
+    auto* field = box->sceneObject()->AddComponent<InputField>();
+    field->set_textComponent(Element("Text", {0, 0}, {120, 40}, box)->sceneObject()->AddComponent<Text>());
+    stick->SetAxis("Horizontal", "Vertical");
+    Down(0, 300, 150);
+    Frames();
+    Up(0, 300, 150);
+    Frames();
+    ASSERT_TRUE(field->isFocused());
+    Key(InputEvent::Kind::KeyDown, "w");
+    Key(InputEvent::Kind::KeyDown, "right");
+    InputEvent typed;
+    typed.kind = InputEvent::Kind::Text;
+    typed.name = "w";
+    Input::Instance().Queue(typed);
+    Frames();
+    EXPECT_EQ(field->text(), "w");
+    EXPECT_EQ(Input::Instance().GetAxis("Horizontal"), 0.0f);
+    EXPECT_EQ(Take(), "");
+    Key(InputEvent::Kind::KeyDown, "return");  // the edit ends: the held keys steer again
+    Frames(2);
+    EXPECT_FALSE(field->isFocused());
+    EXPECT_EQ(Take().rfind("s(0.7071,0.7071) ", 0), 0u);
+}
+
 TEST_F(Stick, OnAWorldCanvasTouchesAreCastThroughItsCamera) {
     // 200 pixels of height over 200 units: a pixel is a unit, the screen's middle the origin.
     auto* eye = SceneObject::Create("Eye");
@@ -223,6 +279,75 @@ TEST_F(Stick, OnAWorldCanvasTouchesAreCastThroughItsCamera) {
     Move(0, 270, 100);
     Frames();
     EXPECT_EQ(Take(), "s12 t50 ");
+}
+
+TEST_F(Stick, OnEveryKindOfScreenCanvasTouchesMeetItInTheCanvasUnits) {
+    // The canvas is scaled to half (800 x 400 units on the 400 x 200 screen), so that a unit is
+    // half a pixel; the hook at (100, 100) units is at (50, 50) on the screen. The game's canvas is
+    // the second kind: a camera canvas drawn by an orthographic interface camera.
+    auto* scaler = canvas->sceneObject()->AddComponent<CanvasScaler>();
+    scaler->uiScaleMode = ScaleMode::ScaleWithScreenSize;
+    scaler->referenceResolution = {800, 400};
+    auto* eye = SceneObject::Create("UICamera");
+    eye->transform()->set_position({3, -2, -50});
+    auto* camera = eye->AddComponent<Camera>();
+    camera->depth = 1;
+    camera->clearFlags = CameraClearFlags::Depth;
+    const struct {
+        const char* kind;
+        RenderMode mode;
+        bool orthographic;
+    } cases[] = {
+        {"overlay", RenderMode::ScreenSpaceOverlay, false},
+        {"camera, orthographic", RenderMode::ScreenSpaceCamera, true},
+        {"camera, perspective", RenderMode::ScreenSpaceCamera, false},
+    };
+    for (const auto& c : cases) {
+        canvas->renderMode = c.mode;
+        canvas->planeDistance = 100;
+        canvas->set_worldCamera(c.mode == RenderMode::ScreenSpaceOverlay ? nullptr : camera);
+        camera->orthographic = c.orthographic;
+        auto stick = Make(StickType::Static);
+        stick->set_stickRadius({200, 120});  // 100 x 60 pixels about (50, 50)
+        Frames();
+        EXPECT_TRUE(stick->Contains({50, 50})) << c.kind;
+        EXPECT_TRUE(stick->Contains({95, 75})) << c.kind;
+        EXPECT_FALSE(stick->Contains({105, 50})) << c.kind;
+        EXPECT_FALSE(stick->Contains({50, 85})) << c.kind;
+        Down(0, 50, 50);  // on the centre
+        Frames();
+        Move(0, 70, 50);  // 40 units right: half the thumb's travel
+        Frames();
+        Move(0, 50, 150);  // far above: at the travel's end
+        Frames();
+        Up(0, 50, 150);
+        Frames();
+        EXPECT_EQ(Take(), "s(0,0) t(0.5,0) t(0,1) e ") << c.kind;
+        Down(0, 50, 90);  // outside the area: not the stick's
+        Frames();
+        Up(0, 50, 90);
+        Frames();
+        EXPECT_EQ(Take(), "") << c.kind;
+        stick->Dispose();
+        Object::DestroyImmediate(hook->sceneObject());
+
+        // A dynamic stick's background goes where the finger goes down, in the area's units.
+        stick = Make(StickType::Dynamic);
+        Frames();
+        Down(0, 80, 60);
+        Frames();
+        EXPECT_TRUE(stick->go->activeSelf()) << c.kind;
+        const Vector2 at = stick->stickRt->anchoredPosition();
+        EXPECT_NEAR(at.x, 60, 0.01f) << c.kind;
+        EXPECT_NEAR(at.y, 20, 0.01f) << c.kind;
+        Move(0, 100, 60);
+        Frames();
+        Up(0, 100, 60);
+        Frames();
+        EXPECT_EQ(Take(), "s(0,0) t(0.5,0) e ") << c.kind;
+        stick->Dispose();
+        Object::DestroyImmediate(hook->sceneObject());
+    }
 }
 
 TEST_F(Stick, TheThumbIsDrawnWhereTheStickPoints) {

@@ -1,6 +1,6 @@
 -- Content level 1, fetched in the background while the game goes on: the postcards of the valley
 -- beyond the map. A bar shows the download's progress; once it is done, the first postcard shows
--- in a small frame, loaded like any bundle the device keeps.
+-- in a small frame, loaded like any bundle the device keeps, until the player taps it away.
 
 local UI = require "game.UI"
 local DLC = Vesk.VeskEngine.Base.DLCUpdaterVIP
@@ -22,6 +22,12 @@ function ContentLevel.build(parent)
     card = UI.panel(parent, "Postcard", { 0.5, 1 }, { 300, 186 }, { 0, -84 })
     local picture = UI.rect(card, "Picture", { 0.5, 0.5 }, { 272, 153 })
     picture:AddComponent("Tessel.RawImage")
+    UI.text(card, "Close", "Tap to close", 13, { 0.5, 0 }, { 272, 16 }, { 0, 0 })
+    -- A tap on the postcard puts it away, with the bar above it.
+    card:AddComponent("Vesk.VeskEngine.UI.UButton").onClick = function()
+        UI.click()
+        ContentLevel.hidePostcard()
+    end
     card:SetActive(false)
 end
 

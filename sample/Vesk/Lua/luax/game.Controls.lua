@@ -1,6 +1,7 @@
 -- The player's hands on the avatar: the on-screen stick (which the keys WASD and the arrows drive
 -- as well), a tap on the ground to walk there by the path finder, a tap on a monster to fight it,
--- R to mount or dismount and Space to strike the nearest monster.
+-- R to mount or dismount and Space to strike the nearest monster. While the chat's field has the
+-- keyboard, keys only type.
 
 local Game = Vesk.VeskEngine.Game
 local Input = Tessel.Input
@@ -42,8 +43,10 @@ function Controls.start(worldModule)
         function(v) Avatar.steer(v) end,
         function(v) Avatar.steer(v) end,
         function() Avatar.steer(Tessel.Vector2(0, 0)) end)
-    stick.stickRadius = Tessel.Vector2(160, 160)
-    stick.bgSize, stick.thumbSize = 90, 44
+    -- The thumb travels 80 units from the ring's centre: the ring is sized so that the thumb stays
+    -- inside it, the touch area a little wider than the ring.
+    stick.stickRadius = Tessel.Vector2(240, 240)
+    stick.bgSize, stick.thumbSize = 200, 40
     stick.keySimc = true
     stick:SetAxis("Horizontal", "Vertical")
     local sprites = Vesk.VeskEngine.UI.USpriteMgr.Instance
@@ -54,6 +57,8 @@ function Controls.start(worldModule)
 end
 
 function Controls.update(dt)
+    -- Keys typed into the chat's field are text, not orders.
+    if Input.textInputActive then return end
     if Input.GetKeyDown("r") then world.ride(not world.riding()) end
     if Input.GetKeyDown("space") then world.attackNearest() end
 end

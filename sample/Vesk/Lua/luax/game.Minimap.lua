@@ -26,12 +26,10 @@ function Minimap.build(parent, theWorld)
     arrow = UI.image(area, "Self", UI.COMMON, "map_self", { 0, 0 }, { 26, 26 })
     arrow.rectTransform.pivot = Tessel.Vector2(0.5, 0.5)
     UI.text(panel.sceneObject, "Name", "", 18, { 0.5, 0 }, { SIZE, 26 }, { 0, -28 })
-    -- A tap walks the avatar to the ground under that point of the picture.
-    local tap = area:AddComponent("Vesk.VeskEngine.UI.UEventListener")
-    tap.onClick = function()
-        local mouse = Tessel.Input.mousePosition
-        Minimap.tap(Tessel.Vector2(mouse.x, mouse.y))
-    end
+    -- A tap walks the avatar to the ground under that point of the picture: the point where the
+    -- finger, or the mouse, let go.
+    local tap = area:AddComponent("Tessel.EventTrigger")
+    tap.onClick = function(event) Minimap.tap(event.position) end
     return panel
 end
 

@@ -123,10 +123,15 @@ end
 
 function Monsters.count() return #living end
 
+-- How many blows the avatar has dealt so far.
+local blows = 0
+function Monsters.blows() return blows end
+
 -- A blow dealt by the avatar: the number flies off its head, the plate's bar runs down, and at
 -- nothing left the monster fades out.
 function Monsters.hit(m, amount)
     if m.state == "dead" or not m.view then return end
+    blows = blows + 1
     local view = m.view
     local crit = amount >= 30
     local above = view.pos + Tessel.Vector3(0, view.height + 0.5, 0)
