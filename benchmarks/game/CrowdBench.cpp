@@ -1,16 +1,21 @@
 // A crowd of dressed avatars walking with name plates, driven from Lua as a game drives it, in
 // frames that update everything but draw nothing: each avatar is a skinned body with its controller
 // blending idle and run, two swords on their bones and a wing on its back.
-//   crowd.scale   a frame with 1,000 avatars against a frame with 100 (linear is 10)
+//   crowd.scale   the median frame with 1,000 avatars against the median frame with 100 (linear is
+//                 10); the ratio of the fastest frames is printed beside it
 //   crowd.allocs  native allocations per steady frame with 200 avatars and 10 new floating numbers
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "CrowdWorld.h"
 #include "engine/assets/BundleCache.h"
@@ -126,10 +131,47 @@ struct Crowd {
 
 Crowd* crowd = nullptr;
 
-void Frames(benchmark::State& state, int count) {
+/// Appends the time of each of `frames` steady frames of a crowd of `count`, in seconds.
+void TimeFrames(int count, int frames, std::vector<double>& took) {
     crowd->Spawn(count);
-    for (auto _ : state) crowd->Step(0);
+    for (int i = 0; i < 10; ++i) crowd->Step(0);  // the first walks start and the blends settle
+    for (int i = 0; i < frames; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        crowd->Step(0);
+        took.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
     crowd->Clear();
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+double Fastest(const std::vector<double>& v) {
+    return *std::min_element(v.begin(), v.end());
+}
+
+/// The two crowds take turns, so that a change in the machine's load falls on both; every frame is
+/// timed on its own, and the figure is the large crowd's median frame over the small one's.
+int ScaleFigure() {
+    constexpr int rounds = 9, frames = 60;  // enough frames for a median that a busy machine moves little
+    std::vector<double> large, small;
+    large.reserve(rounds * frames);  // the timings allocate nothing while frames run
+    small.reserve(rounds * frames);
+    for (int r = 0; r < rounds; ++r) {
+        TimeFrames(1000, frames, large);
+        TimeFrames(100, frames, small);
+    }
+    const double median = Median(large) / Median(small);
+    const double fastest = Fastest(large) / Fastest(small);
+    constexpr double goal = 12;
+    std::printf("crowd.scale %.2f %.2f fastest %.2f\n", median, goal, fastest);
+    if (std::getenv("VESK_BENCH_FRAMES"))
+        std::fprintf(stderr, "crowd.scale frames (us): 1000 median %.0f fastest %.0f, 100 median %.0f fastest %.0f\n",
+                     Median(large) * 1e6, Fastest(large) * 1e6, Median(small) * 1e6, Fastest(small) * 1e6);
+    return median <= goal ? 0 : 1;
 }
 
 double AllocationsPerFrame() {
@@ -171,9 +213,17 @@ int main(int argc, char** argv) {
     Crowd lua(world.SetUp());
     crowd = &lua;
     Figure("crowd.allocs", 0, AllocationsPerFrame);
-    Ratio(
-        "crowd.scale", 12, [](benchmark::State& s) { Frames(s, 1000); }, [](benchmark::State& s) { Frames(s, 100); });
-    const int status = Main(argc, argv);
+    // Named as the harness names its figures: all when no name is given.
+    bool named = false, scale = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.starts_with("--")) continue;
+        named = true;
+        scale = scale || arg == "crowd.scale";
+    }
+    scale = scale || !named;
+    int status = Main(argc, argv);
+    if (scale) status |= ScaleFigure();
     crowd = nullptr;
     fs::remove_all(dir);
     return status;

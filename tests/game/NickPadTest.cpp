@@ -165,6 +165,48 @@ TEST_F(Plates, APlateFollowsItsViewsHeadThroughBothCameras) {
     EXPECT_FLOAT_EQ(pad->root()->transform()->localPosition().z, 0);
 }
 
+TEST_F(Plates, APlateFollowsEveryChangeOfEitherCameraAndOfItsLayerAndStaysPutOtherwise) {
+    auto pad = Bound(0, {2, 0, 3});
+    ASSERT_TRUE(Built(*pad));
+    Tessel::Transform* root = pad->root()->transform();
+    Tessel::Transform* layer = root->parent();
+    // Where the cameras' own projections put the head, in the plate's layer.
+    auto expected = [&] {
+        const Vector3 head = views.back()->headGo()->transform()->position();
+        const Vector3 world = uiCamera->ScreenToWorldPoint(worldCamera->WorldToScreenPoint(head));
+        Vector3 local = layer->InverseTransformPoint(world);
+        local.z = 0;
+        return local;
+    };
+    auto check = [&](const char* after) {
+        pad->Update(1 / 30.0f, worldCamera, uiCamera);
+        const Vector3 want = expected(), got = root->localPosition();
+        EXPECT_FLOAT_EQ(got.x, want.x) << after;
+        EXPECT_FLOAT_EQ(got.y, want.y) << after;
+        EXPECT_FLOAT_EQ(got.z, 0) << after;
+    };
+    check("the first update");
+    worldCamera->transform()->Translate({1, 0.5f, 0}, Tessel::Space::World);
+    check("the world camera moved");
+    worldCamera->transform()->Rotate({0, 5, 0});
+    check("the world camera turned");
+    worldCamera->fieldOfView = 40;
+    check("the field of view narrowed");
+    uiCamera->orthographicSize *= 2;
+    check("the interface camera zoomed out");
+    worldCamera->rect = {0.25f, 0, 0.5f, 1};
+    check("the world camera drew on half the screen");
+    layer->set_localScale({2, 2, 2});
+    check("the layer grew");
+    views.back()->set_pos({4, 0, 1});
+    check("the view moved");
+
+    // Nothing changed: the plate's root is not moved again, so no rectangle below it is told.
+    root->set_hasChanged(false);
+    pad->Update(1 / 30.0f, worldCamera, uiCamera);
+    EXPECT_FALSE(root->hasChanged());
+}
+
 TEST_F(Plates, BothTypesShareTheBuildAndDifferOnlyInTheirTitleTexts) {
     auto plain = Bound(0);
     auto mesh = Bound(1);

@@ -251,3 +251,47 @@ TEST_F(Characters, WhatAScriptGivesBackWhileInUseIsDeletedFirstAndPooledOnce) {
     EXPECT_EQ(mgr.moveCount(), moves) << "the revived driver left the pool with its script";
     EXPECT_EQ(mgr.jumpCount(), jumps);
 }
+
+TEST_F(Characters, ACrowdWhoseMembersComeAndGoMidFrameKeepsWalkingInAnyOrder) {
+    // Views are updated in a different order every frame; a walk's end deletes its view and puts a
+    // new one in its place, within the frame, so each frame's views differ from the last one's.
+    lua->Run(R"lua(
+        local V = Tessel.Vector3
+        crowd, made, ready, arrivals = {}, 0, 0, 0
+        function Join(i)
+            made = made + 1
+            local v = mgr:GenSCV(1)
+            v.pos = V(i * 3, 0, 0)
+            v:ReadyToWork(Dressed(function() ready = ready + 1 end))
+            v:BindCollider(made)
+            crowd[i] = {view = v, goal = V(i * 3, 0, 1 + i % 3), walking = false}
+        end
+        for i = 1, 6 do Join(i) end
+        function Tick(frame)
+            local order = {}
+            for i = 1, #crowd do order[#order + 1] = (i * (frame % 5 + 1)) % #crowd + 1 end
+            for _, i in ipairs(order) do
+                local c = crowd[i]
+                if not c.walking and c.view.gameObject ~= nil then
+                    c.walking = true
+                    c.view:MoveTo(c.goal, function()
+                        assert((c.view.pos - c.goal).sqrMagnitude < 1e-8, "a walk ends on its goal")
+                        arrivals = arrivals + 1
+                        c.view:Del()
+                        Join(i)
+                    end)
+                end
+                crowd[i].view:Update(1 / 10)
+            end
+        end
+    )lua");
+    ASSERT_TRUE(FramesUntil("ready == 6"));
+    for (int frame = 0; frame < 120; ++frame) {
+        lua->Globals().GetFunction("Tick").Call<void>(frame);
+        Frames(1);
+    }
+    lua->Run(R"lua(
+        assert(arrivals >= 12, "every walker arrived, was replaced and walked again: " .. arrivals)
+        for i = 1, #crowd do assert(crowd[i].view.gameObject ~= nil) end
+    )lua");
+}

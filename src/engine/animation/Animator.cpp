@@ -209,6 +209,13 @@ AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(std::int32_t layer) cons
     return InfoOf(layer, _layers[static_cast<std::size_t>(layer)].current);
 }
 
+std::int32_t Animator::CurrentStateHash(std::int32_t layer) const {
+    if (_layers.empty()) return 0;
+    if (layer < 0 || layer >= layerCount()) throw IndexError("the animator has no layer " + std::to_string(layer));
+    const AnimatorState* s = StateOf(layer, _layers[static_cast<std::size_t>(layer)].current);
+    return s ? s->fullPathHash : 0;
+}
+
 AnimatorStateInfo Animator::GetNextAnimatorStateInfo(std::int32_t layer) const {
     if (_layers.empty()) return {};
     if (layer < 0 || layer >= layerCount()) throw IndexError("the animator has no layer " + std::to_string(layer));

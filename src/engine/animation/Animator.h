@@ -61,6 +61,9 @@ public:
     bool HasState(std::int32_t layer, std::int32_t stateHash) const;
 
     AnimatorStateInfo GetCurrentAnimatorStateInfo(std::int32_t layer) const;
+    /// The full-path hash of GetCurrentAnimatorStateInfo(layer), without working out the rest: for
+    /// whoever follows the states of a crowd every frame.
+    std::int32_t CurrentStateHash(std::int32_t layer) const;
     AnimatorStateInfo GetNextAnimatorStateInfo(std::int32_t layer) const;
     bool IsInTransition(std::int32_t layer) const;
     std::int32_t layerCount() const;
@@ -91,6 +94,12 @@ public:
     /// Starts fetching into the processor's cache what the next Advance reads first, for a walk
     /// over many animators. Changes nothing.
     void Prefetch() const;
+    /// Starts fetching what CurrentStateHash and IsInTransition read of the animator itself, for
+    /// whoever follows a crowd's states. Reads nothing.
+    void PrefetchState() const {
+        __builtin_prefetch(&_controller);
+        __builtin_prefetch(&_layers);
+    }
 
     void Awake() override;
     void OnEnable() override;

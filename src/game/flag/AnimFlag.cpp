@@ -200,12 +200,13 @@ void AnimFlag::Update(float deltaTime) {
 
 void AnimFlag::_FixState() {
     if (!_animReady) return;
-    if (!_animator) {
+    Tessel::Animator* animator = _animator.Get();
+    if (!animator) {
         _animReady = false;
         return;
     }
-    _hash = _animator->GetCurrentAnimatorStateInfo(0).fullPathHash;
-    if (_animator->IsInTransition(0)) return;
+    _hash = animator->CurrentStateHash(0);
+    if (animator->IsInTransition(0)) return;
     if (_stateSet && _hash == _playHash) {
         _stateSet = false;
         WriteTrigger(-1);
@@ -214,11 +215,13 @@ void AnimFlag::_FixState() {
 }
 
 void AnimFlag::WriteSpeed() {
-    if (_animReady && _animator) _animator->SetFloat(SC::SCDefine::SpeedStr, _c_mixValue);
+    if (!_animReady) return;
+    if (Tessel::Animator* animator = _animator.Get()) animator->SetFloat(SC::SCDefine::SpeedStr, _c_mixValue);
 }
 
 void AnimFlag::WriteTrigger(std::int32_t value) {
-    if (_animReady && _animator) _animator->SetInteger(SC::SCDefine::TriggerStr, value);
+    if (!_animReady) return;
+    if (Tessel::Animator* animator = _animator.Get()) animator->SetInteger(SC::SCDefine::TriggerStr, value);
 }
 
 void AnimFlag::Dispose() {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/reflect/Object.h"
+#include "game/HotRef.h"
 #include "world/duck/DuckClient.h"
 
 namespace Tessel {
@@ -69,6 +70,11 @@ public:
     void Dispose();
     void Del();
 
+    /// Whether Update has anything to do: a blend runs, or a bound controller's state is tracked.
+    bool busy() const { return _mixTime > 0 || (updateState && _animReady); }
+    /// The bound animator, or null.
+    Tessel::Animator* animator() const { return _animator.Get(); }
+
     /// Track the current state every frame; off for a mount's driver.
     bool updateState = true;
 
@@ -79,6 +85,16 @@ private:
     void WriteSpeed();
     void WriteTrigger(std::int32_t value);
 
+    // What a frame reads lies together: the animator, the blend and the tracked state.
+    HotRef<Tessel::Animator> _animator;
+    bool _animReady = false;
+    bool _stateSet = false;
+    std::int32_t _hash = 0;
+    std::int32_t _playHash = 0;
+    float _mixValue = -1;
+    float _c_mixValue = 0;
+    float _mixTime = 0;
+    float _mixTimer = 0;
     std::weak_ptr<Vesk::VeskEngine::Game::ILoad> _iLoad;
     std::shared_ptr<Vesk::VeskEngine::Game::DuckResult> _animDr;
     bool _loading = false;
@@ -86,15 +102,6 @@ private:
     bool _done = false;
     std::int32_t _num = 1;
     std::int32_t _count = 0;
-    Tessel::Ref<Tessel::Animator> _animator;
-    bool _animReady = false;
-    std::int32_t _hash = 0;
-    std::int32_t _playHash = 0;
-    bool _stateSet = false;
-    float _mixValue = -1;
-    float _c_mixValue = 0;
-    float _mixTime = 0;
-    float _mixTimer = 0;
 };
 
 void DescribeAnimFlag(Tessel::TypeRegistry& types);

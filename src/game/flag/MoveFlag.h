@@ -35,6 +35,8 @@ public:
     bool live() const { return _live; }
     /// Walking to a point or along a list.
     bool moving() const { return _move || _moveList; }
+    /// Whether Update has anything to do: a walk or a slide runs.
+    bool busy() const { return _move || _moveList || _shift; }
     float speed() const { return _speed; }
     void ChangeSpeed(float speed) { _speed = speed; }
 
@@ -62,20 +64,21 @@ private:
     void TurnTo(Zealot& view, Tessel::Vector3 from, Tessel::Vector3 to) const;
     void Finish();
 
-    std::weak_ptr<Zealot> _scv;
+    // What a walking frame reads lies together at the start.
     bool _live = false;
-    Callback _callback;
-    Tessel::Vector3 _nowPos;
-    float _speed = 5;
     bool _move = false;
-    Tessel::Vector3 _dest;
     bool _moveList = false;
-    std::vector<Tessel::Vector3> _destList;
-    std::int32_t _index = 0;
-    std::int32_t _length = 0;
     bool _shift = false;
+    float _speed = 5;
+    Tessel::Vector3 _nowPos;
+    Tessel::Vector3 _dest;
+    std::weak_ptr<Zealot> _scv;
     float _shiftTimer = 0;
     Tessel::Vector3 _shiftDest;
+    std::int32_t _index = 0;
+    std::int32_t _length = 0;
+    Callback _callback;
+    std::vector<Tessel::Vector3> _destList;
 };
 
 void DescribeMoveFlag(Tessel::TypeRegistry& types);

@@ -36,6 +36,8 @@ public:
     virtual void Del() = 0;
     /// Releases everything; only for a spare plate, by the manager's Destroy.
     virtual void Destroy() = 0;
+    /// The transform that Update moves, for a view that fetches its frame's memory ahead; or null.
+    virtual const Tessel::Transform* movedTransform() const { return nullptr; }
 };
 
 void DescribeBaseNickPad(Tessel::TypeRegistry& types);

@@ -353,8 +353,107 @@ void NickMgr::set_ui(Tessel::Camera& camera) {
     _ui = &camera;
 }
 
+namespace {
+
+bool Same(Vector3 a, Vector3 b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
+/// What a camera's mapping is made of: where it stands, how it projects and onto which pixels.
+struct CameraShape {
+    const Tessel::Camera* camera = nullptr;
+    Vector3 position;
+    Tessel::Quaternion rotation;
+    float fieldOfView = 0, orthographicSize = 0, nearClipPlane = 0, farClipPlane = 0;
+    bool orthographic = false;
+    Tessel::Rect pixels;
+
+    static CameraShape Of(const Tessel::Camera& camera) {
+        const Transform* t = camera.transform();
+        return {&camera,
+                t->position(),
+                t->rotation(),
+                camera.fieldOfView,
+                camera.orthographicSize,
+                camera.nearClipPlane,
+                camera.farClipPlane,
+                camera.orthographic,
+                camera.pixelRect()};
+    }
+    bool operator==(const CameraShape& o) const {
+        const auto& q = rotation;
+        const auto& p = pixels;
+        return camera == o.camera && Same(position, o.position) && q.x == o.rotation.x && q.y == o.rotation.y &&
+               q.z == o.rotation.z && q.w == o.rotation.w && fieldOfView == o.fieldOfView &&
+               orthographicSize == o.orthographicSize && nearClipPlane == o.nearClipPlane &&
+               farClipPlane == o.farClipPlane && orthographic == o.orthographic && p.x == o.pixels.x &&
+               p.y == o.pixels.y && p.width == o.pixels.width && p.height == o.pixels.height;
+    }
+};
+
+/// The matrices of the mapping from the world into the plate layer, made again only when one of the
+/// two cameras has changed: a crowd's plates and numbers all map through the same two cameras in a
+/// frame. The steps are those of the cameras' own projections, so the points come out the same.
+struct LayerMapping {
+    CameraShape main, ui;
+    Tessel::Matrix4x4 mainView, mainProjection, uiProjection, uiInverse;
+
+    Vector3 Map(Vector3 world, const Tessel::Camera& mainCamera, const Tessel::Camera& uiCamera) {
+        const CameraShape m = CameraShape::Of(mainCamera), u = CameraShape::Of(uiCamera);
+        if (!(m == main)) {
+            main = m;
+            mainView = mainCamera.worldToCameraMatrix();
+            mainProjection = mainCamera.projectionMatrix();
+        }
+        if (!(u == ui)) {
+            ui = u;
+            uiProjection = uiCamera.projectionMatrix();
+            uiInverse = (uiProjection * uiCamera.worldToCameraMatrix()).inverse();
+        }
+        // The world camera's screen point (WorldToScreenPoint)...
+        const Vector3 view = mainView.MultiplyPoint3x4(world);
+        const Vector3 ndc = mainProjection.MultiplyPoint(view);
+        const Tessel::Rect& r = main.pixels;
+        const Vector3 screen{r.x + (ndc.x + 1) * 0.5f * r.width, r.y + (ndc.y + 1) * 0.5f * r.height, -view.z};
+        // ...taken back into the world by the interface camera (ScreenToWorldPoint).
+        const Tessel::Rect& s = ui.pixels;
+        const Vector3 viewport{(screen.x - s.x) / s.width, (screen.y - s.y) / s.height, screen.z};
+        const Tessel::Vector4 clip = uiProjection * Tessel::Vector4(0, 0, -viewport.z, 1);
+        const float ndcZ = clip.w != 0 ? clip.z / clip.w : clip.z;
+        return uiInverse.MultiplyPoint({viewport.x * 2 - 1, viewport.y * 2 - 1, ndcZ});
+    }
+};
+
+/// The inverse of the last layer a plate or a number was placed in, kept while the layer stays.
+struct LayerInverse {
+    const Transform* layer = nullptr;
+    Tessel::Matrix4x4 placement, inverse;
+
+    const Tessel::Matrix4x4& Of(const Transform& tr) {
+        const Tessel::Matrix4x4& now = tr.localToWorldMatrix();
+        if (layer != &tr || now.m != placement.m) {
+            layer = &tr;
+            placement = now;
+            inverse = now.inverse();
+        }
+        return inverse;
+    }
+};
+
+LayerMapping& Mapping() {
+    static LayerMapping mapping;
+    return mapping;
+}
+
+LayerInverse& Layers() {
+    static LayerInverse layers;
+    return layers;
+}
+
+}  // namespace
+
 Vector3 NickMgr::MapToLayer(Vector3 world, Tessel::Camera& main, Tessel::Camera& ui) {
-    return NickDefine::ScreenToCanvas(NickDefine::WorldToScreen(world, main), ui);
+    return Mapping().Map(world, main, ui);
 }
 
 void NickMgr::SetLocal(Transform& tr, Vector3 local) {
@@ -362,9 +461,11 @@ void NickMgr::SetLocal(Transform& tr, Vector3 local) {
 }
 
 void NickMgr::PlaceFlat(Transform& tr, Vector3 world) {
-    // One move, not two: every move of a plate's root tells each rectangle below it.
-    Vector3 local = tr.parent() ? tr.parent()->InverseTransformPoint(world) : world;
+    // One move, not two: every move of a plate's root tells each rectangle below it. A root that
+    // stands where it is put is not moved at all, so that a still crowd's plates tell nothing.
+    Vector3 local = tr.parent() ? Layers().Of(*tr.parent()).MultiplyPoint3x4(world) : world;
     local.z = 0;
+    if (Same(local, tr.localPosition())) return;
     tr.set_localPosition(local);
 }
 

@@ -88,6 +88,7 @@ std::shared_ptr<BaseNickPad> NickPad1::Gen(std::int32_t type) {
 void NickPad::InitFor(std::int32_t type, DuckLoadMgr& loader) {
     NickMgr& mgr = Mgr();
     _root = mgr.GetRect();
+    _rootTr = _root->transform();
     _done = false;
     _type = type;
     auto self = std::static_pointer_cast<NickPad>(shared_from_this());
@@ -100,6 +101,7 @@ void NickPad::InitFor(std::int32_t type, DuckLoadMgr& loader) {
         _dr.reset();
         mgr.RecycleRect(*_root);
         _root = nullptr;
+        _rootTr = nullptr;
         throw;
     }
 }
@@ -193,10 +195,12 @@ void NickPad::BindSCV(const std::shared_ptr<SC::SCV>& scv) {
 void NickPad::Update(float deltaTime, Tessel::Camera* main, Tessel::Camera* ui) {
     const auto scv = _scv.lock();
     if (!scv) throw std::runtime_error("NickPad.Update: the plate is bound to no view");
-    SceneObject* head = scv->headGo();
+    Transform* head = scv->headTr();
     if (!head) throw std::runtime_error("NickPad.Update: the view has no head object");
     if (!main || !ui) throw std::invalid_argument("NickPad.Update: both cameras are needed");
-    set_pos(NickMgr::MapToLayer(head->transform()->position(), *main, *ui));
+    Transform* root = _rootTr.Get();
+    if (!root) root = Root().transform();
+    NickMgr::PlaceFlat(*root, NickMgr::MapToLayer(head->position(), *main, *ui));
     if (!_done) return;
     if (_bloodTimer > 0) {
         if (deltaTime >= _bloodTimer) {
@@ -465,6 +469,7 @@ void NickPad::Destroy() {
     DisposeEffect();
     if (_root) Mgr().RecycleRect(*_root);
     _root = nullptr;
+    _rootTr = nullptr;
     _pad = nullptr;
     if (_dr) _dr->Del();
     _dr.reset();

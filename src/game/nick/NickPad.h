@@ -8,6 +8,7 @@
 
 #include "engine/foundation/Maths.h"
 #include "engine/reflect/Object.h"
+#include "game/HotRef.h"
 #include "game/nick/BaseNickPad.h"
 #include "world/duck/DuckClient.h"
 
@@ -50,6 +51,7 @@ public:
     void BindSCV(const std::shared_ptr<SC::SCV>& scv) override;
     void Del() override;
     void Destroy() override;
+    const Tessel::Transform* movedTransform() const override { return _rootTr.Get(); }
 
     void set_scale(float value);
     void set_pos(Tessel::Vector3 value);
@@ -112,16 +114,20 @@ private:
     static Tessel::RectTransform* RectOf(Tessel::Component* c);
     static std::int32_t CheckedIndex(std::int32_t index);
 
+    // What a frame reads lies together at the start: the view, the root's transform and the timers.
+    std::weak_ptr<SC::SCV> _scv;
+    HotRef<Tessel::Transform> _rootTr;
+    bool _done = false;
+    bool _cloudShow = false;
+    float _cloudTime = 0;
+    float _bloodTimer = 0, _targetRate = 1, _rate = 1;
     std::int32_t _type = 0;
     Tessel::Ref<Tessel::SceneObject> _root;
     bool _visible = true;
-    std::weak_ptr<SC::SCV> _scv;
     std::shared_ptr<Vesk::VeskEngine::Game::DuckResult> _dr;
-    bool _done = false;
     bool _crashed = false;  // the load ended with nothing: its OK() follows
     Tessel::Ref<Tessel::SceneObject> _pad;
     Tessel::Ref<Tessel::Slider> _bloodSlider;
-    float _bloodTimer = 0, _targetRate = 1, _rate = 1;
     Tessel::Ref<Tessel::Text> _text;
     std::string _txt;
     Tessel::Ref<Tessel::Text> _text2;
@@ -134,8 +140,6 @@ private:
     std::int32_t _realmAtlas = 0, _realmIcon = 0;
     float _realmScale = 1;
     std::int32_t _effectIndex = 0;
-    float _cloudTime = 0;
-    bool _cloudShow = false;
     std::string _cloudTxt;
     Tessel::Ref<Tessel::Image> _realm;
     Tessel::Ref<Tessel::Image> _image;

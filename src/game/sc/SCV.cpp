@@ -42,12 +42,17 @@ void SCV::CheckResId(std::int32_t id) {
 }
 
 Transform* SCV::rootTr() const {
-    return _gameObject ? _gameObject->transform() : nullptr;
+    if (Transform* tr = _rootTr.Get()) return tr;
+    // The root has gone, or its transform was replaced (by a rectangle, say).
+    if (!_gameObject) return nullptr;
+    _rootTr = _gameObject->transform();
+    return _rootTr.Get();
 }
 
 Transform& SCV::Root() const {
-    if (!_gameObject) throw Tessel::Error("the character view has been deleted");
-    return *_gameObject->transform();
+    Transform* tr = rootTr();
+    if (!tr) throw Tessel::Error("the character view has been deleted");
+    return *tr;
 }
 
 std::shared_ptr<SCV> SCV::SetInfo() {
@@ -57,6 +62,7 @@ std::shared_ptr<SCV> SCV::SetInfo() {
         const auto& mgr = SCVMgr::Instance();
         root->transform()->SetParent(mgr ? mgr->scvPool() : nullptr, false);
         _gameObject = root;
+        _rootTr = root->transform();
     }
     // A view set up again while live keeps its head object but not its capsule: BindCollider makes
     // a new one, and a second capsule would be picked twice.
@@ -178,6 +184,13 @@ SceneObject* SCV::headGo() const {
     return _headGo.Get();
 }
 
+Transform* SCV::headTr() const {
+    if (Transform* tr = _headTr.Get()) return tr;
+    if (!_headGo) return nullptr;
+    _headTr = _headGo->transform();
+    return _headTr.Get();
+}
+
 void SCV::set_myPad(std::shared_ptr<NickUI::BaseNickPad> pad) {
     Root();
     _myPad = std::move(pad);
@@ -191,6 +204,7 @@ void SCV::BindCollider(std::int32_t uid) {
             SceneObject* head = Loader().GetEmptyGo();
             head->transform()->SetParent(&root, false);
             _headGo = head;
+            _headTr = head->transform();
         }
         Transform* head = _headGo->transform();
         head->set_localPosition({0, _height, 0});
@@ -263,9 +277,11 @@ void SCV::Del() {
             Object::DestroyImmediate(_headGo.Get());
     }
     _headGo = nullptr;
+    _headTr = nullptr;
     if (!_gameObject) return;
     SceneObject* root = _gameObject.Get();
     _gameObject = nullptr;
+    _rootTr = nullptr;
     if (const auto& loader = DuckLoadMgr::Instance())
         loader->RecycleEmptyGo(root);
     else

@@ -8,6 +8,7 @@
 #include "engine/foundation/Delegate.h"
 #include "engine/foundation/Maths.h"
 #include "engine/reflect/Object.h"
+#include "game/HotRef.h"
 #include "world/duck/DuckClient.h"
 
 namespace Tessel {
@@ -80,6 +81,8 @@ public:
 
     Tessel::SceneObject* gameObject() const;
     Tessel::SceneObject* headGo() const;
+    /// The head object's transform, or null.
+    Tessel::Transform* headTr() const;
     void set_myPad(std::shared_ptr<NickUI::BaseNickPad> pad);
     /// Drops the plate when it is the bound one; also on a deleted view, for a plate given back late.
     void ForgetPad(const NickUI::BaseNickPad& pad);
@@ -145,17 +148,21 @@ protected:
     /// The plate manager's world and interface cameras, or null.
     std::pair<Tessel::Camera*, Tessel::Camera*> PlateCameras() const;
 
+    // What a frame reads first lies together: the root's and the head's transforms, the plate, its
+    // manager and the position.
+    mutable HotRef<Tessel::Transform> _rootTr;
+    mutable HotRef<Tessel::Transform> _headTr;
+    std::shared_ptr<NickUI::BaseNickPad> _myPad;
     std::weak_ptr<NickUI::NickMgr> instance;
-    Tessel::Ref<Tessel::CapsuleCollider> _collider;
+    Tessel::Vector3 _pos{0, 0, 0};
     Tessel::Ref<Tessel::SceneObject> _gameObject;
     Tessel::Ref<Tessel::SceneObject> _headGo;
-    std::shared_ptr<NickUI::BaseNickPad> _myPad;
+    Tessel::Ref<Tessel::CapsuleCollider> _collider;
     float _radius = 1;
     float _s_radius = 0;
     float _height = 2;
     float _s_height = 0;
     std::int32_t _layer = 0;
-    Tessel::Vector3 _pos{0, 0, 0};
     Tessel::Vector3 _dir{0, 0, -1};
     float _angle = 180;
     float _visible = 1;

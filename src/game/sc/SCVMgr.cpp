@@ -114,7 +114,7 @@ std::shared_ptr<SCV> SCVMgr::GenSCV(std::int32_t scvType) {
         if (scvType == SCDefine::LarvaType)
             scv = std::make_shared<Larva>();
         else if (scvType == SCDefine::ZealotType)
-            scv = std::make_shared<Zealot>();
+            scv = std::allocate_shared<Zealot>(FrameAllocator<Zealot>(_arena));
         else
             scv = std::make_shared<SCV>();
     }
@@ -149,7 +149,7 @@ void SCVMgr::RecycleAvatarFlag(const std::shared_ptr<Flag::AvatarFlag>& flag) {
 std::shared_ptr<Flag::AnimFlag> SCVMgr::GenAnimFlag(const std::shared_ptr<ILen>& iLen,
                                                     const std::shared_ptr<ILoad>& iLoad) {
     std::shared_ptr<Flag::AnimFlag> flag = Take(_animList);
-    if (!flag) flag = std::make_shared<Flag::AnimFlag>();
+    if (!flag) flag = std::allocate_shared<Flag::AnimFlag>(FrameAllocator<Flag::AnimFlag>(_arena));
     return flag->SetInfo(iLen, iLoad);
 }
 
@@ -160,7 +160,7 @@ void SCVMgr::RecycleAnimFlag(const std::shared_ptr<Flag::AnimFlag>& flag) {
 
 std::shared_ptr<Flag::MoveFlag> SCVMgr::GenMoveFlag(const std::shared_ptr<Zealot>& scv) {
     std::shared_ptr<Flag::MoveFlag> flag = Take(_moveList);
-    if (!flag) flag = std::make_shared<Flag::MoveFlag>();
+    if (!flag) flag = std::allocate_shared<Flag::MoveFlag>(FrameAllocator<Flag::MoveFlag>(_arena));
     return flag->SetInfo(scv);
 }
 

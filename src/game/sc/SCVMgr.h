@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "engine/reflect/Object.h"
+#include "game/sc/FrameArena.h"
 
 namespace Tessel {
 class SceneObject;
@@ -84,6 +85,10 @@ public:
 
 private:
     static inline std::shared_ptr<SCVMgr> _instance;
+
+    // Avatar views and the drivers their frames run are made here, each new view beside the
+    // drivers it takes when it is set up.
+    std::shared_ptr<FrameArena> _arena = std::make_shared<FrameArena>();
 
     Tessel::Ref<Tessel::SceneObject> _scvPool;
     std::deque<std::shared_ptr<OB>> _obList;

@@ -1,15 +1,22 @@
 #include "game/sc/Zealot.h"
 
+#include <array>
+#include <cstdint>
+#include <vector>
+
 #include "base/VLogger.h"
+#include "engine/animation/Animator.h"
 #include "engine/foundation/Error.h"
 #include "engine/foundation/Format.h"
 #include "engine/reflect/ClassBuilder.h"
+#include "engine/scene/FrameLoop.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
 #include "game/flag/AnimFlag.h"
 #include "game/flag/AvatarFlag.h"
 #include "game/flag/MoveFlag.h"
 #include "game/flag/StateFlagUtil.h"
+#include "game/nick/BaseNickPad.h"
 #include "game/sc/OB.h"
 #include "game/sc/SCDefine.h"
 #include "game/sc/SCVMgr.h"
@@ -35,6 +42,61 @@ SCVMgr& Manager() {
 
 std::string NameOf(const Object* ob) {
     return Object::IsAlive(ob) ? ob->name() : "null";
+}
+
+/// Where each avatar view's frame went in the last frame, in the order the views were updated.
+/// The scripts update a crowd in the same order frame after frame, so while one view is updated
+/// the memory of the next one is fetched: a crowd's frame then waits on memory about once a view,
+/// not once for every object a view is made of. What is kept are addresses only: one of a view
+/// deleted since is fetched, which does no harm, and never read.
+class Trail {
+public:
+    struct Step {
+        std::array<const void*, 16> lines{};
+        std::array<const Transform*, 5> transforms{};
+        const Tessel::Animator* animator = nullptr;
+    };
+
+    /// The place of the view being updated in this frame's order; fetches what the view after it
+    /// touched in the last frame.
+    std::size_t Begin() {
+        const std::int64_t frame = Tessel::FrameLoop::Instance().framesRun();
+        if (frame != _frame) {
+            _frame = frame;
+            _next = 0;
+        }
+        const std::size_t at = _next++;
+        if (at + 1 < _steps.size()) {
+            const Step& ahead = _steps[at + 1];
+            for (const void* line : ahead.lines)
+                if (line) __builtin_prefetch(line);
+            for (const Transform* tr : ahead.transforms)
+                if (tr) tr->PrefetchPlacement();
+            if (ahead.animator) ahead.animator->PrefetchState();
+        }
+        return at;
+    }
+
+    /// Keeps what the view at `at` touched; the steps grow with the crowd and then stay.
+    void Record(std::size_t at, const Step& step) {
+        if (at >= _steps.size()) _steps.resize(at + 1);
+        _steps[at] = step;
+    }
+
+private:
+    std::int64_t _frame = -1;
+    std::size_t _next = 0;
+    std::vector<Step> _steps;
+};
+
+Trail& FrameTrail() {
+    static Trail trail;
+    return trail;
+}
+
+/// The address `n` cache lines on from `p`, or null.
+const void* Line(const void* p, std::ptrdiff_t n) {
+    return p ? static_cast<const char*>(p) + n * 64 : nullptr;
 }
 
 }  // namespace
@@ -237,14 +299,49 @@ void Zealot::Del() {
 }
 
 void Zealot::Update(float deltaTime) {
-    Root();
-    Anim().Update(deltaTime);
-    _rideAnim->Update(deltaTime);
-    const std::shared_ptr<Flag::MoveFlag> move = _move;
-    move->Update(deltaTime);
-    // A movement callback may have deleted the view.
-    if (!_gameObject) return;
+    Trail& trail = FrameTrail();
+    const std::size_t at = trail.Begin();
+    Transform& root = Root();
+    Flag::AnimFlag& anim = Anim();
+    // A driver with nothing to do is not run: a still crowd costs no walk through its drivers.
+    if (anim.busy()) anim.Update(deltaTime);
+    if (_rideAnim->busy()) _rideAnim->Update(deltaTime);
+    if (_move->busy()) {
+        const std::shared_ptr<Flag::MoveFlag> move = _move;
+        move->Update(deltaTime);
+        // A movement callback may have deleted the view.
+        if (!rootTr()) return;
+    }
     SCV::Update(deltaTime);
+    if (!_anim) return;  // deleted by what the plate ran
+    const Flag::AnimFlag* ride = _rideAnim.get();
+    const Flag::MoveFlag* move = _move.get();
+    const Tessel::Animator* animator = _anim->animator();
+    const Transform* pad = _myPad ? _myPad->movedTransform() : nullptr;
+    Trail::Step step;
+    // The view's own lines (its control block first), its drivers and their animator, the plate.
+    step.lines = {Line(this, -1),
+                  this,
+                  Line(this, 1),
+                  Line(this, 2),
+                  &_anim,
+                  &_move,
+                  _anim.get(),
+                  Line(_anim.get(), 1),
+                  ride,
+                  Line(ride, 1),
+                  move,
+                  Line(move, 1),
+                  _myPad.get(),
+                  Line(_myPad.get(), 1),
+                  root.children().data(),
+                  pad ? pad->children().data() : nullptr};
+    step.animator = animator;
+    // The root's move marks its children: the body, the head and a mount (already in the cache here).
+    const auto& below = root.children();
+    step.transforms = {&root, pad, !below.empty() ? below[0] : nullptr, below.size() > 1 ? below[1] : nullptr,
+                       below.size() > 2 ? below[2] : nullptr};
+    trail.Record(at, step);
 }
 
 void Zealot::PlayAnim(std::int32_t newHash, float rate, float speed) {

@@ -89,14 +89,16 @@ private:
     Flag::MoveFlag& Move() const;
     Flag::AvatarFlag& Part(const std::shared_ptr<Flag::AvatarFlag>& part) const;
 
+    // What a frame reads first: the drivers it runs.
+    std::shared_ptr<Flag::AnimFlag> _anim, _rideAnim;
+    std::shared_ptr<Flag::MoveFlag> _move;
     Tessel::Ref<Tessel::Transform> _backTr;
     Tessel::Ref<Tessel::SceneObject> _model;
     Tessel::Ref<Tessel::SceneObject> _weaponGo1, _weaponGo2, _weaponGo3;
     Tessel::Ref<Tessel::SceneObject> _wingGo;
     Tessel::Ref<Tessel::SceneObject> _rideGo;
     std::shared_ptr<Flag::AvatarFlag> _avatar, _weapon1, _weapon2, _weapon3, _wing, _ride;
-    std::shared_ptr<Flag::AnimFlag> _anim, _wingAnim, _rideAnim;
-    std::shared_ptr<Flag::MoveFlag> _move;
+    std::shared_ptr<Flag::AnimFlag> _wingAnim;
     bool _loading = false;
     std::int32_t _num = 9;
     std::int32_t _count = 0;
