@@ -53,8 +53,6 @@ class Trail {
 public:
     struct Step {
         std::array<const void*, 16> lines{};
-        std::array<const Transform*, 5> transforms{};
-        const Tessel::Animator* animator = nullptr;
     };
 
     /// The place of the view being updated in this frame's order; fetches what the view after it
@@ -68,11 +66,10 @@ public:
         const std::size_t at = _next++;
         if (at + 1 < _steps.size()) {
             const Step& ahead = _steps[at + 1];
+            // Only the addresses are fetched: the objects behind them may have been destroyed since
+            // the last frame, so nothing of theirs is read here.
             for (const void* line : ahead.lines)
                 if (line) __builtin_prefetch(line);
-            for (const Transform* tr : ahead.transforms)
-                if (tr) tr->PrefetchPlacement();
-            if (ahead.animator) ahead.animator->PrefetchState();
         }
         return at;
     }
@@ -316,7 +313,6 @@ void Zealot::Update(float deltaTime) {
     if (!_anim) return;  // deleted by what the plate ran
     const Flag::AnimFlag* ride = _rideAnim.get();
     const Flag::MoveFlag* move = _move.get();
-    const Tessel::Animator* animator = _anim->animator();
     const Transform* pad = _myPad ? _myPad->movedTransform() : nullptr;
     Trail::Step step;
     // The view's own lines (its control block first), its drivers and their animator, the plate.
@@ -336,11 +332,6 @@ void Zealot::Update(float deltaTime) {
                   Line(_myPad.get(), 1),
                   root.children().data(),
                   pad ? pad->children().data() : nullptr};
-    step.animator = animator;
-    // The root's move marks its children: the body, the head and a mount (already in the cache here).
-    const auto& below = root.children();
-    step.transforms = {&root, pad, !below.empty() ? below[0] : nullptr, below.size() > 1 ? below[1] : nullptr,
-                       below.size() > 2 ? below[2] : nullptr};
     trail.Record(at, step);
 }
 
