@@ -94,12 +94,6 @@ public:
     /// Starts fetching into the processor's cache what the next Advance reads first, for a walk
     /// over many animators. Changes nothing.
     void Prefetch() const;
-    /// Starts fetching what CurrentStateHash and IsInTransition read of the animator itself, for
-    /// whoever follows a crowd's states. Reads nothing.
-    void PrefetchState() const {
-        __builtin_prefetch(&_controller);
-        __builtin_prefetch(&_layers);
-    }
 
     void Awake() override;
     void OnEnable() override;

@@ -84,13 +84,6 @@ public:
     /// so that whoever is about to change many transforms (an animator its bones) does not wait
     /// for each in turn. Changes nothing.
     void Prefetch() const { __builtin_prefetch(&_children, 1); }
-    /// Prefetch, and the world placement's line too: for whoever is about to move a transform and
-    /// read a world position below it (a character's root and head).
-    void PrefetchPlacement() const {
-        __builtin_prefetch(&_children, 1);
-        __builtin_prefetch(&_localToWorld, 1);
-        __builtin_prefetch(&_localScale, 1);
-    }
 
 protected:
     /// Called when this transform's own placement has been set (by any setter or a new parent),
