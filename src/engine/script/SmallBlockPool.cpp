@@ -32,13 +32,8 @@ SmallBlockPool::~SmallBlockPool() {
     }
 }
 
-void* SmallBlockPool::Take(std::size_t cls) noexcept {
+void* SmallBlockPool::Carve(std::size_t cls) noexcept {
     const std::size_t size = (cls + 1) * Grain;
-    if (FreeBlock* block = _free[cls]) {
-        POOL_UNPOISON(block, size);
-        _free[cls] = block->next;
-        return block;
-    }
     if (static_cast<std::size_t>(_end - _cursor) < size) {
         // The rest of the old chunk is too short for this class: hand it to the classes it fits.
         while (_cursor && static_cast<std::size_t>(_end - _cursor) >= Grain) {
@@ -63,24 +58,24 @@ void* SmallBlockPool::Take(std::size_t cls) noexcept {
     return block;
 }
 
-void SmallBlockPool::Give(void* block, std::size_t cls) noexcept {
+inline void* SmallBlockPool::Take(std::size_t cls) noexcept {
+    if (FreeBlock* block = _free[cls]) [[likely]] {
+        POOL_UNPOISON(block, (cls + 1) * Grain);
+        _free[cls] = block->next;
+        return block;
+    }
+    return Carve(cls);
+}
+
+inline void SmallBlockPool::Give(void* block, std::size_t cls) noexcept {
     auto* freed = static_cast<FreeBlock*>(block);
     freed->next = _free[cls];
     _free[cls] = freed;
     POOL_POISON(block, (cls + 1) * Grain);
 }
 
-void* SmallBlockPool::Allocate(void* pool, void* block, std::size_t oldSize, std::size_t newSize) noexcept {
-    auto& self = *static_cast<SmallBlockPool*>(pool);
-    // The common cases first: a new small object, and a small one collected.
-    if (!block) {
-        if (newSize - 1 < MaxSmall) return self.Take(ClassOf(newSize));
-        return newSize ? std::malloc(newSize) : nullptr;
-    }
-    if (newSize == 0 && oldSize - 1 < MaxSmall) {
-        self.Give(block, ClassOf(oldSize));
-        return nullptr;
-    }
+void* SmallBlockPool::Resize(void* block, std::size_t oldSize, std::size_t newSize) noexcept {
+    if (!block) return newSize ? std::malloc(newSize) : nullptr;
     const bool oldSmall = oldSize - 1 < MaxSmall;
     if (newSize == 0) {  // a large block collected
         std::free(block);
@@ -89,14 +84,28 @@ void* SmallBlockPool::Allocate(void* pool, void* block, std::size_t oldSize, std
     const bool newSmall = newSize <= MaxSmall;
     if (!oldSmall && !newSmall) return std::realloc(block, newSize);
     if (oldSmall && newSmall && ClassOf(oldSize) == ClassOf(newSize)) return block;
-    void* moved = newSmall ? self.Take(ClassOf(newSize)) : std::malloc(newSize);
+    void* moved = newSmall ? Take(ClassOf(newSize)) : std::malloc(newSize);
     if (!moved) return nullptr;  // Lua keeps the old block
     std::memcpy(moved, block, oldSize < newSize ? oldSize : newSize);
     if (oldSmall)
-        self.Give(block, ClassOf(oldSize));
+        Give(block, ClassOf(oldSize));
     else
         std::free(block);
     return moved;
+}
+
+void* SmallBlockPool::Allocate(void* pool, void* block, std::size_t oldSize, std::size_t newSize) noexcept {
+    auto& self = *static_cast<SmallBlockPool*>(pool);
+    // The common cases call nothing: a new small object from its free list, and a small one
+    // collected. Everything else (a fresh piece of a chunk, large blocks, resizes) is out of line.
+    if (!block) {
+        if (newSize - 1 < MaxSmall) [[likely]]
+            return self.Take(ClassOf(newSize));
+    } else if (newSize == 0 && oldSize - 1 < MaxSmall) [[likely]] {
+        self.Give(block, ClassOf(oldSize));
+        return nullptr;
+    }
+    return self.Resize(block, oldSize, newSize);
 }
 
 }  // namespace Tessel

@@ -39,6 +39,8 @@ private:
 
     void* Take(std::size_t cls) noexcept;
     void Give(void* block, std::size_t cls) noexcept;
+    [[gnu::noinline]] void* Carve(std::size_t cls) noexcept;
+    [[gnu::noinline]] void* Resize(void* block, std::size_t oldSize, std::size_t newSize) noexcept;
 
     std::array<FreeBlock*, Classes> _free{};
     char* _cursor = nullptr;  // the untouched rest of the newest chunk
