@@ -128,9 +128,12 @@ std::string TypeNameAt(lua_State* L, int index) {
 }
 
 Handle* HandleAt(lua_State* L, int index) {
-    if (lua_type(L, index) != LUA_TUSERDATA || lua_rawlen(L, index) < sizeof(Handle)) return nullptr;
-    auto* h = static_cast<Handle*>(lua_touserdata(L, index));
-    return h->magic == HandleMagic ? h : nullptr;
+    auto* h = static_cast<Handle*>(BlockAt(L, index, sizeof(Handle)));
+    return h && h->magic == HandleMagic ? h : nullptr;
+}
+
+void NotANumber(int index, bool isNaN) {
+    throw ArgumentMismatch(index, isNaN ? "number (got NaN)" : "number");
 }
 
 void* ObjectAt(lua_State* L, int index, const ClassInfo& want, bool allowNil) {
@@ -169,12 +172,6 @@ void PushSharedObject(lua_State* L, std::shared_ptr<void> keep, void* self, cons
     h->ptr = self;
     h->keep = std::move(keep);
     Remember(L, self);
-}
-
-void* PushValueStorage(lua_State* L, const ClassInfo& cls) {
-    auto* h = NewHandle<Handle>(L, ValueOffset + cls.valueSize, cls);
-    h->kind = HandleKind::Value;
-    return reinterpret_cast<char*>(h) + ValueOffset;
 }
 
 int CollectHandle(lua_State* L) {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -141,8 +142,27 @@ void PushEngineObject(lua_State* L, Object* object, void* asStatic, const ClassI
 int CollectHandle(lua_State* L);
 /// Pushes the one Lua value of a plain object; `mostDerived` is its address as its dynamic type.
 void PushSharedObject(lua_State* L, std::shared_ptr<void> keep, void* self, const ClassInfo& cls);
-/// Pushes a new value userdata of `cls` and returns the storage to construct the value in.
-void* PushValueStorage(lua_State* L, const ClassInfo& cls);
+/// Pushes a new value userdata of `cls` and returns the storage to construct the value in. Every
+/// constructor and operator of a value makes one, so it is inline and asks Lua for no more than
+/// the block and its metatable.
+inline void* PushValueStorage(lua_State* L, const ClassInfo& cls) {
+    auto* h = new (lua_newuserdatauv(L, ValueOffset + cls.valueSize, 0)) Handle{HandleMagic, HandleKind::Value, &cls};
+    const Context& ctx = GetContext(L);
+    if (cls.index() < ctx.metatables.size()) [[likely]] {
+        if (int mt = ctx.metatables[cls.index()]; mt != LUA_NOREF) [[likely]] {
+            lua_rawgeti(L, LUA_REGISTRYINDEX, mt);
+            lua_setmetatable(L, -2);
+        }
+    }
+    return reinterpret_cast<char*>(h) + ValueOffset;
+}
+
+/// The block of the full userdata at `index` when it holds at least `size` bytes, else null. Two
+/// questions to Lua: a light userdata has no length, and anything but a userdata has no block.
+inline void* BlockAt(lua_State* L, int index, std::size_t size) {
+    void* block = lua_touserdata(L, index);
+    return block && lua_rawlen(L, index) >= size ? block : nullptr;
+}
 
 /// The value of class T (a value class) at `index`. The value of exactly that class, which is
 /// nearly every argument an operator or a setter of a value gets, is found with one tag compare;
@@ -150,8 +170,7 @@ void* PushValueStorage(lua_State* L, const ClassInfo& cls);
 template <class T>
 inline T* ValueAt(lua_State* L, int index) {
     const ClassInfo& want = ClassOf<T>();
-    if (lua_type(L, index) == LUA_TUSERDATA && lua_rawlen(L, index) >= ValueOffset + sizeof(T)) [[likely]] {
-        auto* h = static_cast<Handle*>(lua_touserdata(L, index));
+    if (auto* h = static_cast<Handle*>(BlockAt(L, index, ValueOffset + sizeof(T)))) [[likely]] {
         if (h->magic == HandleMagic && h->type == &want && h->kind == HandleKind::Value) [[likely]]
             return reinterpret_cast<T*>(reinterpret_cast<char*>(h) + ValueOffset);
     }
@@ -164,8 +183,7 @@ inline T* ValueAt(lua_State* L, int index) {
 template <class T>
 inline T* SelfAt(lua_State* L) {
     const ClassInfo& want = ClassOf<T>();
-    if (lua_type(L, 1) == LUA_TUSERDATA && lua_rawlen(L, 1) >= sizeof(Handle)) [[likely]] {
-        auto* h = static_cast<Handle*>(lua_touserdata(L, 1));
+    if (auto* h = static_cast<Handle*>(BlockAt(L, 1, sizeof(Handle)))) [[likely]] {
         if (h->magic == HandleMagic && h->type == &want) [[likely]] {
             if (h->kind == HandleKind::Value) return reinterpret_cast<T*>(reinterpret_cast<char*>(h) + ValueOffset);
             auto* object = static_cast<ObjectHandle*>(h);
@@ -177,6 +195,9 @@ inline T* SelfAt(lua_State* L) {
 
 template <class T, class = void>
 struct Stack;
+
+/// Raises ArgumentMismatch for a number argument that is not one, or is NaN.
+[[noreturn, gnu::cold]] void NotANumber(int index, bool isNaN);
 
 // Flags ---------------------------------------------------------------------------------------------
 template <>
@@ -227,8 +248,8 @@ struct Stack<T, std::enable_if_t<std::is_floating_point_v<T>>> {
     static T Get(lua_State* L, int i) {
         int isNumber = 0;
         lua_Number v = lua_tonumberx(L, i, &isNumber);
-        if (!isNumber) throw ArgumentMismatch(i, "number");
-        if (std::isnan(v)) throw ArgumentMismatch(i, "number (got NaN)");
+        if (!isNumber || std::isnan(v)) [[unlikely]]
+            NotANumber(i, isNumber != 0);
         return static_cast<T>(v);
     }
     static void Push(lua_State* L, T v) { lua_pushnumber(L, static_cast<lua_Number>(v)); }
