@@ -9,13 +9,18 @@ function(vesk_pkg name)
   target_link_libraries(Vesk::${name} INTERFACE PkgConfig::${name}_PKG)
 endfunction()
 
-# The C++ build of Lua: errors unwind as exceptions, so destructors run on the way out.
+# The C++ build of Lua: errors unwind as exceptions, so destructors run on the way out. Its static
+# archive goes into each program: a script's every step calls into Lua, and calls inside the
+# program are direct, where calls into a shared library go through the dynamic linker's tables.
 pkg_check_modules(LUA_PKG REQUIRED lua5.4-c++)
+find_library(LUA_ARCHIVE NAMES liblua5.4-c++.a HINTS ${LUA_PKG_LIBRARY_DIRS} REQUIRED)
 add_library(Vesk::lua INTERFACE IMPORTED GLOBAL)
 target_include_directories(Vesk::lua INTERFACE ${LUA_PKG_INCLUDE_DIRS})
-target_link_libraries(Vesk::lua INTERFACE lua5.4-c++)
+target_link_libraries(Vesk::lua INTERFACE ${LUA_ARCHIVE} m)
 
-# The modules' own .pc files would add the C build of Lua, so they are linked by name.
+# The modules' own .pc files would add the C build of Lua, so they are linked by name. They name no
+# Lua library of their own: the linker takes what they call of Lua into the program and exports it,
+# so that they run on the program's one Lua.
 add_library(Vesk::lua_modules INTERFACE IMPORTED GLOBAL)
 target_link_libraries(Vesk::lua_modules INTERFACE lua5.4-cjson lua5.4-lpeg lua5.4-socket Vesk::lua)
 
