@@ -121,6 +121,10 @@ struct Param {
         if constexpr (isState || isOut || isVarArgs)
             return true;
         else if constexpr (isObject) {
+            if constexpr (IsValueClass<D>) {  // a value of exactly the class: the usual operand of an operator
+                auto* v = static_cast<Handle*>(BlockAt(L, i, ValueOffset + sizeof(D)));
+                if (v && v->magic == HandleMagic && v->type == &ClassOf<D>()) return true;
+            }
             Handle* h = HandleAt(L, i);
             return h && h->type->IsA(ClassOf<D>());
         } else

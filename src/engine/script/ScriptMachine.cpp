@@ -128,18 +128,20 @@ int Dispatch(lua_State* L) {
     // When the number of arguments leaves one candidate, it is called at once: the arguments are
     // read once, and a bad one is named by the candidate's own checks.
     const int top = lua_gettop(L);
-    if (top < Overloads::Direct)
-        if (const MemberInfo* only = overloads->byTop[top]) return only->call(L);
     const auto* const* candidates = reinterpret_cast<const MemberInfo* const*>(overloads + 1);
-    const MemberInfo* fitting = nullptr;
-    int fits = 0;
-    for (auto* const* m = candidates; *m; ++m) {
-        if (top >= (*m)->minTop && top <= (*m)->maxTop) {
-            fitting = *m;
-            ++fits;
+    if (top < Overloads::Direct) {
+        if (const MemberInfo* only = overloads->byTop[top]) return only->call(L);
+    } else {
+        const MemberInfo* fitting = nullptr;
+        int fits = 0;
+        for (auto* const* m = candidates; *m; ++m) {
+            if (top >= (*m)->minTop && top <= (*m)->maxTop) {
+                fitting = *m;
+                ++fits;
+            }
         }
+        if (fits == 1) return fitting->call(L);
     }
-    if (fits == 1) return fitting->call(L);
     for (auto* const* m = candidates; *m; ++m)
         if ((*m)->matches(L)) return (*m)->call(L);
     const MemberInfo* first = candidates[0];
