@@ -222,7 +222,7 @@ std::string MemberErrorText(lua_State* L, const char* what);
 
 /// Runs `body`, turning what it raises into a Lua error that names the member.
 template <class Body>
-int Guard(lua_State* L, int selfAt, Body&& body) {
+[[gnu::always_inline]] inline int Guard(lua_State* L, int selfAt, Body&& body) {
     std::string error;
     try {
         return body();
@@ -494,23 +494,53 @@ int ConstructMatchThunk(lua_State* L) {
     }
 }
 
-/// Property getters and setters: self (when T is not void) at 1; a setter's value at 3.
+/// Property getters and setters: self (when T is not void) at 1; a setter's value at 3. The "On"
+/// forms are given self, found already.
+template <auto G, class T>
+int GetOn(lua_State* L, T* self) {
+    using Traits = FunctionTraits<decltype(G)>;
+    if constexpr (Traits::member) {
+        PushResult<typename Traits::Result>(L, std::invoke(G, self));
+    } else {
+        using P = std::tuple_element_t<0, typename Traits::Args>;
+        PushResult<typename Traits::Result>(L, G(static_cast<P>(*self)));
+    }
+    return 1;
+}
+
 template <auto G, class T>
 int GetterThunk(lua_State* L) {
     using Traits = FunctionTraits<decltype(G)>;
     return Guard(L, std::is_void_v<T> ? 0 : 1, [L]() -> int {
         if constexpr (std::is_void_v<T>) {
             PushResult<typename Traits::Result>(L, G());
-        } else if constexpr (Traits::member) {
-            auto* self = SelfAt<T>(L);
-            PushResult<typename Traits::Result>(L, std::invoke(G, self));
+            return 1;
         } else {
-            using P = std::tuple_element_t<0, typename Traits::Args>;
-            auto* self = SelfAt<T>(L);
-            PushResult<typename Traits::Result>(L, G(static_cast<P>(*self)));
+            return GetOn<G, T>(L, SelfAt<T>(L));
         }
-        return 1;
     });
+}
+
+template <auto G, class T>
+int GetterOnThunk(lua_State* L, void* self) {
+    return Guard(L, 1, [L, self]() -> int { return GetOn<G, T>(L, static_cast<T*>(self)); });
+}
+
+template <auto S, class T>
+int SetOn(lua_State* L, T* self) {
+    using Traits = FunctionTraits<decltype(S)>;
+    using Args = typename Traits::Args;
+    if constexpr (Traits::member) {
+        using V = Param<std::tuple_element_t<0, Args>>;
+        auto value = V::Get(L, 3);
+        std::invoke(S, self, V::Pass(value));
+    } else {
+        using V = Param<std::tuple_element_t<1, Args>>;
+        using P = std::tuple_element_t<0, Args>;
+        auto value = V::Get(L, 3);
+        S(static_cast<P>(*self), V::Pass(value));
+    }
+    return 0;
 }
 
 template <auto S, class T>
@@ -522,20 +552,16 @@ int SetterThunk(lua_State* L) {
             using V = Param<std::tuple_element_t<0, Args>>;
             auto value = V::Get(L, 3);
             S(V::Pass(value));
-        } else if constexpr (Traits::member) {
-            using V = Param<std::tuple_element_t<0, Args>>;
-            auto* self = SelfAt<T>(L);
-            auto value = V::Get(L, 3);
-            std::invoke(S, self, V::Pass(value));
+            return 0;
         } else {
-            using V = Param<std::tuple_element_t<1, Args>>;
-            using P = std::tuple_element_t<0, Args>;
-            auto* self = SelfAt<T>(L);
-            auto value = V::Get(L, 3);
-            S(static_cast<P>(*self), V::Pass(value));
+            return SetOn<S, T>(L, SelfAt<T>(L));
         }
-        return 0;
     });
+}
+
+template <auto S, class T>
+int SetterOnThunk(lua_State* L, void* self) {
+    return Guard(L, 1, [L, self]() -> int { return SetOn<S, T>(L, static_cast<T*>(self)); });
 }
 
 // Container fields reach scripts as live views ---------------------------------------------------------------
@@ -581,22 +607,33 @@ void PushFieldValue(lua_State* L, int ownerAt, V& value) {
 }
 
 template <auto M, class T>
-int FieldGetThunk(lua_State* L) {
-    return Guard(L, 1, [L]() -> int {
-        auto* self = SelfAt<T>(L);
-        PushFieldValue(L, 1, self->*M);
+int FieldGetOnThunk(lua_State* L, void* self) {
+    return Guard(L, 1, [L, self]() -> int {
+        PushFieldValue(L, 1, static_cast<T*>(self)->*M);
         return 1;
     });
 }
 template <auto M, class T>
-int FieldSetThunk(lua_State* L) {
+int FieldGetThunk(lua_State* L) {
     return Guard(L, 1, [L]() -> int {
-        auto* self = SelfAt<T>(L);
-        using V = std::remove_cvref_t<decltype(self->*M)>;
-        auto value = Param<V>::Get(L, 3);
-        self->*M = Param<V>::Pass(value);
-        return 0;
+        PushFieldValue(L, 1, SelfAt<T>(L)->*M);
+        return 1;
     });
+}
+template <auto M, class T>
+int FieldSetOn(lua_State* L, T* self) {
+    using V = std::remove_cvref_t<decltype(self->*M)>;
+    auto value = Param<V>::Get(L, 3);
+    self->*M = Param<V>::Pass(value);
+    return 0;
+}
+template <auto M, class T>
+int FieldSetOnThunk(lua_State* L, void* self) {
+    return Guard(L, 1, [L, self]() -> int { return FieldSetOn<M, T>(L, static_cast<T*>(self)); });
+}
+template <auto M, class T>
+int FieldSetThunk(lua_State* L) {
+    return Guard(L, 1, [L]() -> int { return FieldSetOn<M, T>(L, SelfAt<T>(L)); });
 }
 template <auto P>
 int StaticFieldGetThunk(lua_State* L) {
@@ -756,9 +793,13 @@ public:
     ClassBuilder& Property(std::string name, Publish publish = Publish::Yes) {
         MemberInfo& m = Add(std::move(name), MemberKind::Property, publish);
         m.get = &Lua::GetterThunk<G, T>;
+        m.getOn = &Lua::GetterOnThunk<G, T>;
         m.signature = &Lua::NameOf<typename Lua::FunctionTraits<decltype(G)>::Result>;
         m.classes = &Lua::ValueClasses<typename Lua::FunctionTraits<decltype(G)>::Result>;
-        if constexpr (!std::is_same_v<decltype(S), std::nullptr_t>) m.set = &Lua::SetterThunk<S, T>;
+        if constexpr (!std::is_same_v<decltype(S), std::nullptr_t>) {
+            m.set = &Lua::SetterThunk<S, T>;
+            m.setOn = &Lua::SetterOnThunk<S, T>;
+        }
         return *this;
     }
 
@@ -780,11 +821,14 @@ public:
         using V = std::remove_cvref_t<decltype(std::declval<T&>().*M)>;
         MemberInfo& m = Add(std::move(name), MemberKind::Field, publish);
         m.get = &Lua::FieldGetThunk<M, T>;
+        m.getOn = &Lua::FieldGetOnThunk<M, T>;
         m.signature = &Lua::NameOf<V>;
         m.classes = &Lua::ValueClasses<V>;
         if constexpr (!std::is_const_v<std::remove_reference_t<decltype(std::declval<T&>().*M)>>) {
-            if constexpr (!Lua::IsContainer<V> || requires { typename V::allocator_type; })
+            if constexpr (!Lua::IsContainer<V> || requires { typename V::allocator_type; }) {
                 m.set = &Lua::FieldSetThunk<M, T>;
+                m.setOn = &Lua::FieldSetOnThunk<M, T>;
+            }
             m.copy = [](const void* from, void* to, FieldContext& context) {
                 FieldCodec<V>::Copy(static_cast<const T*>(from)->*M, static_cast<T*>(to)->*M, context);
             };

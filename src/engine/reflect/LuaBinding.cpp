@@ -3,6 +3,7 @@
 #include "engine/reflect/ClassBuilder.h"
 #include "engine/reflect/LuaFunction.h"
 #include "engine/reflect/LuaStack.h"
+#include "engine/reflect/MemberIndex.h"
 
 namespace Tessel {
 namespace Lua {
@@ -232,18 +233,13 @@ void PushNativeCallable(lua_State* L, std::shared_ptr<void> keep, lua_CFunction 
 }
 
 namespace {
-/// The member a failing thunk belongs to: its closure's first upvalue, or, for properties reached
-/// through a class's index functions, the entry for the key (at 2) in the table there.
+/// The member a failing thunk belongs to: for a getter or setter reached through an index
+/// function, the one it was asked for by name, else its closure's first upvalue.
 const MemberInfo* MemberOfClosure(lua_State* L) {
-    int upvalue = lua_upvalueindex(1);
-    if (lua_type(L, upvalue) == LUA_TTABLE && lua_gettop(L) >= 2) {
-        lua_pushvalue(L, 2);
-        lua_rawget(L, upvalue);
-        auto* m = static_cast<const MemberInfo*>(lua_touserdata(L, -1));
-        lua_pop(L, 1);
-        return m;
-    }
-    return static_cast<const MemberInfo*>(lua_touserdata(L, upvalue));
+    if (const MemberInfo* m = IndexedMember(L)) return m;
+    const int upvalue = lua_upvalueindex(1);
+    return lua_type(L, upvalue) == LUA_TLIGHTUSERDATA ? static_cast<const MemberInfo*>(lua_touserdata(L, upvalue))
+                                                      : nullptr;
 }
 std::string MemberName(const MemberInfo* m) {
     if (!m) return "?";

@@ -101,6 +101,7 @@ struct Context {
     std::vector<std::shared_ptr<void>> released;  // let go by the collector, freed at the release tick
     std::vector<ObjectShell*> releasedShells;
     int arrayMetatable = LUA_NOREF;
+    std::vector<const void*> memberMaps;  // by ClassInfo::index(): what a dot on a value reaches, by name
 };
 
 inline Context& GetContext(lua_State* L) {

@@ -41,8 +41,12 @@ struct MemberInfo {
     LuaThunk call = nullptr;     // methods, functions, constructors: arguments on the stack
     LuaThunk matches = nullptr;  // pushes nothing; returns 1 when the arguments fit (overloads)
     LuaThunk get = nullptr;      // properties and fields: self (if any) at 1, pushes the value
-    LuaThunk set = nullptr;      // self (if any) at 1, the value at the top
-    int arity = 0;               // arguments a script passes, self not counted
+    LuaThunk set = nullptr;      // self (if any) at 1, the value at 3
+    /// Instance properties and fields, for the index functions that have found the object: the same
+    /// as `get` and `set` on `self`, a live object of class `owner`, which is at 1.
+    int (*getOn)(lua_State* L, void* self) = nullptr;
+    int (*setOn)(lua_State* L, void* self) = nullptr;
+    int arity = 0;  // arguments a script passes, self not counted
     /// Overloads: the stack sizes `call` can accept (self and a constructor's class table counted).
     int minTop = 0, maxTop = std::numeric_limits<int>::max();
     /// The member's form as scripts see it, "(integer, string?) -> boolean" or a value's type; for the

@@ -142,8 +142,18 @@ const Matrix4x4& Transform::localToWorldMatrix() const {
 }
 
 Vector3 Transform::position() const {
-    const auto& m = localToWorldMatrix();
-    return {m.Get(0, 3), m.Get(1, 3), m.Get(2, 3)};
+    if (!_worldDirty) {
+        const glm::vec4& t = _localToWorld.m[3];
+        return {t.x, t.y, t.z};
+    }
+    // Scripts that move an object read its position and write it straight back: a dirty transform
+    // is placed by its parent alone, without the rotation and scale of a matrix of its own. The
+    // sum is the last column of the matrix product, term by term in its order, so that the result
+    // is that matrix's to the bit.
+    if (!_parent) return _localPosition;
+    const glm::mat4& p = _parent->localToWorldMatrix().m;
+    const glm::vec4 t = p[0] * _localPosition.x + p[1] * _localPosition.y + p[2] * _localPosition.z + p[3];
+    return {t.x, t.y, t.z};
 }
 
 void Transform::set_position(Vector3 p) {

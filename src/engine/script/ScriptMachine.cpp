@@ -11,6 +11,7 @@
 #include <set>
 
 #include "engine/reflect/ClassBuilder.h"
+#include "engine/reflect/MemberIndex.h"
 #include "engine/scene/Clock.h"
 #include "engine/scene/Random.h"
 #include "engine/script/SmallBlockPool.h"
@@ -65,53 +66,6 @@ void Warn(void* state, const char* message, int more) {
     lua_pushlstring(L, message.data(), message.size());
     lua_error(L);
     std::abort();  // lua_error does not return
-}
-
-const ClassInfo& ClassOfUpvalue(lua_State* L, int upvalue) {
-    return *static_cast<const ClassInfo*>(lua_touserdata(L, lua_upvalueindex(upvalue)));
-}
-
-// Instances: upvalues (1) every readable name -> a method's function or a getter's member, (2) the
-// class. One lookup serves both, since reading a member is the commonest thing a script does.
-int InstanceIndex(lua_State* L) {
-    lua_pushvalue(L, 2);
-    int found = lua_rawget(L, lua_upvalueindex(1));
-    if (found == LUA_TFUNCTION) return 1;
-    if (found == LUA_TLIGHTUSERDATA) {
-        auto* m = static_cast<const MemberInfo*>(lua_touserdata(L, -1));
-        lua_pop(L, 1);
-        return m->get(L);
-    }
-    const char* key = lua_tostring(L, 2);
-    Raise(L, "'" + ClassOfUpvalue(L, 2).fullName() + "' has no member '" + (key ? key : luaL_typename(L, 2)) + "'");
-}
-
-// Values and class tables alike: upvalues (1) setters by name -> member, (2) getters by name, (3)
-// the class.
-int NewIndex(lua_State* L) {
-    lua_pushvalue(L, 2);
-    if (lua_rawget(L, lua_upvalueindex(1)) == LUA_TLIGHTUSERDATA) {
-        auto* m = static_cast<const MemberInfo*>(lua_touserdata(L, -1));
-        lua_settop(L, 3);
-        return m->set(L);
-    }
-    const char* key = lua_tostring(L, 2);
-    std::string name = ClassOfUpvalue(L, 3).fullName() + "." + (key ? key : "?");
-    lua_pushvalue(L, 2);
-    if (lua_rawget(L, lua_upvalueindex(2)) != LUA_TNIL) Raise(L, "'" + name + "' is read-only");
-    Raise(L, "'" + ClassOfUpvalue(L, 3).fullName() + "' has no member '" + (key ? key : "?") + "'");
-}
-
-// Class tables read class-wide members: upvalues (1) getters, (2) setters, (3) the class.
-int StaticIndex(lua_State* L) {
-    lua_pushvalue(L, 2);
-    if (lua_rawget(L, lua_upvalueindex(1)) == LUA_TLIGHTUSERDATA) {
-        auto* m = static_cast<const MemberInfo*>(lua_touserdata(L, -1));
-        lua_pop(L, 1);
-        return m->get(L);
-    }
-    const char* key = lua_tostring(L, 2);
-    Raise(L, "'" + ClassOfUpvalue(L, 3).fullName() + "' has no member '" + (key ? key : luaL_typename(L, 2)) + "'");
 }
 
 // Overloads: upvalue (1) the first candidate (for messages), (2) a userdata holding an Overloads
@@ -190,8 +144,8 @@ int DefaultToString(lua_State* L) {
 
 /// The members of a class and its bases by name, the class's own first, each kind in its place.
 struct Flattened {
-    std::map<std::string, std::vector<const MemberInfo*>> methods, functions, constructors;
-    std::map<std::string, const MemberInfo*> getters, setters, staticGetters, staticSetters;
+    Lua::MemberNames instance, statics;  // what a dot reaches on values and on the class table
+    std::map<std::string, std::vector<const MemberInfo*>> functions, constructors;
 };
 
 Flattened Flatten(const ClassInfo& cls) {
@@ -204,7 +158,7 @@ Flattened Flatten(const ClassInfo& cls) {
             here.insert(m.name);
             switch (m.kind) {
                 case MemberKind::Method:
-                    f.methods[m.name].push_back(&m);
+                    f.instance.methods[m.name].push_back(&m);
                     break;
                 case MemberKind::Function:
                     f.functions[m.name].push_back(&m);
@@ -214,13 +168,13 @@ Flattened Flatten(const ClassInfo& cls) {
                     break;
                 case MemberKind::Property:
                 case MemberKind::Field:
-                    f.getters.emplace(m.name, &m);
-                    if (m.set) f.setters.emplace(m.name, &m);
+                    f.instance.getters.emplace(m.name, &m);
+                    if (m.set) f.instance.setters.emplace(m.name, &m);
                     break;
                 case MemberKind::StaticProperty:
                 case MemberKind::StaticField:
-                    f.staticGetters.emplace(m.name, &m);
-                    if (m.set) f.staticSetters.emplace(m.name, &m);
+                    f.statics.getters.emplace(m.name, &m);
+                    if (m.set) f.statics.setters.emplace(m.name, &m);
                     break;
             }
         }
@@ -229,33 +183,12 @@ Flattened Flatten(const ClassInfo& cls) {
     return f;
 }
 
-void PushMemberTable(lua_State* L, const std::map<std::string, const MemberInfo*>& members) {
-    lua_createtable(L, 0, static_cast<int>(members.size()));
-    for (const auto& [name, m] : members) {
-        lua_pushlightuserdata(L, const_cast<MemberInfo*>(m));
-        lua_setfield(L, -2, name.c_str());
-    }
-}
-
 /// Makes the metatable of the class's values and returns its registry reference.
 int MakeInstanceMetatable(lua_State* L, const ClassInfo& cls, const Flattened& f) {
     lua_createtable(L, 0, 8);
-    auto* self = const_cast<ClassInfo*>(&cls);
-
-    PushMemberTable(L, f.getters);
-    for (const auto& [name, candidates] : f.methods) {  // a method hides a getter of its name
-        PushCallable(L, candidates);
-        lua_setfield(L, -2, name.c_str());
-    }
-    lua_pushlightuserdata(L, self);
-    lua_pushcclosure(L, &InstanceIndex, 2);
+    Lua::PushIndexFunctions(L, cls, f.instance, &PushCallable, Lua::Reach::Values);
+    lua_setfield(L, -3, "__newindex");
     lua_setfield(L, -2, "__index");
-
-    PushMemberTable(L, f.setters);
-    PushMemberTable(L, f.getters);
-    lua_pushlightuserdata(L, self);
-    lua_pushcclosure(L, &NewIndex, 3);
-    lua_setfield(L, -2, "__newindex");
 
     lua_pushcfunction(L, &DefaultToString);
     lua_setfield(L, -2, "__tostring");
@@ -311,18 +244,10 @@ void PublishClassTable(lua_State* L, const ClassInfo& cls, const Flattened& f) {
     }
     // Every class table has the metatable, so that a name the class does not have raises, as it
     // does on the class's objects; its functions, constants and nested classes are plain fields.
-    auto* self = const_cast<ClassInfo*>(&cls);
     lua_createtable(L, 0, 4);
-    PushMemberTable(L, f.staticGetters);
-    PushMemberTable(L, f.staticSetters);
-    lua_pushlightuserdata(L, self);
-    lua_pushcclosure(L, &StaticIndex, 3);
+    Lua::PushIndexFunctions(L, cls, f.statics, &PushCallable, Lua::Reach::ClassTable);
+    lua_setfield(L, -3, "__newindex");
     lua_setfield(L, -2, "__index");
-    PushMemberTable(L, f.staticSetters);
-    PushMemberTable(L, f.staticGetters);
-    lua_pushlightuserdata(L, self);
-    lua_pushcclosure(L, &NewIndex, 3);
-    lua_setfield(L, -2, "__newindex");
     if (auto it = f.constructors.find("__call"); it != f.constructors.end()) {
         PushCallable(L, it->second);
         lua_setfield(L, -2, "__call");
@@ -429,13 +354,16 @@ ScriptMachine& ScriptMachine::Of(lua_State* L) {
 
 void ScriptMachine::Publish(const TypeRegistry& registry) {
     auto& metatables = _state->context.metatables;
+    auto& memberMaps = _state->context.memberMaps;
     metatables.assign(registry.classes().size(), LUA_NOREF);
+    memberMaps.assign(registry.classes().size(), nullptr);
     for (const auto& cls : registry.classes()) {
         if (!cls->published()) {
             // An unpublished class shows as its nearest published base.
             for (const ClassInfo* base = cls->base(); base; base = base->base())
                 if (base->published()) {
                     metatables[cls->index()] = metatables[base->index()];
+                    memberMaps[cls->index()] = memberMaps[base->index()];
                     break;
                 }
             continue;

@@ -32,6 +32,8 @@ public:
 
     std::vector<int> ids{1, 2, 3};
     std::string label = "probe";
+    int longNamed = 0;
+    static constexpr int limit = 3;
     static inline std::vector<std::string> names{"a", "b"};
     static inline int count = 7;
 
@@ -43,6 +45,20 @@ private:
 struct Tools {};
 struct Inner {};
 enum class Mode { Slow, Fast };
+
+/// More methods than a Lua function has upvalues: M0 .. M299, each giving its number.
+struct Wide : std::enable_shared_from_this<Wide> {
+    int base = 1000;
+};
+template <int I>
+int Nth(Wide& w) {
+    return w.base + I;
+}
+template <std::size_t... I>
+void DescribeWide(ClassBuilder<Wide> wide, std::index_sequence<I...>) {
+    wide.Constructor<>();
+    (wide.Method<&Nth<static_cast<int>(I)>>("M" + std::to_string(I)), ...);
+}
 
 int ticks = 0;
 /// Counts the frames it has run in.
@@ -73,10 +89,14 @@ struct Binding : ::testing::Test {
             .Property<&Probe::scale, &Probe::set_scale>("scale")
             .Field<&Probe::ids>("ids")
             .Field<&Probe::label>("label")
+            // Longer than the names Lua keeps a single copy of.
+            .Field<&Probe::longNamed>("aFieldWhoseNameIsLongerThanAnyShortStringOfLua")
+            .Constant<&Probe::limit>("limit")
             .StaticField<&Probe::names>("names")
             .StaticField<&Probe::count>("count")
             .Function<[](const Bytes& b) { return Bytes(b.rbegin(), b.rend()); }>("Reverse")
             .Function<&Ticks>("Ticks");
+        DescribeWide(types.Class<Wide>("Test.Wide"), std::make_index_sequence<300>{});
         types.Class<Tools>("Test.Tools").Function<[](int n) { return 2 * n; }>("Twice");
         types.Class<Inner>("Test.Tools.Inner").Function<[] { return "inner"; }>("Name");
         types.Enum<Mode>("Test.Mode").Value("Slow", Mode::Slow).Value("Fast", Mode::Fast);
@@ -186,6 +206,40 @@ TEST_F(Binding, ClassTablesRaiseOnNamesTheyDoNotHave) {
         EXPECT_NE(error.find(c.expected), std::string::npos) << c.code << "\n  raised: " << error;
     }
     Run("assert(Test.Nothing == nil and rawget(Test.Tools, 'nothing') == nil)");  // namespaces are plain tables
+}
+
+TEST_F(Binding, MembersAreFoundByTheirNameHoweverItWasMade) {
+    Run(R"lua(
+        local p = Test.Probe()
+        local long = "aFieldWhoseNameIsLongerThan" .. "AnyShortStringOfLua"
+        p[long] = 5
+        assert(p[long] == 5 and p.aFieldWhoseNameIsLongerThanAnyShortStringOfLua == 5)
+        local scale, add = "sc" .. string.lower("ALE"), table.concat({"A", "dd"})
+        p[scale] = 4
+        assert(p.scale == 4 and p[scale] == 4 and p[add](p, 1, 2) == 3 and p[add] == p.Add)
+        assert(Test.Probe["li" .. "mit"] == 3 and Test.Probe.count == 7)
+        local w = Test.Wide()
+        assert(w:M0() == 1000 and w:M254() == 1254 and w:M299() == 1299 and w.M7 == w["M" .. 7])
+    )lua");
+    const struct {
+        const char* code;
+        const char* expected;
+    } cases[] = {
+        {"local x = Test.Probe()[1]", "'Test.Probe' has no member '1'"},
+        {"local x = Test.Probe()[true]", "'Test.Probe' has no member 'boolean'"},
+        {"Test.Probe()[2.5] = 1", "'Test.Probe' has no member '2.5'"},
+        {"local x = Test.Probe()['aFieldWhoseNameIsLongerThanAnyShortStringOfLuz']",
+         "'Test.Probe' has no member 'aFieldWhoseNameIsLongerThanAnyShortStringOfLuz'"},
+        {"Tessel.SceneObject('t').transform.childCount = 1", "'Tessel.Transform.childCount' is read-only"},
+        {"Test.Probe.limit = 4", "'Test.Probe.limit' is read-only"},
+        {"Test.Probe().Add = 1", "'Test.Probe' has no member 'Add'"},
+        {"Test.Probe().aFieldWhoseNameIsLongerThanAnyShortStringOfLua = 'x'",
+         "bad value for 'Test.Probe.aFieldWhoseNameIsLongerThanAnyShortStringOfLua' (integer expected, got string)"},
+    };
+    for (const auto& c : cases) {
+        std::string error = ErrorOf(c.code);
+        EXPECT_NE(error.find(c.expected), std::string::npos) << c.code << "\n  raised: " << error;
+    }
 }
 
 TEST_F(Binding, ScriptsHoldTestStopAndStartRoutines) {
