@@ -66,9 +66,9 @@ public:
         /// Every line of a small object.
         void AddObject(const void* p, std::size_t bytes) {
             if (!p) return;
-            const auto first = reinterpret_cast<std::uintptr_t>(p) & ~std::uintptr_t{63};
-            const auto end = reinterpret_cast<std::uintptr_t>(p) + bytes;
-            for (std::uintptr_t line = first; line < end; line += 64) Add(reinterpret_cast<const void*>(line));
+            const auto* start = static_cast<const char*>(p);
+            const auto skew = static_cast<std::ptrdiff_t>(reinterpret_cast<std::uintptr_t>(p) % 64);
+            for (const char* line = start - skew; line < start + bytes; line += 64) Add(line);
         }
         void AddPlacement(const Transform* tr, bool world) {
             if (!tr) return;
@@ -334,7 +334,10 @@ void Zealot::Update(float deltaTime) {
     Flag::AnimFlag& anim = Anim();
     // A driver with nothing to do is not run: a still crowd costs no walk through its drivers.
     if (anim.busy()) anim.Update(deltaTime);
-    if (_rideAnim->busy()) _rideAnim->Update(deltaTime);
+    // A mount's driver has nothing to do until it is bound to a mount: without one it is not
+    // looked at (nor is the mount: only whether the view was given one).
+    const bool mounted = _rideGo.shell() != nullptr;
+    if (mounted && _rideAnim->busy()) _rideAnim->Update(deltaTime);
     if (_move->busy()) {
         const std::shared_ptr<Flag::MoveFlag> move = _move;
         move->Update(deltaTime);
@@ -348,7 +351,7 @@ void Zealot::Update(float deltaTime) {
     // The view's own lines (its control block first) and its drivers.
     for (std::ptrdiff_t line = -1; line < 3; ++line) step->Add(Line(this, line));
     step->AddObject(_anim.get(), sizeof(Flag::AnimFlag));
-    step->AddObject(_rideAnim.get(), sizeof(Flag::AnimFlag));
+    if (mounted) step->AddObject(_rideAnim.get(), sizeof(Flag::AnimFlag));
     step->AddObject(_move.get(), sizeof(Flag::MoveFlag));
     // The root moves and marks its children (the body, the head), and the head's world position is
     // read for the plate.
