@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -94,6 +95,10 @@ public:
     /// Starts fetching into the processor's cache what the next Advance reads first, for a walk
     /// over many animators. Changes nothing.
     void Prefetch() const;
+    /// Where CurrentStateHash and IsInTransition reach: for whoever keeps a crowd's addresses to
+    /// fetch them ahead of its next frame. Addresses only, safe to fetch (never to read) once the
+    /// animator has gone.
+    std::array<const void*, 2> stateLines() const { return {&_layers, _layers.data()}; }
 
     void Awake() override;
     void OnEnable() override;

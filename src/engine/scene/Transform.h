@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string_view>
 #include <vector>
 
@@ -84,6 +85,10 @@ public:
     /// so that whoever is about to change many transforms (an animator its bones) does not wait
     /// for each in turn. Changes nothing.
     void Prefetch() const { __builtin_prefetch(&_children, 1); }
+    /// Where moving this transform and reading its world placement reach: for whoever keeps a
+    /// crowd's addresses to fetch them ahead of its next frame. Addresses only, which stay safe to
+    /// fetch (never to read) once the transform has gone.
+    std::array<const void*, 3> placementLines() const { return {&_children, &_localToWorld, &_worldRotation}; }
 
 protected:
     /// Called when this transform's own placement has been set (by any setter or a new parent),

@@ -6,6 +6,7 @@
 
 #include "base/VLogger.h"
 #include "engine/animation/Animator.h"
+#include "engine/canvas/RectTransform.h"
 #include "engine/foundation/Error.h"
 #include "engine/foundation/Format.h"
 #include "engine/reflect/ClassBuilder.h"
@@ -44,19 +45,43 @@ std::string NameOf(const Object* ob) {
     return Object::IsAlive(ob) ? ob->name() : "null";
 }
 
-/// Where each avatar view's frame went in the last frame, in the order the views were updated.
-/// The scripts update a crowd in the same order frame after frame, so while one view is updated
-/// the memory of the next one is fetched: a crowd's frame then waits on memory about once a view,
-/// not once for every object a view is made of. What is kept are addresses only: one of a view
-/// deleted since is fetched, which does no harm, and never read.
+/// Where each avatar view's frame went, in the order the views were updated. The scripts update
+/// a crowd in the same order frame after frame, so while one view is updated the memory of the one
+/// two places on is fetched: a crowd's frame then waits on memory (and on the processor's page
+/// tables) about once a view, not once for every object a view is made of. What is kept are
+/// addresses only: one of a view deleted since is fetched, which does no harm, and never read.
+/// A place is filled again when another view takes it and every 16 frames, so that a view whose
+/// pieces changed is followed again, without the cost of filling it in every frame.
 class Trail {
 public:
     struct Step {
-        std::array<const void*, 16> lines{};
+        const void* view = nullptr;
+        std::int64_t filled = 0;
+        std::uint32_t count = 0;
+        std::array<const void*, 29> lines{};
+
+        void Add(const void* p) {
+            if (p && count < lines.size()) lines[count++] = p;
+        }
+        /// Every line of a small object.
+        void AddObject(const void* p, std::size_t bytes) {
+            if (!p) return;
+            const auto* start = static_cast<const char*>(p);
+            const auto skew = static_cast<std::ptrdiff_t>(reinterpret_cast<std::uintptr_t>(p) % 64);
+            for (const char* line = start - skew; line < start + bytes; line += 64) Add(line);
+        }
+        void AddPlacement(const Transform* tr, bool world) {
+            if (!tr) return;
+            const auto lines = tr->placementLines();
+            Add(lines[0]);
+            if (!world) return;
+            Add(lines[1]);
+            Add(lines[2]);
+        }
     };
 
-    /// The place of the view being updated in this frame's order; fetches what the view after it
-    /// touched in the last frame.
+    /// The place of the view being updated in this frame's order; fetches what the view two
+    /// places on touched when its place was last filled.
     std::size_t Begin() {
         const std::int64_t frame = Tessel::FrameLoop::Instance().framesRun();
         if (frame != _frame) {
@@ -64,23 +89,30 @@ public:
             _next = 0;
         }
         const std::size_t at = _next++;
-        if (at + 1 < _steps.size()) {
-            const Step& ahead = _steps[at + 1];
-            // Only the addresses are fetched: the objects behind them may have been destroyed since
-            // the last frame, so nothing of theirs is read here.
-            for (const void* line : ahead.lines)
-                if (line) __builtin_prefetch(line);
+        if (at + kAhead < _steps.size()) {
+            const Step& ahead = _steps[at + kAhead];
+            for (std::uint32_t i = 0; i < ahead.count; ++i) __builtin_prefetch(ahead.lines[i]);
         }
         return at;
     }
 
-    /// Keeps what the view at `at` touched; the steps grow with the crowd and then stay.
-    void Record(std::size_t at, const Step& step) {
+    /// The place `at` to fill with what `view` touches, or null while it holds that already. The
+    /// places grow with the crowd and then stay.
+    Step* Stale(std::size_t at, const void* view) {
         if (at >= _steps.size()) _steps.resize(at + 1);
-        _steps[at] = step;
+        Step& step = _steps[at];
+        if (step.view == view && _frame - step.filled < kRefill) return nullptr;
+        // A new view's place counts as filled a little earlier, so that a crowd's places are
+        // filled again in turn, not all in one frame.
+        step.filled = step.view == view ? _frame : _frame - static_cast<std::int64_t>(at % kRefill);
+        step.view = view;
+        step.count = 0;
+        return &step;
     }
 
 private:
+    static constexpr std::size_t kAhead = 2;
+    static constexpr std::int64_t kRefill = 16;
     std::int64_t _frame = -1;
     std::size_t _next = 0;
     std::vector<Step> _steps;
@@ -302,7 +334,10 @@ void Zealot::Update(float deltaTime) {
     Flag::AnimFlag& anim = Anim();
     // A driver with nothing to do is not run: a still crowd costs no walk through its drivers.
     if (anim.busy()) anim.Update(deltaTime);
-    if (_rideAnim->busy()) _rideAnim->Update(deltaTime);
+    // A mount's driver has nothing to do until it is bound to a mount: without one it is not
+    // looked at (nor is the mount: only whether the view was given one).
+    const bool mounted = _rideGo.shell() != nullptr;
+    if (mounted && _rideAnim->busy()) _rideAnim->Update(deltaTime);
     if (_move->busy()) {
         const std::shared_ptr<Flag::MoveFlag> move = _move;
         move->Update(deltaTime);
@@ -311,28 +346,34 @@ void Zealot::Update(float deltaTime) {
     }
     SCV::Update(deltaTime);
     if (!_anim) return;  // deleted by what the plate ran
-    const Flag::AnimFlag* ride = _rideAnim.get();
-    const Flag::MoveFlag* move = _move.get();
-    const Transform* pad = _myPad ? _myPad->movedTransform() : nullptr;
-    Trail::Step step;
-    // The view's own lines (its control block first), its drivers and their animator, the plate.
-    step.lines = {Line(this, -1),
-                  this,
-                  Line(this, 1),
-                  Line(this, 2),
-                  &_anim,
-                  &_move,
-                  _anim.get(),
-                  Line(_anim.get(), 1),
-                  ride,
-                  Line(ride, 1),
-                  move,
-                  Line(move, 1),
-                  _myPad.get(),
-                  Line(_myPad.get(), 1),
-                  root.children().data(),
-                  pad ? pad->children().data() : nullptr};
-    trail.Record(at, step);
+    Trail::Step* step = trail.Stale(at, this);
+    if (!step) return;
+    // The view's own lines (its control block first) and its drivers.
+    for (std::ptrdiff_t line = -1; line < 3; ++line) step->Add(Line(this, line));
+    step->AddObject(_anim.get(), sizeof(Flag::AnimFlag));
+    if (mounted) step->AddObject(_rideAnim.get(), sizeof(Flag::AnimFlag));
+    step->AddObject(_move.get(), sizeof(Flag::MoveFlag));
+    // The root moves and marks its children (the body, the head), and the head's world position is
+    // read for the plate.
+    step->AddPlacement(&root, true);
+    step->Add(root.children().data());
+    for (const Transform* child : root.children()) step->AddPlacement(child, child == headTr());
+    // The animator whose state the body's driver follows.
+    if (const Tessel::Animator* animator = _anim->animator())
+        for (const void* line : animator->stateLines()) step->Add(line);
+    // The plate, and the rectangle it moves: told of the move as a rectangle (its first and last
+    // lines), and marking the rows below.
+    if (const NickUI::BaseNickPad* plate = _myPad.get()) {
+        step->Add(plate);
+        step->Add(Line(plate, 1));
+        if (const Transform* moved = plate->movedTransform()) {
+            step->Add(moved);
+            step->AddPlacement(moved, false);
+            step->Add(reinterpret_cast<const char*>(moved) + sizeof(Tessel::RectTransform) - 1);
+            step->Add(moved->children().data());
+            for (const Transform* row : moved->children()) step->AddPlacement(row, false);
+        }
+    }
 }
 
 void Zealot::PlayAnim(std::int32_t newHash, float rate, float speed) {
