@@ -1,18 +1,24 @@
 // The loading chain and the scripts' start-up, per-frame calls and restarts, on the player.
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "ServedSample.h"
 #include "base/EventDispatcher.h"
 #include "core/UMain.h"
 #include "core/modules/LuaModule.h"
+#include "engine/canvas/Graphic.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/FrameLoop.h"
 #include "engine/scene/SceneObject.h"
 #include "launcher/Driver.h"
 #include "launcher/DriverLoadView.h"
+#include "net/server/GameServer.h"
 #include "player/Player.h"
+#include "resources/ResItem.h"
+#include "resources/ResManager.h"
+#include "serve/SampleGame.h"
 #include "ui/GameLoadingTaskType.h"
 #include "world/device/DeviceInfo.h"
 #include "world/device/NativeProxy.h"
@@ -147,6 +153,49 @@ TEST_F(ServedSample, RepeatedRestartsWithWorkPendingKeepNothingBehind) {
         EXPECT_EQ(counts.back(), counts[1]) << "live objects grew from " << counts[1] << " to " << counts.back()
                                             << " (after the first restart: " << counts[2] << ")";
     }
+}
+
+TEST_F(ServedSample, ALuaRestartGivesBackWhatTheInterfaceOfTheStoppedGameHeld) {
+    // The game logs in to enter its world, and only then builds the interface with its minimap.
+    Vesk::Serve::SampleGame sample;
+    Vesk::VeskEngine::Base::GameServer game(
+        sample.Handler(),
+        sample.Presence([](Vesk::VeskEngine::Base::GameServer&, Vesk::Serve::SampleGame::ClientId, bool) {}));
+    const int port = game.Start({Vesk::VeskEngine::Base::IPAddress::Loopback(), 0});
+    Pack();
+    scratch.Write("out/server/servers.json",
+                  "{\"game\": {\"host\": \"127.0.0.1\", \"port\": " + std::to_string(port) + "}}\n");
+
+    // The references on the town's minimap picture once each start shows it, less the one taken
+    // here to look.
+    std::vector<int> references;
+    int awaited = 1;
+    const auto began = std::chrono::steady_clock::now();
+    auto& loop = Tessel::FrameLoop::Instance();
+    loop.AddHook(Tessel::Stage::Input, Tessel::Delegate<void()>::FromLambda([&] {
+                     // The fixed step runs frames as fast as it can while the boot waits on sockets.
+                     if (std::chrono::steady_clock::now() - began > std::chrono::seconds(60)) return loop.Quit(1);
+                     if (MMO::LuaModule::startGameReturns() < awaited) return;
+                     const auto images = Tessel::Object::FindObjectsOfType<Tessel::RawImage>();
+                     const bool shown = std::any_of(images.begin(), images.end(), [](const Tessel::RawImage* image) {
+                         return image->sceneObject()->name() == "Area" && image->texture();
+                     });
+                     if (!shown) return;
+                     auto picture = Vesk::VeskEngine::Base::ResManager::Instance().GetRes("Vesk/World/Maps/MeadowMap");
+                     ASSERT_TRUE(picture);
+                     references.push_back(picture->refCount() - 1);
+                     picture->ReleaseRef();
+                     if (references.size() == 4) return loop.Quit(0);
+                     ++awaited;
+                     Tessel::Camera::main()->sceneObject()->GetComponent<MMO::UMain>()->RestartLua();
+                 }));
+    Vesk::PlayerOptions options;
+    options.package = scratch / "out/package";
+    options.data = scratch / "data";
+    options.headless = options.fixedStep = true;
+    ASSERT_EQ(Vesk::RunPlayer(options), 0) << references.size() << " starts showed the minimap";
+    game.Stop();
+    EXPECT_EQ(references, (std::vector<int>{1, 1, 1, 1}));
 }
 
 TEST_F(ServedSample, ThePackageDownloadOfTheApplicationHoldsTheBootUntilItEnds) {

@@ -21,13 +21,11 @@ struct PlatformTest : ::testing::Test {
         Vesk::Plugins::PlatformPaths::SetPersistentDataPath(scratch.path().string());
         Vesk::Plugins::PlatformPaths::SetStreamingAssetsPath((scratch.path() / "pkg").string());
         Tessel::Console::Instance().SetEcho(false);
-        Vesk::Plugins::Base::BaseLogger::RegisterLogMsgCallBack(
-            Vesk::Plugins::Base::BaseLogger::LogMsgCallback::FromLambda(
-                [this](const std::string& line, Vesk::Plugins::Base::LogLevel) {
-                    std::lock_guard guard(linesLock);
-                    lines.push_back(line);
-                }));
+        Vesk::Plugins::Base::BaseLogger::RegisterLogMsgCallBack(listener);
     }
+    // The logger outlives the test: a listener left behind would write into a freed fixture when
+    // the next test of the same process logs.
+    ~PlatformTest() override { Vesk::Plugins::Base::BaseLogger::UnRegisterLogMsgCallBack(listener); }
 
     /// The lines logged since the last call.
     std::vector<std::string> TakeLines() {
@@ -45,6 +43,12 @@ struct PlatformTest : ::testing::Test {
     Scratch scratch;
     std::mutex linesLock;
     std::vector<std::string> lines;
+    Vesk::Plugins::Base::BaseLogger::LogMsgCallback listener =
+        Vesk::Plugins::Base::BaseLogger::LogMsgCallback::FromLambda(
+            [this](const std::string& line, Vesk::Plugins::Base::LogLevel) {
+                std::lock_guard guard(linesLock);
+                lines.push_back(line);
+            });
 };
 
 }  // namespace VeskTest

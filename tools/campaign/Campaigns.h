@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -59,9 +60,27 @@ struct SoakPlan {
 };
 
 /// Frames of restarts (Lua and full), game-server sessions, downloads, fights and a trip to the
-/// other map and back after each start, on the fixed step. Live engine objects, threads and
-/// descriptors must be back at their baseline at each quiet point after warm-up, and resident
-/// memory within the slack of it.
+/// other map and back after each start, on the fixed step. The engine objects that outlive a whole
+/// cycle of play and a full restart, threads and descriptors must be back at their baseline at each
+/// quiet point after warm-up, and resident memory within the slack of it.
 Result RunSoak(Workbench& bench, const SoakPlan& plan);
+
+/// What the process holds at one quiet moment of the soak, just before a full restart.
+struct SoakSample {
+    int frame = 0;
+    std::int64_t rssKb = 0;
+    std::size_t objects = 0;  // every live engine object
+    int threads = 0, descriptors = 0;
+    /// The live engine objects that were alive at the sample before too, by class: what a cycle of
+    /// play and a full restart did not take away. None in the first sample.
+    std::map<std::string, std::size_t> kept{};
+    std::size_t keptCount() const;
+};
+
+/// What the samples show to have grown since warm-up, one line each; empty when nothing did.
+/// The game's own state at a sample (which map is cached, how many copies its pools hold, what
+/// is still loading) differs from cycle to cycle with how fast loads end, and a full restart
+/// takes all of it away: objects are judged by what outlives the restart.
+std::vector<std::string> SoakGrowth(const std::vector<SoakSample>& samples, const SoakPlan& plan);
 
 }  // namespace VeskCampaign

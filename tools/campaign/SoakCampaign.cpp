@@ -1,9 +1,13 @@
+#include <cxxabi.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <typeinfo>
 
 #include "campaign/Campaigns.h"
 #include "core/UMain.h"
@@ -35,14 +39,6 @@ constexpr bool CompareMemory = false;
 constexpr bool CompareMemory = true;
 #endif
 
-/// What the process holds at one quiet moment.
-struct Sample {
-    int frame = 0;
-    std::int64_t rssKb = 0;
-    std::size_t objects = 0;
-    int threads = 0, descriptors = 0;
-};
-
 std::int64_t StatusField(const std::string& name) {
     std::ifstream in("/proc/self/status");
     for (std::string line; std::getline(in, line);)
@@ -50,15 +46,45 @@ std::int64_t StatusField(const std::string& name) {
     return -1;
 }
 
-Sample Measure(int frame) {
-    Sample s{.frame = frame,
-             .rssKb = StatusField("VmRSS"),
-             .objects = Tessel::Object::LiveCount(),
-             .threads = static_cast<int>(StatusField("Threads"))};
+std::string ClassName(const Tessel::Object& object) {
+    const char* mangled = typeid(object).name();
+    int status = 0;
+    const std::unique_ptr<char, decltype(&std::free)> plain(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
+                                                            &std::free);
+    return status == 0 && plain ? plain.get() : mangled;
+}
+
+/// Instance ids only grow, so an object whose id is at most the highest one live at the last
+/// sample was alive then too.
+SoakSample Measure(int frame, std::optional<std::int32_t> lastHighestId, std::int32_t& highestId) {
+    SoakSample s{.frame = frame,
+                 .rssKb = StatusField("VmRSS"),
+                 .objects = Tessel::Object::LiveCount(),
+                 .threads = static_cast<int>(StatusField("Threads"))};
+    highestId = 0;
+    for (const Tessel::Object* object : Tessel::Object::FindObjectsOfType<Tessel::Object>()) {
+        highestId = std::max(highestId, object->GetInstanceID());
+        if (lastHighestId && object->GetInstanceID() <= *lastHighestId) ++s.kept[ClassName(*object)];
+    }
     std::error_code ec;
     for (auto it = fs::directory_iterator("/proc/self/fd", ec); !ec && it != fs::directory_iterator(); it.increment(ec))
         ++s.descriptors;
     return s;
+}
+
+/// The classes of which `later` keeps more objects than `base`, most grown first.
+std::string KeptGrowth(const SoakSample& base, const SoakSample& later) {
+    std::vector<std::pair<std::size_t, std::string>> grown;
+    for (const auto& [name, count] : later.kept) {
+        const auto was = base.kept.find(name);
+        const std::size_t before = was == base.kept.end() ? 0 : was->second;
+        if (count > before) grown.emplace_back(count - before, name);
+    }
+    std::sort(grown.begin(), grown.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::string text;
+    for (std::size_t i = 0; i < grown.size() && i < 8; ++i)
+        text += (i ? ", +" : "+") + std::to_string(grown[i].first) + " " + grown[i].second;
+    return text;
 }
 
 MMO::UMain* MainObject() {
@@ -152,6 +178,57 @@ private:
 
 }  // namespace
 
+std::size_t SoakSample::keptCount() const {
+    std::size_t count = 0;
+    for (const auto& [name, n] : kept) count += n;
+    return count;
+}
+
+std::vector<std::string> SoakGrowth(const std::vector<SoakSample>& samples, const SoakPlan& plan) {
+    std::vector<std::string> growth;
+    // The first sample keeps nothing by definition; warm-up lasts at least until the second.
+    const std::size_t warmUp = static_cast<std::size_t>(std::max(plan.warmUpSamples, 1));
+    if (samples.size() <= warmUp) return growth;
+    // The baseline is the most seen up to the end of warm-up, since descriptors and threads come
+    // and go with pooled connections, and a cached resource stays over a restart only when it was
+    // asked for lately; resident memory is taken at the end of warm-up. Growth is a floor that
+    // rises: the least of the later half of the samples above the baseline. A pooled connection
+    // open at one sample and not the next is no growth.
+    SoakSample base = samples[warmUp];
+    const SoakSample* mostKept = &samples[warmUp];
+    for (std::size_t i = 0; i < warmUp; ++i) {
+        const SoakSample& s = samples[i];
+        if (i > 0 && s.keptCount() > mostKept->keptCount()) mostKept = &s;
+        base.threads = std::max(base.threads, s.threads);
+        base.descriptors = std::max(base.descriptors, s.descriptors);
+    }
+    const std::size_t from = warmUp + (samples.size() - warmUp) / 2;
+    SoakSample floor = samples.back();
+    const SoakSample* leastKept = &samples.back();
+    for (std::size_t i = from; i < samples.size(); ++i) {
+        const SoakSample& s = samples[i];
+        if (s.keptCount() < leastKept->keptCount()) leastKept = &s;
+        floor.threads = std::min(floor.threads, s.threads);
+        floor.descriptors = std::min(floor.descriptors, s.descriptors);
+        floor.rssKb = std::min(floor.rssKb, s.rssKb);
+    }
+    const std::string since = "from frame " + std::to_string(samples[from].frame) + " on, ";
+    if (leastKept->keptCount() > mostKept->keptCount())
+        growth.push_back(since + "the objects kept over a cycle and a full restart grew from " +
+                         std::to_string(mostKept->keptCount()) + " to at least " +
+                         std::to_string(leastKept->keptCount()) + " (" + KeptGrowth(*mostKept, *leastKept) + ")");
+    if (floor.threads > base.threads)
+        growth.push_back(since + "threads grew from " + std::to_string(base.threads) + " to at least " +
+                         std::to_string(floor.threads));
+    if (floor.descriptors > base.descriptors)
+        growth.push_back(since + "descriptors grew from " + std::to_string(base.descriptors) + " to at least " +
+                         std::to_string(floor.descriptors));
+    if (CompareMemory && floor.rssKb > base.rssKb + plan.rssSlackKb)
+        growth.push_back(since + "resident memory grew from " + std::to_string(base.rssKb) + " KB to at least " +
+                         std::to_string(floor.rssKb) + " KB");
+    return growth;
+}
+
 Result RunSoak(Workbench& bench, const SoakPlan& plan) {
     const auto began = std::chrono::steady_clock::now();
     Result result{.campaign = "soak"};
@@ -176,7 +253,8 @@ Result RunSoak(Workbench& bench, const SoakPlan& plan) {
     int nextLua = plan.luaRestartEvery, nextDriver = plan.driverRestartEvery;
     int nextSession = plan.reconnectEvery, nextDownload = plan.downloadEvery;
     auto startedWaiting = std::chrono::steady_clock::now();
-    std::vector<Sample> samples;
+    std::vector<SoakSample> samples;
+    std::optional<std::int32_t> highestId;  // of the objects live at the last sample
     auto& loop = Tessel::FrameLoop::Instance();
     loop.AddHook(
         Tessel::Stage::Input, Tessel::Delegate<void()>::FromLambda([&] {
@@ -238,11 +316,14 @@ Result RunSoak(Workbench& bench, const SoakPlan& plan) {
             // A sample is taken with the avatar back in the town, so that every one sees the same map.
             const bool quiet = sessions.idle() && downloadsInFlight == 0 && world.Ask("home");
             if (driverDue && quiet && settled) {
-                samples.push_back(Measure(frame));
-                plan.progress("soak frame " + std::to_string(frame) + ": " + std::to_string(samples.back().rssKb) +
-                              " KB, " + std::to_string(samples.back().objects) + " objects, " +
-                              std::to_string(samples.back().threads) + " threads, " +
-                              std::to_string(samples.back().descriptors) + " descriptors");
+                std::int32_t highest = 0;
+                samples.push_back(Measure(frame, highestId, highest));
+                highestId = highest;
+                const SoakSample& s = samples.back();
+                plan.progress("soak frame " + std::to_string(frame) + ": " + std::to_string(s.rssKb) + " KB, " +
+                              std::to_string(s.objects) + " objects (" + std::to_string(s.keptCount()) +
+                              " kept over a cycle), " + std::to_string(s.threads) + " threads, " +
+                              std::to_string(s.descriptors) + " descriptors");
                 ++driverRestarts;
                 nextDriver = frame + plan.driverRestartEvery;
                 nextLua = frame + plan.luaRestartEvery;
@@ -268,53 +349,22 @@ Result RunSoak(Workbench& bench, const SoakPlan& plan) {
     if (status == 0 && MMO::LuaModule::startGameReturns() != expectedStarts)
         result.failures.push_back("StartGame ran " + std::to_string(MMO::LuaModule::startGameReturns()) +
                                   " times for " + std::to_string(expectedStarts) + " starts");
-    if (static_cast<int>(samples.size()) <= plan.warmUpSamples)
+    const std::size_t warmUp = static_cast<std::size_t>(std::max(plan.warmUpSamples, 1));
+    if (samples.size() <= warmUp) {
         result.failures.push_back("only " + std::to_string(samples.size()) + " quiet samples: too few frames");
-    else {
-        // The baseline is the most seen up to the end of warm-up, since descriptors and threads
-        // come and go with pooled connections; resident memory is taken at the end of warm-up.
-        // Growth is a floor that rises: the least of the later half of the samples above the
-        // baseline. A pooled connection open at one sample and not the next is no growth.
-        Sample base = samples[static_cast<std::size_t>(plan.warmUpSamples)];
-        for (int i = 0; i < plan.warmUpSamples; ++i) {
-            const Sample& s = samples[static_cast<std::size_t>(i)];
-            base.objects = std::max(base.objects, s.objects);
-            base.threads = std::max(base.threads, s.threads);
-            base.descriptors = std::max(base.descriptors, s.descriptors);
-        }
-        Sample floor = samples.back();
-        const std::size_t from = static_cast<std::size_t>(plan.warmUpSamples) +
-                                 (samples.size() - static_cast<std::size_t>(plan.warmUpSamples)) / 2;
-        for (std::size_t i = from; i < samples.size(); ++i) {
-            const Sample& s = samples[i];
-            floor.objects = std::min(floor.objects, s.objects);
-            floor.threads = std::min(floor.threads, s.threads);
-            floor.descriptors = std::min(floor.descriptors, s.descriptors);
-            floor.rssKb = std::min(floor.rssKb, s.rssKb);
-        }
-        const std::string since = "from frame " + std::to_string(samples[from].frame) + " on, ";
-        if (floor.objects > base.objects)
-            result.failures.push_back(since + "live objects grew from " + std::to_string(base.objects) +
-                                      " to at least " + std::to_string(floor.objects));
-        if (floor.threads > base.threads)
-            result.failures.push_back(since + "threads grew from " + std::to_string(base.threads) + " to at least " +
-                                      std::to_string(floor.threads));
-        if (floor.descriptors > base.descriptors)
-            result.failures.push_back(since + "descriptors grew from " + std::to_string(base.descriptors) +
-                                      " to at least " + std::to_string(floor.descriptors));
-        if (CompareMemory && floor.rssKb > base.rssKb + plan.rssSlackKb)
-            result.failures.push_back(since + "resident memory grew from " + std::to_string(base.rssKb) +
-                                      " KB to at least " + std::to_string(floor.rssKb) + " KB");
-        std::ostringstream figure;
+    } else {
+        for (auto& growth : SoakGrowth(samples, plan)) result.failures.push_back(std::move(growth));
         if (fights == 0 || mapChanges == 0)
             result.failures.push_back(std::to_string(fights) + " strikes and " + std::to_string(mapChanges) +
                                       " map changes: the world was not played");
+        const SoakSample &first = samples[warmUp], &last = samples.back();
+        std::ostringstream figure;
         figure << frame << " frames: " << luaRestarts << " Lua restarts, " << driverRestarts << " full restarts, "
                << sessions.done() << " game-server sessions, " << downloads << " downloads, " << fights << " strikes, "
-               << mapChanges << " map changes; after warm-up " << base.rssKb << " KB to " << samples.back().rssKb
-               << " KB resident, " << base.objects << " to " << samples.back().objects << " live objects, "
-               << base.threads << " to " << samples.back().threads << " threads, " << base.descriptors << " to "
-               << samples.back().descriptors << " descriptors";
+               << mapChanges << " map changes; after warm-up " << first.rssKb << " KB to " << last.rssKb
+               << " KB resident, " << first.keptCount() << " to " << last.keptCount() << " objects kept over a cycle ("
+               << first.objects << " to " << last.objects << " live), " << first.threads << " to " << last.threads
+               << " threads, " << first.descriptors << " to " << last.descriptors << " descriptors";
         result.figures.push_back(figure.str());
     }
     result.rounds = static_cast<int>(samples.size());

@@ -77,6 +77,55 @@ TEST_F(Campaign, RestartsSessionsDownloadsFightsAndMapChangesLeaveNothingBehind)
     for (const auto& failure : result.failures) ADD_FAILURE() << failure;
 }
 
+// A cycle's own state (the map cached, the pools' copies, loads in flight) moves the live count
+// by hundreds with the machine's speed, and a restart takes it away; what outlives the restart
+// is what may grow.
+TEST(SoakGrowth, JudgesWhatOutlivesARestartAndNotTheStateOfTheCycle) {
+    const auto samples = [](std::initializer_list<std::pair<std::size_t, std::size_t>> liveAndKept) {
+        std::vector<SoakSample> made;
+        for (const auto& [live, kept] : liveAndKept)
+            made.push_back({.frame = static_cast<int>(made.size()) * 1000,
+                            .objects = live,
+                            .threads = 9,
+                            .descriptors = 20,
+                            .kept = made.empty() ? std::map<std::string, std::size_t>{}
+                                                 : std::map<std::string, std::size_t>{{"Tessel::Texture2D", kept}}});
+        return made;
+    };
+    const struct {
+        const char* what;
+        std::vector<SoakSample> samples;
+        const char* growth;  // none for no growth
+    } cases[] = {
+        {"a slow machine's cycles",
+         samples({{2652, 0},
+                  {2048, 30},
+                  {2652, 30},
+                  {1835, 30},
+                  {2652, 30},
+                  {2846, 30},
+                  {2901, 30},
+                  {2870, 30},
+                  {2846, 30},
+                  {2855, 30}}),
+         nullptr},
+        {"a resource cached over one restart and not the next",
+         samples({{2652, 0}, {2652, 30}, {2652, 31}, {2652, 30}, {2652, 30}, {2652, 31}, {2652, 30}, {2652, 31}}),
+         nullptr},
+        {"two objects left behind in each cycle",
+         samples({{2652, 0}, {2654, 32}, {2656, 34}, {2658, 36}, {2660, 38}, {2662, 40}, {2664, 42}, {2666, 44}}),
+         "from frame 6000 on, the objects kept over a cycle and a full restart grew from 38 to at least 42 (+4 "
+         "Tessel::Texture2D)"},
+    };
+    for (const auto& c : cases) {
+        const auto growth = SoakGrowth(c.samples, {.warmUpSamples = 4});
+        if (!c.growth)
+            EXPECT_TRUE(growth.empty()) << c.what << ": " << growth.front();
+        else
+            EXPECT_EQ(growth, std::vector<std::string>{c.growth}) << c.what;
+    }
+}
+
 TEST_F(Campaign, RetryAfterAServerTableOfWrongBytesFetchesTheTableAgain) {
     // Every launcher file then fails its check against the table; the table must come again.
     constexpr const char* table = "/public/VeskBrookvale/mmo/DriverVersion.txt";

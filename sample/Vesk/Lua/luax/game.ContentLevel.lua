@@ -87,4 +87,10 @@ function ContentLevel.hidePostcard()
     bar.sceneObject:SetActive(false)
 end
 
+-- Gives back the postcard's reference when the game is torn down.
+function ContentLevel.destroy()
+    if loader then loader:Dispose() end
+    loader = nil
+end
+
 return ContentLevel

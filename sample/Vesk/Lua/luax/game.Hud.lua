@@ -76,6 +76,8 @@ end
 
 function Hud.destroy()
     ModelPanel.destroy()
+    Minimap.destroy()
+    ContentLevel.destroy()
     if root then Tessel.SceneObject.Destroy(root) end
     root = nil
 end

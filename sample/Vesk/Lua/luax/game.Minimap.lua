@@ -60,6 +60,13 @@ local function showPicture(data)
     loader:StartLoad()
 end
 
+-- Gives back the picture the minimap holds: the loader keeps a reference on it, which nothing
+-- else would give back once the game is torn down.
+function Minimap.destroy()
+    if loader then loader:Dispose() end
+    loader, shown = nil, nil
+end
+
 -- The picture's rectangle, for the tour that taps it.
 function Minimap.rect()
     return picture.rectTransform
