@@ -138,6 +138,11 @@ std::shared_ptr<const BundleData> BundleData::Read(Bytes bytes, std::string sour
         }
         data->_assets.push_back(std::move(info));
     }
+    data->_byName.resize(data->_assets.size());
+    for (std::size_t i = 0; i < data->_byName.size(); ++i) data->_byName[i] = i;
+    std::stable_sort(
+        data->_byName.begin(), data->_byName.end(),
+        [&assets = data->_assets](std::size_t a, std::size_t b) { return assets[a].name < assets[b].name; });
     for (const Variant& s : List(manifest, "scenes")) {
         BundleSceneInfo info{Text(s, "path", "a scene"), Text(s, "entry", "a scene")};
         checkEntry(info.entry);
@@ -148,6 +153,16 @@ std::shared_ptr<const BundleData> BundleData::Read(Bytes bytes, std::string sour
         data->_dependencies.push_back(d.AsString());
     }
     return data;
+}
+
+std::span<const std::size_t> BundleData::AssetsNamed(std::string_view name) const {
+    struct ByName {
+        const std::vector<BundleAssetInfo>& assets;
+        bool operator()(std::size_t a, std::string_view b) const { return assets[a].name < b; }
+        bool operator()(std::string_view a, std::size_t b) const { return a < assets[b].name; }
+    };
+    const auto [first, last] = std::equal_range(_byName.begin(), _byName.end(), name, ByName{_assets});
+    return {first, last};
 }
 
 Bytes BundleData::ReadEntry(const std::string& entry, std::uint64_t limit) const {

@@ -57,6 +57,28 @@ TEST_F(Bundles, ListsAssetsInOrderAndFindsThemByName) {
     EXPECT_TRUE(errors.empty());
 }
 
+TEST_F(Bundles, AnExactNameBeatsOneInOtherLetterCaseWhereverItLies) {
+    // In the manifest's order: "Same", "b/same", "same".
+    Bundle* bundle =
+        Bundle::LoadFromMemory(Pack("many.ab", {{"same.lua", "lower"}, {"b/same.txt", "path"}, {"Same.txt", "upper"}}));
+    ASSERT_NE(bundle, nullptr);
+    const struct {
+        const char *ask, *text;
+    } cases[] = {
+        {"same", "lower"},  // the last of the list
+        {"Same", "upper"},  // the first
+        {"SAME", "upper"},  // the first in other letter case
+        {"b/SAME", "path"},
+    };
+    for (const auto& c : cases) {
+        auto* text = bundle->LoadAsset<TextAsset>(c.ask);
+        ASSERT_NE(text, nullptr) << c.ask;
+        EXPECT_EQ(text->text(), c.text) << c.ask;
+    }
+    EXPECT_EQ(bundle->LoadAsset<TextAsset>("sam"), nullptr);
+    EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(Bundles, LoadsFromFileAndMemoryAtOnceAndInTheNextFrame) {
     const Bytes bytes = Pack("one.ab", TextFiles);
     const std::string path = scratch / "one.ab";
