@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "engine/assets/Bundle.h"
+#include "engine/reflect/Object.h"
 #include "engine/scene/Console.h"
 #include "engine/script/ScriptMachine.h"
 #include "luahost/LuaFileManager.h"
@@ -72,6 +73,9 @@ void FromBundle(benchmark::State& state) {
     for (auto _ : state) {
         run.Call();
         LuaFileManager::Instance()->RemoveUsedLuaBytes();
+        // Released assets are freed at the end of the frame, as after the game's start-up; with no
+        // frame at all every round's would stay, and each round would grow the heap anew.
+        Tessel::Object::FlushDestroyed();
     }
 }
 

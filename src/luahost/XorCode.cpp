@@ -1,5 +1,7 @@
 #include "luahost/XorCode.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,19 @@ const Values& Loaded() {
     return values;
 }
 
+/// Each byte of `bytes` XOR the byte of `mask` at the same offset.
+void XorRun(std::span<std::uint8_t> bytes, const std::uint8_t* mask) {
+    std::size_t i = 0;
+    for (; i + sizeof(std::uint64_t) <= bytes.size(); i += sizeof(std::uint64_t)) {
+        std::uint64_t word = 0, with = 0;
+        std::memcpy(&word, bytes.data() + i, sizeof word);
+        std::memcpy(&with, mask + i, sizeof with);
+        word ^= with;
+        std::memcpy(bytes.data() + i, &word, sizeof word);
+    }
+    for (; i < bytes.size(); ++i) bytes[i] ^= mask[i];
+}
+
 void CheckColumns(std::int32_t codenum) {
     if (codenum < 1) throw Tessel::ArgumentError("codenum must be at least 1, not " + std::to_string(codenum));
 }
@@ -49,8 +64,14 @@ const std::array<std::uint8_t, XorCode::_len>& XorCode::PassArr() {
 std::span<std::uint8_t> XorCode::XorCodeFunc(std::span<std::uint8_t> bodyData, std::int32_t key) {
     const auto& table = PassArr();
     // A negative key counts from the end of the table, as a remainder in 0..255 does.
-    const auto start = static_cast<std::size_t>(((key % _len) + _len) % _len);
-    for (std::size_t i = 0; i < bodyData.size(); ++i) bodyData[i] ^= table[(start + i) % _len];
+    auto at = static_cast<std::size_t>(((key % _len) + _len) % _len);
+    // Every script the game requires passes through here: the bytes go in runs that end where the
+    // table wraps, eight at a time.
+    for (std::span<std::uint8_t> left = bodyData; !left.empty(); at = 0) {
+        const std::size_t run = std::min(left.size(), table.size() - at);
+        XorRun(left.first(run), table.data() + at);
+        left = left.subspan(run);
+    }
     return bodyData;
 }
 

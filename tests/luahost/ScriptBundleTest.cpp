@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 
 #include "engine/assets/Bundle.h"
@@ -164,6 +165,31 @@ TEST_F(ScriptBundles, RequireFindsModulesInTheBundleFromLua) {
         assert(not pcall(require, "x.nothing"))
         m:RemoveAllLuaBytes()
         assert(m:GetLuaBytes("x.util") == nil)
+    )");
+}
+
+TEST_F(ScriptBundles, ADamagedModuleFailsItsRequireAndNoOther) {
+    auto scripts = Scripts();
+    scripts[0].content = ToBytes("return '" + std::string(2000, 's') + "'");
+    Package(LuaFileManager::ResPath(), scripts, true);
+    // A byte of x.LuaStart's deflated data, which follows the name in its local header.
+    const std::string path = (scratch.path() / "pkg" / (LuaFileManager::ResPath() + ".ab")).string();
+    auto bytes = Tessel::ReadWholeFile(path);
+    ASSERT_TRUE(bytes);
+    const std::string entry = "x.LuaStart.lua";
+    const auto at = std::search(bytes->begin(), bytes->end(), entry.begin(), entry.end());
+    ASSERT_NE(at, bytes->end());
+    *(at + static_cast<std::ptrdiff_t>(entry.size()) + 2) ^= 0x55;
+    ASSERT_TRUE(Tessel::ReplaceFile(path, *bytes, nullptr));
+
+    lua.AddLoader(Tessel::ScriptMachine::Loader::FromLambda(
+        [](const std::string& module, std::string&) { return LuaFileManager::Instance()->GetLuaBytes(module); }));
+    EXPECT_EQ(InitScripts(), 1);
+    Run(R"(
+        assert(require("x.util").n == 4)
+        local ok, message = pcall(require, "x.LuaStart")
+        assert(not ok and message:find("module 'x.LuaStart' not found", 1, true), message)
+        assert(Vesk.VeskEngine.Game.LuaFileManager.Instance:GetLuaBytes("x.LuaStart") == nil)
     )");
 }
 

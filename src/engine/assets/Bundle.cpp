@@ -218,13 +218,14 @@ std::vector<std::string> Bundle::GetAllScenePaths() const {
 }
 
 std::vector<std::size_t> Bundle::Candidates(const std::string& name) const {
+    const auto exact = _data->AssetsNamed(name);
+    if (!exact.empty()) return {exact.begin(), exact.end()};
     const auto& assets = _data->assets();
     std::vector<std::size_t> found;
-    for (auto rule : {0, 1, 2}) {
+    for (auto rule : {1, 2}) {
         for (std::size_t i = 0; i < assets.size(); ++i) {
             const std::string& n = assets[i].name;
-            if ((rule == 0 && n == name) || (rule == 1 && SameIgnoringCase(n, name)) ||
-                (rule == 2 && SameIgnoringCase(LastSegment(n), name)))
+            if ((rule == 1 && SameIgnoringCase(n, name)) || (rule == 2 && SameIgnoringCase(LastSegment(n), name)))
                 found.push_back(i);
         }
         if (!found.empty()) break;

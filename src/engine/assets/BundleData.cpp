@@ -1,8 +1,10 @@
 #include "engine/assets/BundleData.h"
 
 #include <zip.h>
+#include <zlib.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/assets/BundleFormat.h"
 #include "engine/assets/JsonValue.h"
@@ -18,8 +20,31 @@ std::string BundleSceneInfo::SceneName() const {
     return std::string(name);
 }
 
+namespace {
+
+/// Entries read straight from the file's bytes: where each one's stored bytes begin, by the
+/// archive's index (NotDirect where the archive library reads it instead), and an inflater kept
+/// from entry to entry, since a fresh one allocates its state and every script read would pay for
+/// it. Used under the bundle's lock.
+struct DirectReader {
+    static constexpr std::uint64_t NotDirect = UINT64_MAX;
+    std::vector<std::uint64_t> stored;
+    z_stream inflater{};
+    bool inflating = false;
+
+    DirectReader() = default;
+    DirectReader(const DirectReader&) = delete;
+    DirectReader& operator=(const DirectReader&) = delete;
+    ~DirectReader() {
+        if (inflating) inflateEnd(&inflater);
+    }
+};
+
+}  // namespace
+
 struct BundleData::Archive {
     zip_t* zip = nullptr;
+    DirectReader direct;
     ~Archive() {
         if (zip) zip_discard(zip);
     }
@@ -33,9 +58,88 @@ std::string ZipErrorText(zip_error_t* error) {
     return text;
 }
 
+std::uint32_t Le(ByteSpan bytes, std::uint64_t at, int width) {
+    std::uint32_t value = 0;
+    for (int i = width - 1; i >= 0; --i) value = (value << 8) | bytes[at + static_cast<std::uint64_t>(i)];
+    return value;
+}
+
+/// Where each entry's stored bytes begin, found from the archive's central directory and checked
+/// against what the archive library made of it (sizes, method and checksum). An entry that does
+/// not agree, is encrypted or needs 64-bit sizes keeps NotDirect, as do all when the directory
+/// cannot be followed.
+std::vector<std::uint64_t> FindStoredBytes(zip_t* zip, ByteSpan file) {
+    constexpr std::uint64_t NotDirect = DirectReader::NotDirect;
+    const auto count = static_cast<std::uint64_t>(std::max<zip_int64_t>(zip_get_num_entries(zip, 0), 0));
+    std::vector<std::uint64_t> stored(count, NotDirect);
+    constexpr std::uint64_t EndRecord = 22, CentralHeader = 46, LocalHeader = 30;
+    if (file.size() < EndRecord) return stored;
+    // The end record is the last one whose comment reaches exactly to the end of the file.
+    std::uint64_t end = file.size() - EndRecord;
+    for (;; --end) {
+        if (Le(file, end, 4) == 0x06054b50 && end + EndRecord + Le(file, end + 20, 2) == file.size()) break;
+        if (end == 0 || file.size() - end > EndRecord + 0xffff) return stored;
+    }
+    if (Le(file, end + 10, 2) != count) return stored;
+    std::uint64_t at = Le(file, end + 16, 4);
+    for (std::uint64_t i = 0; i < count; ++i) {
+        if (at + CentralHeader > end || Le(file, at, 4) != 0x02014b50) return stored;
+        const std::uint32_t flags = Le(file, at + 8, 2), method = Le(file, at + 10, 2), crc = Le(file, at + 16, 4);
+        const std::uint32_t compSize = Le(file, at + 20, 4), size = Le(file, at + 24, 4);
+        const std::uint64_t local = Le(file, at + 42, 4);
+        const std::uint64_t next =
+            at + CentralHeader + Le(file, at + 28, 2) + Le(file, at + 30, 2) + Le(file, at + 32, 2);
+        zip_stat_t st;
+        zip_stat_init(&st);
+        const bool agrees = zip_stat_index(zip, i, 0, &st) == 0 && (st.valid & ZIP_STAT_CRC) &&
+                            (st.valid & ZIP_STAT_SIZE) && (st.valid & ZIP_STAT_COMP_SIZE) &&
+                            (st.valid & ZIP_STAT_COMP_METHOD) && st.size == size && st.comp_size == compSize &&
+                            st.crc == crc && st.comp_method == method;
+        if (agrees && !(flags & 1) && compSize != 0xffffffffu && size != 0xffffffffu &&
+            local + LocalHeader <= file.size() && Le(file, local, 4) == 0x04034b50) {
+            const std::uint64_t data = local + LocalHeader + Le(file, local + 26, 2) + Le(file, local + 28, 2);
+            if (data + compSize <= file.size()) stored[i] = data;
+        }
+        at = next;
+    }
+    return stored;
+}
+
+/// An entry's bytes inflated or copied straight from the file, checked against the size and the
+/// checksum the archive states; the same failures as the archive library's reading raise.
+Bytes ReadDirect(DirectReader& reader, ByteSpan stored, const zip_stat_t& st, const std::string& entry) {
+    z_stream& inflater = reader.inflater;
+    Bytes out(static_cast<std::size_t>(st.size));
+    std::string reason;
+    if (st.comp_method == ZIP_CM_STORE) {
+        if (!out.empty()) std::memcpy(out.data(), stored.data(), out.size());
+    } else {
+        if (!reader.inflating) {
+            if (inflateInit2(&inflater, -MAX_WBITS) != Z_OK)
+                throw DataError("the entry " + entry + " cannot be opened");
+            reader.inflating = true;
+        } else {
+            inflateReset(&inflater);
+        }
+        // Inflated in one call into a buffer of exactly the stated size: more bytes than stated, or
+        // fewer, leave the stream unfinished.
+        std::uint8_t none = 0;
+        inflater.next_in = const_cast<std::uint8_t*>(stored.data());
+        inflater.avail_in = static_cast<uInt>(stored.size());
+        inflater.next_out = out.empty() ? &none : out.data();
+        inflater.avail_out = static_cast<uInt>(out.size());
+        if (inflate(&inflater, Z_FINISH) != Z_STREAM_END || inflater.total_out != out.size())
+            reason = inflater.msg ? inflater.msg : "its data ends early or runs on";
+    }
+    if (reason.empty() && crc32(0, out.data(), static_cast<uInt>(out.size())) != st.crc) reason = "CRC error";
+    if (!reason.empty()) throw DataError("the entry " + entry + " is corrupt: " + reason);
+    return out;
+}
+
 /// The bytes of one entry, read against what the archive can hold rather than what it claims.
-Bytes ReadIndex(zip_t* zip, zip_uint64_t index, std::uint64_t archiveBytes, const std::string& entry,
+Bytes ReadIndex(zip_t* zip, DirectReader& direct, zip_uint64_t index, ByteSpan archive, const std::string& entry,
                 std::uint64_t cap) {
+    const std::uint64_t archiveBytes = archive.size();
     zip_stat_t st;
     zip_stat_init(&st);
     if (zip_stat_index(zip, index, 0, &st) != 0) throw DataError("the entry " + entry + " cannot be examined");
@@ -53,6 +157,9 @@ Bytes ReadIndex(zip_t* zip, zip_uint64_t index, std::uint64_t archiveBytes, cons
         throw DataError("the entry " + entry + " uses an unsupported compression");
     if (st.size > limit) throw DataError("the entry " + entry + " claims a size its stored bytes cannot hold");
     if (st.size > std::min(cap, BundleFormat::MaxEntryBytes)) throw DataError("the entry " + entry + " is too large");
+    if (index < direct.stored.size() && direct.stored[index] != DirectReader::NotDirect &&
+        (st.comp_method == ZIP_CM_DEFLATE || st.size == st.comp_size))
+        return ReadDirect(direct, archive.subspan(direct.stored[index], st.comp_size), st, entry);
 
     zip_file_t* file = zip_fopen_index(zip, index, 0);
     if (!file) throw DataError("the entry " + entry + " cannot be opened: " + zip_strerror(zip));
@@ -109,13 +216,14 @@ std::shared_ptr<const BundleData> BundleData::Read(Bytes bytes, std::string sour
     }
     zip_error_fini(&error);
     data->_archive->zip = zip;
+    data->_archive->direct.stored = FindStoredBytes(zip, data->_bytes);
 
     zip_int64_t count = zip_get_num_entries(zip, 0);
     const char* first = count > 0 ? zip_get_name(zip, 0, 0) : nullptr;
     if (!first || std::string_view(first) != BundleFormat::ManifestEntry)
         throw DataError("the archive does not begin with a manifest");
-    Bytes manifestBytes =
-        ReadIndex(zip, 0, data->_bytes.size(), BundleFormat::ManifestEntry, BundleFormat::MaxManifestBytes);
+    Bytes manifestBytes = ReadIndex(zip, data->_archive->direct, 0, data->_bytes, BundleFormat::ManifestEntry,
+                                    BundleFormat::MaxManifestBytes);
     Variant manifest = ParseJson(AsText(manifestBytes), 16);
     if (manifest.type() != Variant::Type::Object) throw DataError("the manifest is not a JSON object");
     const Variant* format = manifest.Find("format");
@@ -138,6 +246,11 @@ std::shared_ptr<const BundleData> BundleData::Read(Bytes bytes, std::string sour
         }
         data->_assets.push_back(std::move(info));
     }
+    data->_byName.resize(data->_assets.size());
+    for (std::size_t i = 0; i < data->_byName.size(); ++i) data->_byName[i] = i;
+    std::stable_sort(
+        data->_byName.begin(), data->_byName.end(),
+        [&assets = data->_assets](std::size_t a, std::size_t b) { return assets[a].name < assets[b].name; });
     for (const Variant& s : List(manifest, "scenes")) {
         BundleSceneInfo info{Text(s, "path", "a scene"), Text(s, "entry", "a scene")};
         checkEntry(info.entry);
@@ -150,11 +263,21 @@ std::shared_ptr<const BundleData> BundleData::Read(Bytes bytes, std::string sour
     return data;
 }
 
+std::span<const std::size_t> BundleData::AssetsNamed(std::string_view name) const {
+    struct ByName {
+        const std::vector<BundleAssetInfo>& assets;
+        bool operator()(std::size_t a, std::string_view b) const { return assets[a].name < b; }
+        bool operator()(std::string_view a, std::size_t b) const { return a < assets[b].name; }
+    };
+    const auto [first, last] = std::equal_range(_byName.begin(), _byName.end(), name, ByName{_assets});
+    return {first, last};
+}
+
 Bytes BundleData::ReadEntry(const std::string& entry, std::uint64_t limit) const {
     std::lock_guard lock(_lock);
     zip_int64_t index = zip_name_locate(_archive->zip, entry.c_str(), 0);
     if (index < 0) throw DataError("the bundle has no entry " + entry);
-    return ReadIndex(_archive->zip, static_cast<zip_uint64_t>(index), _bytes.size(), entry, limit);
+    return ReadIndex(_archive->zip, _archive->direct, static_cast<zip_uint64_t>(index), _bytes, entry, limit);
 }
 
 }  // namespace Tessel

@@ -2,7 +2,9 @@
 
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/foundation/Bytes.h"
@@ -41,6 +43,9 @@ public:
     /// The bundle's own name, as other bundles refer to it ("Vesk/UI/common.ab").
     const std::string& name() const { return _name; }
     const std::vector<BundleAssetInfo>& assets() const { return _assets; }
+    /// The indexes of the assets named exactly `name`, in the manifest's order; found without
+    /// walking the list, so that a bundle of a thousand scripts costs no more to ask than one of ten.
+    std::span<const std::size_t> AssetsNamed(std::string_view name) const;
     const std::vector<BundleSceneInfo>& scenes() const { return _scenes; }
     const std::vector<std::string>& dependencies() const { return _dependencies; }
     /// The whole bundle file as it was read.
@@ -57,6 +62,7 @@ private:
     Bytes _bytes;
     std::string _source, _name;
     std::vector<BundleAssetInfo> _assets;
+    std::vector<std::size_t> _byName;  // indexes into _assets, ordered by name, then by index
     std::vector<BundleSceneInfo> _scenes;
     std::vector<std::string> _dependencies;
     std::unique_ptr<Archive> _archive;

@@ -1,3 +1,5 @@
+#include <cstdlib>
+
 #include "engine/assets/Assets.h"
 #include "engine/assets/AssetsFixture.h"
 #include "engine/assets/Bundle.h"
@@ -54,6 +56,49 @@ TEST_F(Bundles, ListsAssetsInOrderAndFindsThemByName) {
     EXPECT_EQ(bundle->LoadAsset("missing"), nullptr);
     EXPECT_FALSE(bundle->Contains("missing"));
     EXPECT_EQ(bundle->LoadAllAssets().size(), 4u);
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(Bundles, AnExactNameBeatsOneInOtherLetterCaseWhereverItLies) {
+    // In the manifest's order: "Same", "b/same", "same".
+    Bundle* bundle =
+        Bundle::LoadFromMemory(Pack("many.ab", {{"same.lua", "lower"}, {"b/same.txt", "path"}, {"Same.txt", "upper"}}));
+    ASSERT_NE(bundle, nullptr);
+    const struct {
+        const char *ask, *text;
+    } cases[] = {
+        {"same", "lower"},  // the last of the list
+        {"Same", "upper"},  // the first
+        {"SAME", "upper"},  // the first in other letter case
+        {"b/SAME", "path"},
+    };
+    for (const auto& c : cases) {
+        auto* text = bundle->LoadAsset<TextAsset>(c.ask);
+        ASSERT_NE(text, nullptr) << c.ask;
+        EXPECT_EQ(text->text(), c.text) << c.ask;
+    }
+    EXPECT_EQ(bundle->LoadAsset<TextAsset>("sam"), nullptr);
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(Bundles, ReadsArchivesThatInfoZipWrites) {
+    // Info-ZIP gives its local headers other extra fields than its central ones, and stores what
+    // does not shrink.
+    const std::string text = "local M = {}\n" + std::string(3000, 'm') + "\nreturn M\n";
+    scratch.Write("in/manifest.json", R"({"format": 1, "name": "zipped.ab", "assets": [)"
+                                      R"({"name": "a", "kind": "TextAsset", "entry": "a.txt"},)"
+                                      R"({"name": "s", "kind": "TextAsset", "entry": "s.bin"}]})");
+    scratch.Write("in/a.txt", text);
+    scratch.Write("in/s.bin", "stored as it is");
+    const std::string zip = "cd '" + scratch / "in" + "' && zip -q -n .bin ../zipped.ab manifest.json a.txt s.bin";
+    ASSERT_EQ(std::system(zip.c_str()), 0);
+    Bundle* bundle = Bundle::LoadFromFile(scratch / "zipped.ab");
+    ASSERT_NE(bundle, nullptr);
+    auto* a = bundle->LoadAsset<TextAsset>("a");
+    auto* stored = bundle->LoadAsset<TextAsset>("s");
+    ASSERT_TRUE(a && stored);
+    EXPECT_EQ(a->text(), text);
+    EXPECT_EQ(stored->text(), "stored as it is");
     EXPECT_TRUE(errors.empty());
 }
 
