@@ -215,24 +215,23 @@ void PushResult(lua_State* L, R&& r) {
 }
 
 // Errors ---------------------------------------------------------------------------------------------------------
-/// Formats an argument error for the member whose info is the closure's first upvalue; `selfAt` is
-/// the stack index of the object (0 when there is none).
-std::string ArgumentErrorText(lua_State* L, const ArgumentMismatch& e, int selfAt);
-std::string MemberErrorText(lua_State* L, const char* what);
+/// Raises the Lua error for a wrong argument to the member whose info is the closure's first
+/// upvalue; `selfAt` is the stack index of the object (0 when there is none).
+[[noreturn, gnu::cold]] void RaiseArgumentError(lua_State* L, const ArgumentMismatch& e, int selfAt);
+/// Raises the Lua error for what that member threw.
+[[noreturn, gnu::cold]] void RaiseMemberError(lua_State* L, const char* what);
 
-/// Runs `body`, turning what it raises into a Lua error that names the member.
+/// Runs `body`, turning what it raises into a Lua error that names the member. The way through
+/// makes nothing: every call of a member passes here.
 template <class Body>
 [[gnu::always_inline]] inline int Guard(lua_State* L, int selfAt, Body&& body) {
-    std::string error;
     try {
         return body();
     } catch (const ArgumentMismatch& e) {
-        error = ArgumentErrorText(L, e, selfAt);
+        RaiseArgumentError(L, e, selfAt);
     } catch (const std::exception& e) {
-        error = MemberErrorText(L, e.what());
+        RaiseMemberError(L, e.what());
     }
-    lua_pushlstring(L, error.data(), error.size());
-    return lua_error(L);
 }
 
 // Signatures: a member's form as scripts see it ----------------------------------------------------------------

@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/reflect/ClassBuilder.h"
@@ -248,6 +249,13 @@ std::string MemberName(const MemberInfo* m) {
 }
 }  // namespace
 
+namespace {
+[[noreturn]] void RaiseText(lua_State* L, const std::string& text) {
+    lua_pushlstring(L, text.data(), text.size());
+    lua_error(L);
+    std::abort();  // lua_error does not return
+}
+
 std::string ArgumentErrorText(lua_State* L, const ArgumentMismatch& e, int selfAt) {
     const MemberInfo* m = MemberOfClosure(L);
     std::string name = MemberName(m);
@@ -265,8 +273,16 @@ std::string ArgumentErrorText(lua_State* L, const ArgumentMismatch& e, int selfA
            ")";
 }
 
-std::string MemberErrorText(lua_State* L, const char* what) {
-    return MemberName(MemberOfClosure(L)) + ": " + what;
+}  // namespace
+
+// Called from inside the handler that caught the error: the text is made there, and Lua's error
+// then unwinds out of it.
+void RaiseArgumentError(lua_State* L, const ArgumentMismatch& e, int selfAt) {
+    RaiseText(L, ArgumentErrorText(L, e, selfAt));
+}
+
+void RaiseMemberError(lua_State* L, const char* what) {
+    RaiseText(L, MemberName(MemberOfClosure(L)) + ": " + what);
 }
 
 Variant Stack<Variant>::Get(lua_State* L, int i) {

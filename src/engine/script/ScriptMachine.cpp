@@ -77,15 +77,11 @@ struct Overloads {
     const MemberInfo* byTop[Direct];
 };
 
-int Dispatch(lua_State* L) {
-    auto* overloads = static_cast<const Overloads*>(lua_touserdata(L, lua_upvalueindex(2)));
-    // When the number of arguments leaves one candidate, it is called at once: the arguments are
-    // read once, and a bad one is named by the candidate's own checks.
-    const int top = lua_gettop(L);
-    const auto* const* candidates = reinterpret_cast<const MemberInfo* const*>(overloads + 1);
-    if (top < Overloads::Direct) {
-        if (const MemberInfo* only = overloads->byTop[top]) return only->call(L);
-    } else {
+// Where the number of values leaves no single candidate: the first candidate that matches is
+// called, and none matching raises.
+[[gnu::noinline]] int DispatchByMatch(lua_State* L, const Overloads& overloads, int top) {
+    const auto* const* candidates = reinterpret_cast<const MemberInfo* const*>(&overloads + 1);
+    if (top >= Overloads::Direct) {
         const MemberInfo* fitting = nullptr;
         int fits = 0;
         for (auto* const* m = candidates; *m; ++m) {
@@ -103,6 +99,18 @@ int Dispatch(lua_State* L) {
     for (int i = 1; i <= lua_gettop(L); ++i) given += (i > 1 ? ", " : "") + Lua::TypeNameAt(L, i);
     // NOLINTNEXTLINE(clang-analyzer-core.NullDereference): a dispatch is made for two candidates or more
     Raise(L, "no overload of '" + first->owner->fullName() + "." + first->name + "' takes (" + given + ")");
+}
+
+// When the number of arguments leaves one candidate, it is called at once (a constructor of a
+// value, nearly always): the arguments are read once, and a bad one is named by the candidate's
+// own checks. This part stays small enough to end in a jump to the candidate.
+int Dispatch(lua_State* L) {
+    const auto& overloads = *static_cast<const Overloads*>(lua_touserdata(L, lua_upvalueindex(2)));
+    const int top = lua_gettop(L);
+    if (top < Overloads::Direct) [[likely]]
+        if (const MemberInfo* only = overloads.byTop[top]) [[likely]]
+            return only->call(L);
+    return DispatchByMatch(L, overloads, top);
 }
 
 /// Pushes the function that calls one member or chooses among several.

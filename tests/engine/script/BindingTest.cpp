@@ -137,6 +137,12 @@ TEST_F(Binding, ValuesHaveFieldsOperatorsAndEquality) {
         assert(tostring(V(1, 0, 0)) == "(1.00, 0.00, 0.00)")
         local q = Tessel.Quaternion.Euler(0, 90, 0)
         assert(q * V(1, 0, 0) == V(0, 0, -1))
+        -- operators whose candidates take as many operands are told apart by the operands' classes
+        assert(q * q == Tessel.Quaternion.Euler(0, 180, 0) and (q * q) * V(1, 0, 0) == V(-1, 0, 0))
+        local C = Tessel.Color
+        assert(C(1, 0.5, 0, 1) * 0.5 == C(0.5, 0.25, 0, 0.5))
+        assert(C(1, 0.5, 0, 1) * C(0.5, 0.5, 0.5, 1) == C(0.5, 0.25, 0, 1))
+        assert(C(0.25, 0, 0, 0) + C(0.25, 0, 0, 1) == C(0.5, 0, 0, 1))
     )lua");
 }
 
