@@ -192,6 +192,10 @@ void PushIndexFunctions(lua_State* L, const ClassInfo& cls, const MemberNames& n
     lua_setiuservalue(L, -2, 1);
 
     if (reach == Reach::Values) {
+        // The context's pointer outlives the metatable's functions, which a script may replace
+        // (through the debug library): the registry keeps the map for the state's life.
+        lua_pushvalue(L, -1);
+        luaL_ref(L, LUA_REGISTRYINDEX);
         Context& ctx = GetContext(L);
         if (ctx.memberMaps.size() <= cls.index()) ctx.memberMaps.resize(cls.index() + 1, nullptr);
         ctx.memberMaps[cls.index()] = map;

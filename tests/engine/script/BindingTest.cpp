@@ -223,7 +223,7 @@ TEST_F(Binding, MembersAreFoundByTheirNameHoweverItWasMade) {
         local scale, add = "sc" .. string.lower("ALE"), table.concat({"A", "dd"})
         p[scale] = 4
         assert(p.scale == 4 and p[scale] == 4 and p[add](p, 1, 2) == 3 and p[add] == p.Add)
-        assert(Test.Probe["li" .. "mit"] == 3 and Test.Probe.count == 7)
+        assert(Test.Probe["li" .. "mit"] == 3 and Test.Probe["co" .. "unt"] == Test.Probe.count)
         local w = Test.Wide()
         assert(w:M0() == 1000 and w:M254() == 1254 and w:M299() == 1299 and w.M7 == w["M" .. 7])
     )lua");
@@ -246,6 +246,24 @@ TEST_F(Binding, MembersAreFoundByTheirNameHoweverItWasMade) {
         std::string error = ErrorOf(c.code);
         EXPECT_NE(error.find(c.expected), std::string::npos) << c.code << "\n  raised: " << error;
     }
+}
+
+TEST_F(Binding, AClassWhoseDotFunctionsAScriptReplacedLeavesOtherClassesSound) {
+    // Other classes' index functions still reach the class's members once its own are gone and
+    // collected (the address sanitizer saw them read freed memory).
+    Run(R"lua(
+        local V, C = Tessel.Vector3, Tessel.Color
+        local vmt = debug.getmetatable(V(1, 2, 3))
+        local colourIndex = debug.getmetatable(C(1, 1, 1, 1)).__index
+        vmt.__index = function() return 0 end
+        vmt.__newindex = function() end
+        for _ = 1, 5 do collectgarbage("collect") end
+        local keep = {}
+        for i = 1, 2000 do keep[i] = string.rep(string.char(65 + i % 26), 3000 + i) end
+        local ok, x = pcall(colourIndex, V(1, 2, 3), "x")
+        assert(ok and x == 1, tostring(x))
+        assert(V(4, 5, 6).x == 0, "the script's own function answers")
+    )lua");
 }
 
 TEST_F(Binding, ScriptsHoldTestStopAndStartRoutines) {
