@@ -473,6 +473,8 @@ void InputField::Update() {
     // A press anywhere else ends the edit, as return does.
     if (PressedElsewhere()) return DeactivateInputField();
     const Input& input = Input::Instance();
+    // The back key puts the keyboard away, which ends the edit too.
+    if (input.GetKeyDown("escape")) return DeactivateInputField();
     const bool command = input.GetKey("left ctrl") || input.GetKey("right ctrl") || input.GetKey("left gui") ||
                          input.GetKey("right gui");
     if (command && input.GetKeyDown("c")) CopySelection();

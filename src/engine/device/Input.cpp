@@ -40,6 +40,7 @@ void Input::BeginFrame() {
             break;
         }
     }
+    _backToField = _textInput && _pressed.contains("escape");
     const float dt = Clock::Instance().unscaledDeltaTime();
     for (Touch& t : _touches) t.deltaTime = dt;
 }

@@ -80,8 +80,9 @@ public:
     bool GetKeyUp(const std::string& key) const { return _released.contains(key); }
     bool anyKey() const { return !_held.empty() || !_touches.empty(); }
     bool anyKeyDown() const { return !_pressed.empty(); }
-    /// The back key of a phone: escape on a desktop.
-    bool backPressed() const { return GetKeyDown("escape"); }
+    /// The back key of a phone: escape on a desktop. While a text field has the keyboard the key is
+    /// the field's (it puts the keyboard away, as a phone's back key does), not the game's.
+    bool backPressed() const { return GetKeyDown("escape") && !_backToField; }
 
     /// A named axis in -1..1: the value set for it, else "Horizontal" and "Vertical" from the arrow
     /// and the a, d, w, s keys, which count for nothing while typed text is wanted.
@@ -114,6 +115,7 @@ private:
     Vector3 _acceleration{0, -1, 0};
     Vector2 _mouse;
     bool _textInput = false;
+    bool _backToField = false;  // this frame's back key went to the field that had the keyboard
 };
 
 }  // namespace Tessel

@@ -224,6 +224,19 @@ TEST_F(CanvasFixture, InputFieldsTakeTypingWithACaretAndASelection) {
     Type("7");
     EXPECT_EQ(second->text(), "7");
     EXPECT_EQ(field->text(), "-42");
+
+    // The back key puts the keyboard away and ends the edit, and is not the game's in that frame;
+    // with no field typing it is the game's again.
+    Key("escape");
+    EXPECT_FALSE(second->isFocused());
+    EXPECT_FALSE(Input::Instance().textInputActive());
+    EXPECT_FALSE(Input::Instance().backPressed());
+    Key("escape", false);
+    Key("escape");
+    EXPECT_TRUE(Input::Instance().backPressed());
+    Key("escape", false);
+    Type("w");
+    EXPECT_EQ(second->text(), "7");
 }
 
 TEST_F(CanvasFixture, InputFieldsPlaceTheCaretAndSelectionByThePointerAndCopyIt) {
