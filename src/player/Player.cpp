@@ -167,6 +167,10 @@ std::variant<PlayerOptions, PlayerExit> ParsePlayerOptions(int argc, const char*
 }
 
 int RunPlayer(const PlayerOptions& options) {
+    // Taken before the window opens: the windowing library takes these signals for itself when nobody
+    // has, and a stop asked for in that time would then end the game as a closed window does, with 0.
+    std::signal(SIGINT, OnStopSignal);
+    std::signal(SIGTERM, OnStopSignal);
     if (options.settings) Tessel::Settings::Instance().LoadOverlayFile(*options.settings);
     if (options.package) Plugins::PlatformPaths::SetStreamingAssetsPath(*options.package);
     if (options.data) {
@@ -209,8 +213,6 @@ int RunPlayer(const PlayerOptions& options) {
     std::optional<Player::ScriptRunner> script;
     if (options.script) script.emplace(*options.script);
 
-    std::signal(SIGINT, OnStopSignal);
-    std::signal(SIGTERM, OnStopSignal);
     auto& loop = Tessel::FrameLoop::Instance();
     loop.AddHook(Tessel::Stage::Input, Tessel::Delegate<void()>::FromLambda([] { QuitOnSignal(); }));
     if (script) loop.AddHook(Tessel::Stage::Input, Tessel::Delegate<void()>::FromLambda([&script] { script->Step(); }));
