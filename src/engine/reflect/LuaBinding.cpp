@@ -268,8 +268,12 @@ std::string ArgumentErrorText(lua_State* L, const ArgumentMismatch& e, int selfA
     const MemberInfo* m = MemberOfClosure(L);
     std::string name = MemberName(m);
     std::string got = lua_gettop(L) < e.index ? "no value" : TypeNameAt(L, e.index);
-    if (selfAt && e.index == selfAt)
-        return "bad self to '" + name + "' (" + e.expected + " expected, got " + got + "; call it with ':')";
+    if (selfAt && e.index == selfAt) {
+        // A destroyed object was called rightly: the hint would send the script looking for a wrong dot.
+        const bool destroyed = ShellOf(HandleAt(L, e.index)) && !ShellOf(HandleAt(L, e.index))->object;
+        return "bad self to '" + name + "' (" + e.expected + " expected, got " + got +
+               (destroyed ? ")" : "; call it with ':')");
+    }
     bool skipsFirst = selfAt || (m && m->kind == MemberKind::Constructor) ||
                       (m && (m->kind == MemberKind::Property || m->kind == MemberKind::Field ||
                              m->kind == MemberKind::StaticProperty || m->kind == MemberKind::StaticField));

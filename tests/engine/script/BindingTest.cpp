@@ -385,10 +385,14 @@ TEST_F(Binding, BadCallsRaiseErrorsThatNameTheMember) {
         {"Test.Probe():Raise()", "Test.Probe.Raise: no such entry"},
         {"Test.Probe():Target(gone)", "expected, got a destroyed Tessel.SceneObject"},
         {"local n = gone.name", "bad self to 'Tessel.Object.name'"},
+        // a destroyed object called rightly is named as destroyed, with no hint about the colon
+        {"gone:SetActive(true)",
+         "bad self to 'Tessel.SceneObject.SetActive' (Tessel.SceneObject expected, got a destroyed "
+         "Tessel.SceneObject)"},
         {"Test.Probe().nothing = 1", "'Test.Probe' has no member 'nothing'"},
         {"local x = Test.Probe().nothing", "'Test.Probe' has no member 'nothing'"},
         {"Test.Probe().scale = 'big'", "bad value for 'Test.Probe.scale' (number expected, got string)"},
-        {"Test.Probe():Greet(1, 2, 3)", "no overload of 'Test.Probe.Greet' takes"},
+        {"Test.Probe():Greet(1, 2, 3)", "no overload of 'Test.Probe.Greet' takes (number, number, number)"},
         {"local x = Test.Probe().ids[1] ; Test.Probe().ids[9] = 1", "index 9 is out of range 1..3"},
         {"Tessel.Vector3.nothing = 1", "'Tessel.Vector3' has no member 'nothing'"},
         // Values of another class, another described or foreign userdata, or none at all.
