@@ -194,13 +194,22 @@ constexpr const char* kWalk = R"lua(
 
     local function Given(where, form) return arguments[where .. " " .. form] or arguments[where] or {} end
 
+    -- Whether the optional parameters are given values rather than nil.
+    local filled = false
+
     local function Arguments(where, form)
         local given = Given(where, form)
         local params = Params(form)
         local args = { n = #params }
         for i, t in ipairs(params) do
             local make = given[i] or given[t]
-            if make then args[i] = make() else args[i] = Value(t) end
+            if make then
+                args[i] = make()
+            elseif filled then
+                args[i] = Value((t:gsub("%?$", "")))
+            else
+                args[i] = Value(t)
+            end
         end
         return table.unpack(args, 1, args.n)
     end
@@ -243,9 +252,19 @@ constexpr const char* kWalk = R"lua(
     end
 
     function Walk(t)
+        filled = false
         local ok, err = pcall(Call, t)
         if not ok then
             failures[#failures + 1] = t.class .. "." .. t.member .. " " .. t.form .. ": " .. tostring(err)
+        end
+        -- Once more with each optional argument given, where the member takes any.
+        local calls = t.kind == "Method" or t.kind == "Function" or t.kind == "Constructor"
+        if not (calls and (t.form:match("^%((.-)%)") or ""):find("?", 1, true)) then return end
+        filled = true
+        ok, err = pcall(Call, t)
+        if not ok then
+            failures[#failures + 1] = t.class .. "." .. t.member .. " " .. t.form .. " with its options given: " ..
+                                      tostring(err)
         end
     end
 
