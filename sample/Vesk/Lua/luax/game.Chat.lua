@@ -136,7 +136,7 @@ end
 
 -- Shows a line of the game's own to this player alone, in the warnings' colour; nothing is sent.
 function Chat.notice(text)
-    show("#Y" .. text .. "#n")
+    show("#Y" .. text .. " #n")   -- the space: a face token at its end keeps its own form
 end
 
 -- How many lines have come so far.
