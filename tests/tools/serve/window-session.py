@@ -4,11 +4,13 @@
 Starts a virtual display of its own (Xvfb, on a display number that Xvfb picks free), plays the
 sample there with tools/serve/play-sample and the programs of BIN (in OUT), and works every control
 of the README's table through the X server with xdotool: a drag of the stick, a held key, a tap on
-the ground and on a monster, each button, a line typed into the chat, a link, a drag across the
-character panel's model, a tap on the minimap and a walk over the stone between the maps. It reads what each move did from the lines that
-window-watch.lua, run beside the game, logs of the game's state, and waits on them with generous
-bounds, never on the picture. Fails when a control did not do its part, when the game ended early
-or when its log holds an error line. Ends only what it started, by process id.
+the ground and on a monster, each button, a line typed into the chat (also while a key is held
+down for the game), a long line that fills the chat's view, a link, a drag across the character
+panel's model, a tap on the minimap, a walk over the stone between the maps and a link to a place
+of the other map. It reads what each move did from the lines that window-watch.lua, run beside the
+game, logs of the game's state, and waits on them with generous bounds, never on the picture.
+Fails when a control did not do its part, when the game ended early or when its log holds an error
+line or a shader missing from the game's shader list. Ends only what it started, by process id.
 """
 
 import os
