@@ -8,7 +8,6 @@
 #include "engine/canvas/Graphic.h"
 #include "engine/canvas/RectTransform.h"
 #include "engine/foundation/Numeric.h"
-#include "engine/foundation/Utf8.h"
 #include "ui/richtext/UMultiImageText.h"
 #include "ui/sprite/USpriteMgr.h"
 
@@ -30,29 +29,6 @@ std::string ReplaceDoubledHashes(const std::string& text) {
         if (text[i] == '#' && i + 1 < text.size() && text[i + 1] == '#') ++i;
     }
     return out;
-}
-
-bool IsSpace(char32_t c) {
-    return c == U' ' || c == U'\t' || c == U'\u3000';
-}
-
-/// The scripts written without spaces between words (Chinese, Japanese, Korean, and their full-width
-/// forms), whose characters a line may break between.
-bool WrapsAnywhere(char32_t c) {
-    return (c >= 0x1100 && c <= 0x11FF) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3) ||
-           (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
-           (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
-}
-
-/// Whether a line may end between two characters: after a space, before one, or beside a
-/// character of a script without spaces. So latin words stay whole where a space lets them.
-bool MayBreakBetween(char32_t before, char32_t after) {
-    return IsSpace(before) || IsSpace(after) || WrapsAnywhere(before) || WrapsAnywhere(after);
-}
-
-char32_t FirstCodePoint(std::string_view text) {
-    const std::u32string chars = Tessel::DecodeUtf8(text);
-    return chars.empty() ? U'\0' : chars.front();
 }
 
 }  // namespace
@@ -389,25 +365,8 @@ std::optional<std::vector<std::string>> UMultiImageText::SplitAppendStr(const st
                 AdjustLineLimit();
             break;
         }
-        // The line ends at the last place within the n elements where it may, so that a word
-        // is not cut; a word longer than a whole line is cut where the line is full. The break
-        // comes before the first element only when the line has text of this run's neighbours.
-        std::size_t cut = n;
-        const auto element = [&](std::size_t k) {
-            return FirstCodePoint(
-                std::string_view(str).substr(bounds[begin + k], bounds[begin + k + 1] - bounds[begin + k]));
-        };
-        if (n < remaining) {
-            cut = 0;
-            for (std::size_t k = n; k >= 1 && cut == 0; --k)
-                if (MayBreakBetween(element(k - 1), element(k))) cut = k;
-            if (cut == 0) {
-                const std::u32string before = Tessel::DecodeUtf8(ext);
-                if (before.empty() || !MayBreakBetween(before.back(), element(0))) cut = n;
-            }
-        }
-        filled.push_back(sub(cut));
-        begin += cut;
+        filled.push_back(sub(n));
+        begin += n;
         ext.clear();
     }
     if (!inner) return std::nullopt;

@@ -77,15 +77,14 @@ TEST_F(RichTextTest, MarkupBecomesColourTagsSpacersAndLinks) {
     EXPECT_EQ(w->linkList[0].stop, 2 + 15 + 4);
 }
 
-TEST_F(RichTextTest, WrapsOnTheFontsMeasuresWithoutSplittingCharactersOrWords) {
+TEST_F(RichTextTest, WrapsOnTheFontsMeasuresWithoutSplittingCharacters) {
     auto* go = MakeText(100);
     auto w = UMultiImageText::Create(go);
     const struct {
         std::string message;
         const char* why;
-        bool words = false;  // breaks at spaces only: no word is longer than a line
     } cases[] = {
-        {"The quick brown fox jumps over the lazy dog and runs far away", "Latin", true},
+        {"The quick brown fox jumps over the lazy dog and runs far away", "Latin"},
         {"\xE4\xB8\xAD\xE6\x96\x87\xE8\x81\x8A\xE5\xA4\xA9\xE6\xB6\x88\xE6\x81\xAF\xE4\xB8\xAD\xE6\x96\x87\xE8\x81\x8A"
          "\xE5\xA4\xA9\xE6\xB6\x88\xE6\x81\xAF\xE4\xB8\xAD\xE6\x96\x87\xE8\x81\x8A\xE5\xA4\xA9\xE6\xB6\x88\xE6\x81\xAF",
          "Chinese"},
@@ -107,16 +106,11 @@ TEST_F(RichTextTest, WrapsOnTheFontsMeasuresWithoutSplittingCharactersOrWords) {
             EXPECT_LE(g.GetPreferredWidth(lines[i], w->generatorSetting), w->textShowWidth) << c.why;
             EXPECT_FALSE(lines[i].starts_with("\xCC\x81")) << c.why;  // a mark stays with its letter
             if (i + 1 < lines.size()) {
-                // Full: the next line's first character (first word, where words stay whole) would
-                // not have fitted.
+                // Full: the next line's first character would not have fitted.
                 const auto next = TextElementBounds(lines[i + 1]);
-                const std::size_t first = c.words ? lines[i + 1].find(' ') : next[1];
-                EXPECT_GT(g.GetPreferredWidth(lines[i] + lines[i + 1].substr(0, first), w->generatorSetting),
+                EXPECT_GT(g.GetPreferredWidth(lines[i] + lines[i + 1].substr(0, next[1]), w->generatorSetting),
                           w->textShowWidth)
                     << c.why << " line " << i;
-                if (c.words) {
-                    EXPECT_TRUE(lines[i].ends_with(' ')) << c.why << " line " << i << ": " << lines[i];
-                }
             }
         }
         EXPECT_EQ(joined, c.message) << c.why;
