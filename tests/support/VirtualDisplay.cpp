@@ -123,7 +123,7 @@ bool RerunOnAVirtualDisplay() {
 std::string WaitForWindow(const std::string& pattern, double seconds, const std::function<bool()>& running) {
     const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
     for (;;) {
-        const std::string found = Output("xdotool search --onlyvisible --name '" + pattern + "' 2>/dev/null | head -1");
+        std::string found = Output("xdotool search --onlyvisible --name '" + pattern + "' 2>/dev/null | head -1");
         if (!found.empty()) return found;
         if ((running && !running()) || Clock::now() > deadline) return {};
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
