@@ -10,6 +10,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "core/modules/LuaModule.h"
 #include "engine/assets/Bundle.h"
 #include "engine/assets/BundleCache.h"
 #include "engine/assets/BundleData.h"
@@ -138,7 +139,9 @@ std::variant<PlayerOptions, PlayerExit> ParsePlayerOptions(int argc, const char*
     std::string size, screenshot, input;
     app.add_option("--size", size, "The window's size in pixels, WIDTHxHEIGHT (1280x720)")->check(WindowSize());
     app.add_option("--screenshot", screenshot, "Saves the last frame as a PNG file");
-    app.add_option("--input", input, "Timed touches, keys, messages, resizes, pause, focus and low memory")
+    app.add_option("--input", input,
+                   "Timed touches, keys, messages, resizes, pause, focus and low memory; times in seconds from the "
+                   "first frame")
         ->check(CLI::ExistingFile);
     std::string script;
     app.add_option("--script", script,
@@ -191,13 +194,22 @@ int RunPlayer(const PlayerOptions& options) {
     auto activity = Player::InstallDesktopActivity({.persistentDataPath = options.data.value_or(""),
                                                     .hasWindow = Tessel::Display::Instance().onScreen(),
                                                     .confirm = options.confirm});
+    std::shared_ptr<const Tessel::InputScript> fed;
     if (input) {
         // Activity messages of the input go where the activity's own answers go.
         input->onMessage = Tessel::Delegate<void(std::string, std::string)>::FromLambda(
             [weak = std::weak_ptr(activity)](const std::string& method, const std::string& text) {
                 if (auto held = weak.lock()) Tessel::Activity::PostMessage(held->callbackObject(), method, text);
             });
-        Tessel::InputScript::Install(std::move(*input));
+        // A game takes touches and keys once its scripts have started; before that they fall on the
+        // boot's screens, which take none, and the writer of the input is told.
+        if (options.package)
+            input->landing =
+                Tessel::Delegate<bool()>::FromLambda([] { return MMO::LuaModule::startGameReturns() > 0; });
+        input->onUnlanded = Tessel::Delegate<void(std::string)>::FromLambda([](const std::string& line) {
+            std::cerr << "vesk-player: " << line << " came before the game had started, so nothing took it\n";
+        });
+        fed = Tessel::InputScript::Install(std::move(*input));
     }
     Tessel::Clock::Instance().SetFixedStep(options.fixedStep);
     if (options.fixedStep) {
@@ -217,6 +229,9 @@ int RunPlayer(const PlayerOptions& options) {
     loop.AddHook(Tessel::Stage::Input, Tessel::Delegate<void()>::FromLambda([] { QuitOnSignal(); }));
     if (script) loop.AddHook(Tessel::Stage::Input, Tessel::Delegate<void()>::FromLambda([&script] { script->Step(); }));
     int status = loop.Run(options.frames);
+    if (fed)
+        for (const std::string& line : fed->Unreached())
+            std::cerr << "vesk-player: " << line << " was not played: the run ended before its time\n";
     if (options.screenshot) {
         // The state the last frame left, drawn once more: a window has shown it already.
         auto& pipeline = Tessel::RenderPipeline::Instance();

@@ -87,7 +87,7 @@ Bytes ChatLine(std::string_view speaker, std::string_view text, std::string_view
 
 // The guide's answers, in turn: the chat's markup with a colour, a face and a link each.
 constexpr std::string_view kGuideLines[] = {
-    "Welcome! #101 Meet me #L=walk:14,1.5,14#non the terrace#n",
+    "Welcome! #101 Meet me #L=walk:Meadow:14,1.5,14#non the terrace#n",
     "#YMossbacks#n by the old wall! #102 Mind them",
     "A new valley is out: #L=level:1#nfetch it#n #12#n",
 };

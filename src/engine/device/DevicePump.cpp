@@ -36,6 +36,8 @@ void PumpWindowEvents() {
             SDL_StopTextInput();
     }
     SDL_Event e;
+    // A key's repeat comes as a repeated press followed by the text it types.
+    std::string repeating;
     while (SDL_PollEvent(&e)) {
         InputEvent out;
         switch (e.type) {
@@ -62,7 +64,11 @@ void PumpWindowEvents() {
                 break;
             case SDL_KEYDOWN:
             case SDL_KEYUP:
-                if (e.key.repeat) continue;
+                repeating.clear();
+                if (e.key.repeat) {
+                    repeating = KeyName(e.key.keysym.sym);
+                    continue;
+                }
                 out.kind = e.type == SDL_KEYDOWN ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
                 out.name = KeyName(e.key.keysym.sym);
                 if (e.key.keysym.sym == SDLK_AC_BACK) out.name = "escape";
@@ -70,6 +76,8 @@ void PumpWindowEvents() {
             case SDL_TEXTINPUT:
                 out.kind = InputEvent::Kind::Text;
                 out.name = e.text.text;
+                out.repeatOf = std::move(repeating);
+                repeating.clear();
                 break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {

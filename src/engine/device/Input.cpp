@@ -45,6 +45,12 @@ void Input::BeginFrame() {
     for (Touch& t : _touches) t.deltaTime = dt;
 }
 
+void Input::set_textInputActive(bool on) {
+    if (on && !_textInput) _heldForGame = _held;
+    if (!on) _heldForGame.clear();
+    _textInput = on;
+}
+
 Touch* Input::FindTouch(std::int32_t finger) {
     auto it = std::find_if(_touches.begin(), _touches.end(), [&](const Touch& t) { return t.fingerId == finger; });
     return it == _touches.end() ? nullptr : &*it;
@@ -96,9 +102,10 @@ bool Input::Apply(const InputEvent& e) {
         case Kind::KeyUp:
             if (_pressed.contains(e.name) || _released.contains(e.name)) return false;
             if (_held.erase(e.name)) _released.insert(e.name);
+            _heldForGame.erase(e.name);
             return true;
         case Kind::Text:
-            _inputString += e.name;
+            if (e.repeatOf.empty() || !_heldForGame.contains(e.repeatOf)) _inputString += e.name;
             return true;
         case Kind::Axis:
             SetAxis(e.name, e.value);

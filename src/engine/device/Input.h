@@ -46,6 +46,7 @@ struct InputEvent {
     std::string name;         // keys ("a", "escape", "return", "left"), axes; text typed
     float value = 0;          // axes; focus and pause: 1 for gained or paused
     Vector3 vector;           // acceleration, in g
+    std::string repeatOf;     // text: the held key whose repeat typed it, where the device says so
 };
 
 /// The frame's touches, keys, axes, typed text and acceleration, built from the events queued since
@@ -89,13 +90,14 @@ public:
     float GetAxis(const std::string& name) const;
     void SetAxis(const std::string& name, float value);
 
-    /// The text typed since the last frame.
+    /// The text typed since the last frame. A key that was held already when typed text came to
+    /// be wanted types nothing by its repeats until it is released: it was pressed for the game.
     const std::string& inputString() const { return _inputString; }
     Vector3 acceleration() const { return _acceleration; }
     /// Whether typed text is wanted (a text field has focus): a phone shows its keyboard, a desktop
     /// turns its text input on. Off by default, so that keys do not also arrive as text.
     bool textInputActive() const { return _textInput; }
-    void set_textInputActive(bool on) { _textInput = on; }
+    void set_textInputActive(bool on);
     /// Whether the mouse counts as finger 0 (on by default).
     bool simulateMouseWithTouches = true;
 
@@ -110,6 +112,7 @@ private:
     std::vector<Touch> _touches;
     std::set<std::int32_t> _fingersThisFrame;
     std::set<std::string> _held, _pressed, _released;
+    std::set<std::string> _heldForGame;  // held since before typed text was wanted
     std::unordered_map<std::string, float> _axes;
     std::string _inputString;
     Vector3 _acceleration{0, -1, 0};

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 #include "engine/foundation/Error.h"
@@ -68,7 +69,7 @@ InputScript::InputScript(std::string_view text) {
                 fail("\"" + std::string(words.size() > 1 ? words[1] : "") + "\" takes " + std::to_string(n - 2) +
                      " values");
         };
-        Entry entry{number(0), {}, {}, {}};
+        Entry entry{number(0), {}, {}, {}, lineNumber, std::string(words.size() > 1 ? words[1] : "")};
         if (entry.time < 0) fail("a time is not negative");
         if (words.size() < 2) fail("the kind of event is missing");
         const std::string_view kind = words[1];
@@ -149,9 +150,15 @@ InputScript InputScript::FromFile(const std::string& path) {
 }
 
 std::size_t InputScript::Feed(float now) {
+    using K = InputEvent::Kind;
     std::size_t queued = 0;
     for (; _next < _entries.size() && _entries[_next].time <= now + 1e-6f; ++_next) {
         const Entry& entry = _entries[_next];
+        const bool device = std::any_of(entry.events.begin(), entry.events.end(), [](const InputEvent& e) {
+            return e.kind == K::PointerDown || e.kind == K::PointerMove || e.kind == K::PointerUp ||
+                   e.kind == K::KeyDown || e.kind == K::KeyUp || e.kind == K::Text;
+        });
+        if (device && landing && !landing() && onUnlanded) onUnlanded(Describe(entry));
         // The input queue keeps one press and one release a frame, so a tap spans two frames.
         for (const InputEvent& e : entry.events) Input::Instance().Queue(e);
         queued += entry.events.size();
@@ -160,10 +167,27 @@ std::size_t InputScript::Feed(float now) {
     return queued;
 }
 
-void InputScript::Install(InputScript script) {
+std::string InputScript::Describe(const Entry& entry) const {
+    std::ostringstream text;
+    text << "input line " << entry.lineNumber << " (" << entry.time << " s, " << entry.kind << ")";
+    return text.str();
+}
+
+std::vector<std::string> InputScript::Unreached() const {
+    std::vector<std::string> out;
+    for (std::size_t i = _next; i < _entries.size(); ++i) out.push_back(Describe(_entries[i]));
+    return out;
+}
+
+std::shared_ptr<const InputScript> InputScript::Install(InputScript script) {
     auto held = std::make_shared<InputScript>(std::move(script));
-    Input::Instance().AddSource(
-        Delegate<void()>::FromLambda([held] { held->Feed(Clock::Instance().realtimeSinceStartup()); }));
+    // Times count from the first frame fed, whatever it took to get there.
+    Input::Instance().AddSource(Delegate<void()>::FromLambda([held, start = std::optional<float>()]() mutable {
+        const float now = Clock::Instance().realtimeSinceStartup();
+        if (!start) start = now;
+        held->Feed(now - *start);
+    }));
+    return held;
 }
 
 }  // namespace Tessel

@@ -64,3 +64,30 @@ TEST(InputScript, BadLinesAreNamed) {
     }
     EXPECT_THROW(InputScript::FromFile("/nonexistent/input.txt"), Error);
 }
+
+TEST(InputScript, CountsFromTheFirstFrameItFeedsAndSaysWhatCannotLand) {
+    InstallDevice();
+    Clock::Instance().SetFixedStep(true);
+    // Frames that pass before the script is fed (a window opening, a boot) do not count.
+    for (int frame = 0; frame < 15; ++frame) FrameLoop::Instance().RunFrame();
+    InputScript script("0.1 tap 10 10\n0.2 message Notify hello\n0.3 key space\n60 quit\n");
+    bool ready = false;
+    std::vector<std::string> unlanded;
+    script.landing = Delegate<bool()>::FromLambda([&] { return ready; });
+    script.onUnlanded =
+        Delegate<void(std::string)>::FromLambda([&](const std::string& line) { unlanded.push_back(line); });
+    const auto fed = InputScript::Install(std::move(script));
+    Input& input = Input::Instance();
+    int tappedAt = -1, spaceAt = -1;
+    for (int frame = 0; frame < 20; ++frame) {
+        if (frame == 5) ready = true;  // between the tap and the key
+        FrameLoop::Instance().RunFrame();
+        if (input.GetMouseButtonDown(0) && tappedAt < 0) tappedAt = frame;
+        if (input.GetKeyDown("space") && spaceAt < 0) spaceAt = frame;
+    }
+    EXPECT_EQ(tappedAt, 3);  // 0.1 s after the first frame fed, not at once
+    EXPECT_EQ(spaceAt, 9);
+    // The tap fell before anything could take it and is said; the message is no device input.
+    EXPECT_EQ(unlanded, (std::vector<std::string>{"input line 1 (0.1 s, tap)"}));
+    EXPECT_EQ(fed->Unreached(), (std::vector<std::string>{"input line 4 (60 s, quit)"}));
+}

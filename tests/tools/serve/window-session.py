@@ -4,11 +4,13 @@
 Starts a virtual display of its own (Xvfb, on a display number that Xvfb picks free), plays the
 sample there with tools/serve/play-sample and the programs of BIN (in OUT), and works every control
 of the README's table through the X server with xdotool: a drag of the stick, a held key, a tap on
-the ground and on a monster, each button, a line typed into the chat, a link, a drag across the
-character panel's model, a tap on the minimap and a walk over the stone between the maps. It reads what each move did from the lines that
-window-watch.lua, run beside the game, logs of the game's state, and waits on them with generous
-bounds, never on the picture. Fails when a control did not do its part, when the game ended early
-or when its log holds an error line. Ends only what it started, by process id.
+the ground and on a monster, each button, a line typed into the chat (also while a key is held
+down for the game), a long line that fills the chat's view, a link, a drag across the character
+panel's model, a tap on the minimap, a walk over the stone between the maps and a link to a place
+of the other map. It reads what each move did from the lines that window-watch.lua, run beside the
+game, logs of the game's state, and waits on them with generous bounds, never on the picture.
+Fails when a control did not do its part, when the game ended early or when its log holds an error
+line or a shader missing from the game's shader list. Ends only what it started, by process id.
 """
 
 import os
@@ -280,6 +282,39 @@ def steps(game):
         game.tap("link")
         game.wait("the walk that the link names", lambda: game.moved_from(start) > 1)
 
+    def held_into_field():
+        # A key held for the game, then a press on the field: its repeats are not typed.
+        game.still()
+        start = game.pos()
+        game.xdotool("keydown", "w")
+        try:
+            game.wait("the avatar walked by the held key", lambda: game.moved_from(start) > 1)
+            game.tap("field")
+            game.wait("the chat's field focused", lambda: game.state["focused"] == "true")
+            time.sleep(1.5)  # well past the keyboard's repeat delay
+        finally:
+            game.xdotool("keyup", "w")
+        heard = len(game.said)
+        game.xdotool("type", "--delay", "40", "ok")
+        game.xdotool("key", "Return")
+        game.wait("the typed line in the chat", lambda: len(game.said) > heard)
+        if not game.said[heard].endswith(": ok"):
+            raise Failed("the held key typed into the field: " + game.said[heard])
+
+    def cut_line():
+        # A message of two rows, then two of one: the two rows reach above the view, and the part
+        # of them inside it shows instead of an empty row.
+        game.still()
+        game.tap("field")
+        game.wait("the chat's field focused", lambda: game.state["focused"] == "true")
+        heard = len(game.said)
+        game.xdotool("type", "--delay", "20", "a message long enough to take two rows of the chat's view")
+        game.xdotool("key", "Return")
+        game.wait("the long line and its answer", lambda: len(game.said) >= heard + 2)
+        game.tap("speech")
+        game.wait("the said line and its answer", lambda: len(game.said) >= heard + 4)
+        game.wait("the chat's view filled to its top", lambda: int(game.state["chatgap"]) < 26, 10)
+
     def model():
         game.still()
         start = game.pos()
@@ -316,6 +351,26 @@ def steps(game):
             game.wait("the walk over the stone to the " + there, lambda: game.state["map"] == there
                       and game.state["ready"] == "true", 90)
 
+    def link_elsewhere():
+        # The guide's terrace is in the meadow: from the grotto its link leads over the stone and on.
+        game.still()
+        game.tap("portal")
+        game.wait("the walk over the stone to the Grotto", lambda: game.state["map"] == "Grotto"
+                  and game.state["ready"] == "true", 90)
+        for _ in range(3):
+            game.poll()
+            if game.at.get("link", "-") != "-":
+                break
+            game.still()
+            heard = len(game.said)
+            game.tap("speech")
+            game.wait("the guide's answer", lambda: len(game.said) >= heard + 2)
+            time.sleep(0.5)  # the watcher logs where the new link is drawn
+        game.still()
+        game.tap("link")
+        game.wait("the avatar on the meadow's terrace", lambda: game.state["map"] == "Meadow"
+                  and game.pos()[1] > 1.2, 120)
+
     return [
         ("a drag of the stick", stick),
         ("a held key", key_hold),
@@ -327,10 +382,13 @@ def steps(game):
         ("the speech button", speech),
         ("a link in the chat", link),
         ("a line typed into the chat", typed),
+        ("a key held while pressing on the chat's field", held_into_field),
+        ("a message partly above the chat's view", cut_line),
         ("the bag button and a drag across the model", model),
         ("the arrow button, and a tap on the postcard", arrow),
         ("a tap on the minimap", minimap),
         ("the stone between the maps, reached by the minimap", portal),
+        ("a link to a place of the other map", link_elsewhere),
     ]
 
 
@@ -379,7 +437,8 @@ def main():
                 xvfb.kill()
                 xvfb.wait()
     errors = []
-    pattern = re.compile(r" \[(SYS_)?(ERROR|EXCEPT|CRITICAL)\]: ")
+    # An error line, or a shader that the game asks for and the sample's shader list lacks.
+    pattern = re.compile(r" \[(SYS_)?(ERROR|EXCEPT|CRITICAL)\]: |在ShaderList中找不到shader")
     logs = [os.path.join(out, "window.log")]
     log_dir = os.path.join(out, "data", "log")
     if os.path.isdir(log_dir):

@@ -90,6 +90,8 @@ local function state()
         "blows=" .. Monsters.blows(),
         "chat=" .. #said,
         "links=" .. #Chat.links(),
+        -- the chat's view left empty above its lines, in canvas units
+        string.format("chatgap=%.0f", Chat.gapAtTop()),
         "panel=" .. tostring(ModelPanel.shown() == true),
         string.format("angle=%.1f", ModelPanel.angle()),
         "focused=" .. tostring(field ~= nil and field.isFocused),

@@ -47,10 +47,14 @@ function Hud.build(world, role)
     playerCard(root, role)
     Minimap.build(root, world)
     local chat = Chat.build(root, {
-        -- "walk:x,y,z": to the ground nearest that point
+        -- "walk:x,y,z": to the ground nearest that point of the current map; "walk:Map:x,y,z": of
+        -- that map, over the stone between the maps first when the avatar is in the other one
         walk = function(at)
-            local x, y, z = at:match("^(-?[%d.]+),(-?[%d.]+),(-?[%d.]+)$")
-            if x then world.walkTo(Tessel.Vector3(tonumber(x), tonumber(y), tonumber(z))) end
+            local map, point = at:match("^(%a+):(.*)$")
+            local x, y, z = (point or at):match("^(-?[%d.]+),(-?[%d.]+),(-?[%d.]+)$")
+            if not x then return end
+            local ok, why = world.walkToIn(map, Tessel.Vector3(tonumber(x), tonumber(y), tonumber(z)))
+            if not ok then Chat.notice(why) end
         end,
         level = function() ContentLevel.fetch() end,
     }, function(name, head)
