@@ -14,23 +14,12 @@
 #define TESSEL_HEAP_ASAN 1
 #endif
 #endif
-#ifdef TESSEL_HEAP_ASAN
-#include <sanitizer/asan_interface.h>
-#endif
 
 namespace Tessel {
 namespace {
 
 constexpr std::size_t Grain = 16;
 constexpr std::size_t Line = 64;
-#ifdef TESSEL_HEAP_ASAN
-// Under the address sanitizer a freed block is never handed out again and stays poisoned, and a
-// poisoned gap follows every block: a use after destruction or a write past an object's end is
-// reported as it would be on the system heap.
-constexpr std::size_t Gap = Grain;
-#else
-constexpr std::size_t Gap = 0;
-#endif
 
 struct Heap {
     std::mutex lock;
@@ -58,7 +47,7 @@ void* Carve(Heap& heap, std::size_t size, std::size_t align) {
         const std::size_t skew = reinterpret_cast<std::uintptr_t>(heap.cursor) % align;
         block = heap.cursor + (skew ? align - skew : 0);
     }
-    if (!block || size + Gap > static_cast<std::size_t>(heap.end - block)) {
+    if (!block || size > static_cast<std::size_t>(heap.end - block)) {
         // The rest of the old chunk stays unused: a chunk is large, and the rest small.
         auto* chunk = static_cast<std::byte*>(std::aligned_alloc(ObjectHeap::ChunkBytes, ObjectHeap::ChunkBytes));
         if (!chunk) throw std::bad_alloc();
@@ -66,10 +55,7 @@ void* Carve(Heap& heap, std::size_t size, std::size_t align) {
         heap.end = chunk + ObjectHeap::ChunkBytes;
         block = chunk;
     }
-    heap.cursor = block + size + Gap;
-#ifdef TESSEL_HEAP_ASAN
-    ASAN_POISON_MEMORY_REGION(block + size, Gap);
-#endif
+    heap.cursor = block + size;
     return block;
 }
 
@@ -80,16 +66,22 @@ std::size_t Rounded(std::size_t size, std::size_t align) {
 
 }  // namespace
 
+// Under the address sanitizer every object comes from the sanitizer's own heap, so that a use after
+// destruction, a write past an object's end and an object never destroyed are all reported as they
+// would be for any other allocation; the layout is then the sanitizer's.
+#ifdef TESSEL_HEAP_ASAN
+constexpr bool System = true;
+#else
+constexpr bool System = false;
+#endif
+
 void* ObjectHeap::Allocate(std::size_t size, std::size_t align) {
-    if (align > Line || size > MaxSmall) return ::operator new(size, std::align_val_t{align});
+    if (System || align > Line || size > MaxSmall) return ::operator new(size, std::align_val_t{align});
     size = Rounded(size, align);
     Heap& heap = TheHeap();
     const std::lock_guard guard(heap.lock);
     void*& list = ListFor(heap, size, align);
     if (void* block = list) {
-#ifdef TESSEL_HEAP_ASAN
-        ASAN_UNPOISON_MEMORY_REGION(block, size);
-#endif
         list = *static_cast<void**>(block);
         return block;
     }
@@ -98,17 +90,13 @@ void* ObjectHeap::Allocate(std::size_t size, std::size_t align) {
 
 void ObjectHeap::Free(void* block, std::size_t size, std::size_t align) noexcept {
     if (!block) return;
-    if (align > Line || size > MaxSmall) return ::operator delete(block, std::align_val_t{align});
+    if (System || align > Line || size > MaxSmall) return ::operator delete(block, std::align_val_t{align});
     size = Rounded(size, align);
-#ifdef TESSEL_HEAP_ASAN
-    ASAN_POISON_MEMORY_REGION(block, size);
-#else
     Heap& heap = TheHeap();
     const std::lock_guard guard(heap.lock);
     void*& list = ListFor(heap, size, align);
     *static_cast<void**>(block) = list;
     list = block;
-#endif
 }
 
 }  // namespace Tessel

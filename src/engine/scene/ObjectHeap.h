@@ -12,7 +12,8 @@ namespace Tessel {
 /// MaxSmall bytes come from large chunks, which the system is asked to back with huge pages (fewer
 /// translations for a crowd's frame); a freed block goes to a free list by size and is reused by
 /// the next object of its size. Chunks are kept for the process's life. Larger objects come from
-/// the system heap. Thread-safe, though objects are made on the main thread.
+/// the system heap. Thread-safe, though objects are made on the main thread. Under the address
+/// sanitizer every block comes from the system heap, which the sanitizer watches.
 struct ObjectHeap {
     static constexpr std::size_t MaxSmall = 2048;
     static constexpr std::size_t ChunkBytes = std::size_t{2} << 20;

@@ -42,6 +42,7 @@ void Collect(const Transform* tr, std::vector<std::pair<std::uintptr_t, std::siz
 }  // namespace
 
 TEST(ObjectHeap, ATreeMadeInOneGoLiesInOneStretchInTheOrderItWasMade) {
+    if (kSanitized) GTEST_SKIP() << "under the address sanitizer objects come from its own heap";
     auto& types = TypeRegistry::Instance();
     RegisterSceneTypes(types);
     DescribeComponent<Tag>(types, "Test.Tag").Base<Component>().Field<&Tag::note>("note");
@@ -62,7 +63,7 @@ TEST(ObjectHeap, ATreeMadeInOneGoLiesInOneStretchInTheOrderItWasMade) {
         std::sort(parts.begin(), parts.end());
         for (std::size_t i = 1; i < parts.size(); ++i) {
             const auto end = parts[i - 1].first + parts[i - 1].second;
-            EXPECT_LT(parts[i].first - end, 64u + (kSanitized ? 16u : 0u)) << "part " << i << " of copy " << copy;
+            EXPECT_LT(parts[i].first - end, 64u) << "part " << i << " of copy " << copy;
         }
         for (const Component* c : tree->GetComponentsInChildren<Transform>())
             EXPECT_EQ(reinterpret_cast<std::uintptr_t>(c) % 64, 0u) << "a transform starts a cache line";
@@ -70,7 +71,7 @@ TEST(ObjectHeap, ATreeMadeInOneGoLiesInOneStretchInTheOrderItWasMade) {
 }
 
 TEST(ObjectHeap, AFreedObjectsMemoryGoesToTheNextOfItsSize) {
-    if (kSanitized) GTEST_SKIP() << "the address sanitizer keeps freed memory poisoned, never reused";
+    if (kSanitized) GTEST_SKIP() << "under the address sanitizer objects come from its own heap";
     SceneObject* holder = SceneObject::Create("holder");
     Tag* first = holder->AddComponent<Tag>();
     const void* place = first;
