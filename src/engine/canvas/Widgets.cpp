@@ -503,10 +503,10 @@ void InputField::Update() {
         if (!shift) _anchor = _caret;
         Show();
     } else if ((input.GetKeyDown("return") || input.GetKeyDown("keypad enter"))) {
-        if (lineType == LineType::MultiLineNewline)
-            Insert(U"\n");
-        else
-            return DeactivateInputField();
+        // What was typed in the frame of the return came before it.
+        if (!input.inputString().empty()) Insert(DecodeUtf8(input.inputString()));
+        if (lineType != LineType::MultiLineNewline) return DeactivateInputField();
+        return Insert(U"\n");
     }
     if (!input.inputString().empty()) Insert(DecodeUtf8(input.inputString()));
 }

@@ -190,6 +190,23 @@ TEST_F(CanvasFixture, InputFieldsTakeTypingWithACaretAndASelection) {
     EXPECT_FALSE(Input::Instance().textInputActive());
     EXPECT_EQ(ended, (std::vector<std::string>{"a1234好"}));
 
+    // Text typed in the frame of a return is the line's end, in a single line and in many.
+    for (const LineType type : {LineType::SingleLine, LineType::MultiLineNewline}) {
+        field->lineType = type;
+        field->set_text("a");
+        field->ActivateInputField();
+        InputEvent text;
+        text.kind = InputEvent::Kind::Text;
+        text.name = "bc";
+        Input::Instance().Queue(text);
+        Tap("return");
+        EXPECT_EQ(field->text(), type == LineType::SingleLine ? "abc" : "abc\n");
+    }
+    field->lineType = LineType::SingleLine;
+    field->DeactivateInputField();
+    EXPECT_EQ(ended, (std::vector<std::string>{"a1234好", "abc", "abc\n"}));
+    ended.resize(1);
+
     field->contentType = ContentType::IntegerNumber;
     field->set_text("");
     field->ActivateInputField();
