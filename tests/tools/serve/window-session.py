@@ -179,7 +179,8 @@ class Game:
 
     def brightness(self, x, y):
         """How bright the X server shows a pixel of the window (0..255, the mean of its channels)."""
-        geometry = dict(line.split("=", 1) for line in self.xdotool("getwindowgeometry", "--shell", self.window).split())
+        shell = self.xdotool("getwindowgeometry", "--shell", self.window)
+        geometry = dict(line.split("=", 1) for line in shell.split())
         x11 = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11"))
         x11.XOpenDisplay.restype = ctypes.c_void_p
         x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
@@ -326,6 +327,12 @@ def steps(game):
         if game.brightness(x, y) - game.brightness(x + 4, y) < 60:
             raise Failed("the caret does not show against the field (%.0f on %.0f)"
                          % (game.brightness(x, y), game.brightness(x + 4, y)))
+        # A press on the field's left part puts the caret there.
+        field_x, field_y = game.where("field")
+        game.move(field_x - 120, field_y)
+        game.xdotool("click", "1")
+        game.wait("the caret at the press on the field's left part", lambda: game.at.get("caret", "-") != "-"
+                  and float(game.at["caret"].split(",")[0]) < field_x - 60, 10)
         game.xdotool("key", "Return")
         game.wait("the wide line in the chat", lambda: any(s.endswith(": " + line) for s in game.said[heard:]))
 

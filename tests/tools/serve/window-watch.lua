@@ -46,9 +46,9 @@ local function box(path)
 end
 
 -- The widgets that each need room of their own: none may be drawn over another.
-local OWN_ROOM = { "StickHook/DuckStick", "Hud/PlayerCard", "Hud/Minimap", "Hud/ChatPanel/View", "Hud/ChatPanel/Type",
-    "Hud/ChatPanel/Smile", "Hud/Attack", "Hud/Ride", "Hud/Character", "Hud/Say", "Hud/Valley", "Hud/ModelPanel",
-    "Hud/Postcard" }
+local OWN_ROOM = { "StickHook/DuckStick", "Hud/PlayerCard", "Hud/Minimap", "Hud/ChatPanel/View",
+    "Hud/ChatPanel/Type", "Hud/ChatPanel/Smile", "Hud/ChatPanel/SpeakerName", "Hud/Attack", "Hud/Ride",
+    "Hud/Character", "Hud/Say", "Hud/Valley", "Hud/ModelPanel", "Hud/Postcard" }
 
 -- The pairs of those drawn over each other now, "a+b,...", or "-".
 local function overlaps()
@@ -60,7 +60,9 @@ local function overlaps()
     for i = 1, #boxes do
         for j = i + 1, #boxes do
             local a, b = boxes[i].box, boxes[j].box
-            if math.min(a[3], b[3]) - math.max(a[1], b[1]) > 0.5 and math.min(a[4], b[4]) - math.max(a[2], b[2]) > 0.5 then
+            local wide = math.min(a[3], b[3]) - math.max(a[1], b[1])
+            local high = math.min(a[4], b[4]) - math.max(a[2], b[2])
+            if wide > 0.5 and high > 0.5 then
                 found[#found + 1] = boxes[i].name .. "+" .. boxes[j].name
             end
         end
