@@ -156,13 +156,14 @@ TEST_F(ServedSample, EachFailedDownloadAsksWithItsCodeAndRetryRepeatsIt) {
             if (c.nextRelease) {
                 // A device of release 1 against a server of release 2 whose launcher texts, jar and
                 // scripts changed; without its update package the scripts come as a single file.
-                fs::remove_all(scratch.path() / "out");
-                ResetSources();
-                Pack();
-                Edit("Vesk/Driver/INContent/INContent.json", R"("Exit": "退出")", R"("Exit": "退出游戏")");
-                Edit("jar/README.txt", "only this note", "only this note, again");
-                Edit("Vesk/Lua/luax/game.Game.lua", "Game.log(\"DestroyGame\")", "Game.log(\"DestroyGame 2\")");
-                PackNextForTheSameDevice();
+                PackOnce("next", [&] {
+                    ResetSources();
+                    Pack();
+                    Edit("Vesk/Driver/INContent/INContent.json", R"("Exit": "退出")", R"("Exit": "退出游戏")");
+                    Edit("jar/README.txt", "only this note", "only this note, again");
+                    Edit("Vesk/Lua/luax/game.Game.lua", "Game.log(\"DestroyGame\")", "Game.log(\"DestroyGame 2\")");
+                    PackNextForTheSameDevice();
+                });
                 server.SetFault("/public/packages/updatePackage_1_0_2.zip", {.kind = Kind::Status, .status = 404});
             }
             // Each download tries three times before it fails.
@@ -203,7 +204,7 @@ TEST_F(ServedSample, AChangedReleaseMarkerEmptiesTheDownloadedResources) {
 }
 
 TEST_F(ServedSample, BadPackagesAndBrokenBootFilesNeverCrash) {
-    Pack();
+    PackOnce("whole", [&] { Pack(); });
     // No package, or a folder that is no package: one line and a failing status.
     fs::create_directories(scratch.path() / "empty");
     for (const std::string& package : {scratch / "missing", scratch / "empty"}) {
@@ -225,8 +226,7 @@ TEST_F(ServedSample, BadPackagesAndBrokenBootFilesNeverCrash) {
     for (const char* file : files) {
         for (const bool corrupt : {false, true}) {
             SCOPED_TRACE(std::string(file) + (corrupt ? " corrupt" : " missing"));
-            fs::remove_all(scratch.path() / "out");
-            Pack();
+            PackOnce("whole", [&] { Pack(); });
             fs::remove_all(scratch.path() / "data");
             if (corrupt)
                 scratch.Write("out/package/" + std::string(file), "{ not what it should be");
@@ -263,9 +263,8 @@ TEST_F(ServedSample, EachGameBootFileMissingOrCorruptIsLoggedAndTheBootGoesOn) {
     for (const auto& c : cases) {
         for (const bool corrupt : {false, true}) {
             SCOPED_TRACE(std::string(c.file) + (corrupt ? " corrupt" : " missing"));
-            fs::remove_all(scratch.path() / "out");
             fs::remove_all(scratch.path() / "data");
-            Pack();
+            PackOnce("whole", [&] { Pack(); });
             if (corrupt)
                 scratch.Write("out/package/" + std::string(c.file), "{ not what it should be");
             else

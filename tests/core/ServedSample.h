@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -60,6 +61,21 @@ struct ServedSample : ::testing::Test {
             {scratch / "src", scratch / "out", next ? std::optional<std::string>(scratch / "out") : std::nullopt,
              baseUrl.value_or(server.Url(""))},
             [](const std::string&) {});
+    }
+
+    /// Fills OUT with what `pack` packed there the first time that it was asked for under `name`.
+    /// Packing the same sources gives the same bytes, and a copy takes a fraction of the time: a test
+    /// that starts the game on many releases damaged in turn packs each kind of release once.
+    void PackOnce(const std::string& name, const std::function<void()>& pack) {
+        namespace fs = std::filesystem;
+        const fs::path out = scratch.path() / "out", kept = scratch.path() / ("packed-" + name);
+        fs::remove_all(out);
+        if (fs::exists(kept)) {
+            fs::copy(kept, out, fs::copy_options::recursive);
+            return;
+        }
+        pack();
+        fs::copy(out, kept, fs::copy_options::recursive);
     }
 
     /// Replaces `from` by `to` in a source file.

@@ -23,6 +23,16 @@ inline bool RunFramesUntil(const std::function<bool()>& done, double seconds = 2
     return true;
 }
 
+/// Waits in real time, running no frame, until `done` holds, for at most `seconds`; false on running out.
+inline bool WaitUntil(const std::function<bool()>& done, double seconds = 20) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
 /// The platform fixture on the fixed-step clock, with log lines that carry no caller prefix.
 struct PlatformFrameTest : PlatformTest {
     PlatformFrameTest() {

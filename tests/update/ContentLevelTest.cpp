@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <stdexcept>
+#include <thread>
 
 #include "engine/scene/Clock.h"
 #include "engine/scene/RegisterSceneTypes.h"
@@ -182,23 +184,24 @@ TEST_F(Levels, AFailedFileEndsTheRunWithItsCodeAndKeepsWhatWasRecorded) {
 
 TEST_F(Levels, FileStartsKeepTheGapOfFrames) {
     Tables("", Serve("L1/a.ab", "a", 11) + Serve("L1/b.ab", "b", 11));
-    // Fixed-step frames are so quick that tens of thousands pass while a small file is on its way, so
-    // the gap is far larger than that.
-    DLCUpdaterVIP::set_waitFrame(300000);
+    DLCUpdaterVIP::set_waitFrame(300);
     auto& clock = Tessel::Clock::Instance();
     const std::int32_t started = clock.frameCount();
     Told told;
     DLCUpdaterVIP::DownloadDLC(1, nullptr, told.OnDownloaded(), nullptr);
+    // The first file starts inside the call and comes in real time, on a worker. Frames run only once
+    // it is on disk, each followed by a pause in which a request that it sent reaches the server: so
+    // they count the gap, and not the time that the bytes or the request took on this machine.
+    ASSERT_TRUE(VeskTest::WaitUntil([&] { return OnDisk("L1/a.ab"); }));
     std::int32_t secondAsked = -1;
-    ASSERT_TRUE(VeskTest::RunFramesUntil(
-        [&] {
-            if (secondAsked < 0 && server.RequestCount("/upd/L1/b.ab") > 0) secondAsked = clock.frameCount();
-            return !told.codes.empty();
-        },
-        100));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (told.codes.empty() && std::chrono::steady_clock::now() < deadline) {
+        if (secondAsked < 0 && server.RequestCount("/upd/L1/b.ab") > 0) secondAsked = clock.frameCount();
+        Tessel::FrameLoop::Instance().RunFrame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     EXPECT_EQ(told.codes, std::vector<std::int32_t>{0});
-    // The first file starts inside the call; the second no sooner than the gap later.
-    EXPECT_GE(secondAsked - started, 300000);
+    EXPECT_GE(secondAsked - started, 300);  // no sooner than the gap after the first
 }
 
 TEST_F(Levels, ALevelWithNothingToFetchEndsInsideTheCall) {

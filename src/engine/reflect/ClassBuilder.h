@@ -140,6 +140,31 @@ struct Param {
     }
 };
 
+/// The first parameter of a method that is a function: the object it is called on, taken from the
+/// stack as any object argument is and never an output, even as a value class by reference (which
+/// is how a method changes the value it is called on).
+template <class P>
+struct SelfParam {};
+template <class P>
+struct Param<SelfParam<P>> : Param<const std::remove_reference_t<P>&> {
+    using Base = Param<const std::remove_reference_t<P>&>;
+    static_assert(Base::isObject, "a method's first parameter is the object it is called on");
+    static decltype(auto) Pass(typename Base::Holder& h) { return static_cast<P>(*h); }
+};
+
+/// The parameters of method F as the stack holds them: for a function, the first is the object.
+template <class Args, bool Member>
+struct MethodArgsOf {
+    using Type = Args;
+};
+template <class P, class... A>
+struct MethodArgsOf<std::tuple<P, A...>, false> {
+    using Type = std::tuple<std::conditional_t<std::is_lvalue_reference_v<P>, SelfParam<P>, P>, A...>;
+};
+template <auto F>
+using MethodArgs =
+    typename MethodArgsOf<typename FunctionTraits<decltype(F)>::Args, FunctionTraits<decltype(F)>::member>::Type;
+
 template <class Tuple>
 struct ParamList;
 template <class... A>
@@ -427,7 +452,7 @@ int MethodThunk(lua_State* L) {
                 return std::invoke(F, self, static_cast<decltype(a)&&>(a)...);
             });
         } else {
-            return Invoke<typename Traits::Result, typename Traits::Args, 1>(
+            return Invoke<typename Traits::Result, MethodArgs<F>, 1>(
                 L, [](auto&&... a) -> decltype(auto) { return F(static_cast<decltype(a)&&>(a)...); });
         }
     });
@@ -468,16 +493,17 @@ int ConstructThunk(lua_State* L) {
     });
 }
 
-template <auto F, class T, int First>
+/// Whether the arguments fit member F; `Args` are its parameters as the stack holds them.
+template <auto F, class T, int First, class Args = typename FunctionTraits<decltype(F)>::Args>
 int MatchThunk(lua_State* L) {
     using Traits = FunctionTraits<decltype(F)>;
     try {
         if constexpr (Traits::member) {
             Handle* h = HandleAt(L, 1);
             if (!h || !h->type->IsA(ClassOf<T>())) return 0;
-            return ParamList<typename Traits::Args>::template Matches<First + 1>(L) ? 1 : 0;
+            return ParamList<Args>::template Matches<First + 1>(L) ? 1 : 0;
         } else {
-            return ParamList<typename Traits::Args>::template Matches<First>(L) ? 1 : 0;
+            return ParamList<Args>::template Matches<First>(L) ? 1 : 0;
         }
     } catch (const std::exception&) {
         return 0;
@@ -750,14 +776,15 @@ public:
     template <auto F>
     ClassBuilder& Method(std::string name, Publish publish = Publish::Yes) {
         using Traits = Lua::FunctionTraits<decltype(F)>;
+        using StackArgs = Lua::MethodArgs<F>;
         MemberInfo& m = Add(std::move(name), MemberKind::Method, publish);
         m.call = &Lua::MethodThunk<F, T>;
-        m.matches = &Lua::MatchThunk<F, T, 1>;
-        m.arity = Lua::ParamList<typename Traits::Args>::slots - (Traits::member ? 0 : 1);
-        m.signature = &Lua::CallSignature < typename Traits::Result, typename Traits::Args, Traits::member ? 0 : 1 > ;
+        m.matches = &Lua::MatchThunk<F, T, 1, StackArgs>;
+        m.arity = Lua::ParamList<StackArgs>::slots - (Traits::member ? 0 : 1);
+        m.signature = &Lua::CallSignature < typename Traits::Result, StackArgs, Traits::member ? 0 : 1 > ;
         m.classes = &Lua::CallClasses<typename Traits::Result, typename Traits::Args>;
-        m.minTop = Lua::ParamList<typename Traits::Args>::MinTop(Traits::member ? 2 : 1);
-        m.maxTop = Lua::ParamList<typename Traits::Args>::MaxTop(Traits::member ? 2 : 1);
+        m.minTop = Lua::ParamList<StackArgs>::MinTop(Traits::member ? 2 : 1);
+        m.maxTop = Lua::ParamList<StackArgs>::MaxTop(Traits::member ? 2 : 1);
         if constexpr (Traits::member) {
             using Args = typename Traits::Args;
             if constexpr (std::tuple_size_v<Args> == 0) {
@@ -847,7 +874,11 @@ public:
         m.get = &Lua::StaticFieldGetThunk<P>;
         m.signature = &Lua::NameOf<std::remove_pointer_t<decltype(P)>>;
         m.classes = &Lua::ValueClasses<std::remove_pointer_t<decltype(P)>>;
-        if constexpr (!std::is_const_v<std::remove_pointer_t<decltype(P)>>) m.set = &Lua::StaticFieldSetThunk<P>;
+        // As with a stored field, an array is written through its live view, not as a whole.
+        using V = std::remove_pointer_t<decltype(P)>;
+        if constexpr (!std::is_const_v<V> &&
+                      (!Lua::IsContainer<std::remove_cv_t<V>> || requires { typename V::allocator_type; }))
+            m.set = &Lua::StaticFieldSetThunk<P>;
         return *this;
     }
 

@@ -223,6 +223,14 @@ void PushArrayView(lua_State* L, int ownerAt, void* container, const ArrayOps& o
     lua_setmetatable(L, -2);
 }
 
+bool IsListView(lua_State* L, int index) {
+    if (lua_type(L, index) != LUA_TUSERDATA || !lua_getmetatable(L, index)) return false;
+    const int mt = GetContext(L).arrayMetatable;
+    bool view = mt != LUA_NOREF && lua_rawgeti(L, LUA_REGISTRYINDEX, mt) == LUA_TTABLE && lua_rawequal(L, -1, -2);
+    lua_pop(L, mt != LUA_NOREF ? 2 : 1);
+    return view;
+}
+
 void PushNativeCallable(lua_State* L, std::shared_ptr<void> keep, lua_CFunction call) {
     auto* slot = static_cast<std::shared_ptr<void>*>(lua_newuserdatauv(L, sizeof(std::shared_ptr<void>), 0));
     new (slot) std::shared_ptr<void>(std::move(keep));
@@ -260,8 +268,12 @@ std::string ArgumentErrorText(lua_State* L, const ArgumentMismatch& e, int selfA
     const MemberInfo* m = MemberOfClosure(L);
     std::string name = MemberName(m);
     std::string got = lua_gettop(L) < e.index ? "no value" : TypeNameAt(L, e.index);
-    if (selfAt && e.index == selfAt)
-        return "bad self to '" + name + "' (" + e.expected + " expected, got " + got + "; call it with ':')";
+    if (selfAt && e.index == selfAt) {
+        // A destroyed object was called rightly: the hint would send the script looking for a wrong dot.
+        const bool destroyed = ShellOf(HandleAt(L, e.index)) && !ShellOf(HandleAt(L, e.index))->object;
+        return "bad self to '" + name + "' (" + e.expected + " expected, got " + got +
+               (destroyed ? ")" : "; call it with ':')");
+    }
     bool skipsFirst = selfAt || (m && m->kind == MemberKind::Constructor) ||
                       (m && (m->kind == MemberKind::Property || m->kind == MemberKind::Field ||
                              m->kind == MemberKind::StaticProperty || m->kind == MemberKind::StaticField));

@@ -314,18 +314,22 @@ struct Stack<std::optional<T>> {
 };
 
 // Lists: sequences from 1 -------------------------------------------------------------------------------
+/// Whether the value at `index` is the live view of a native list (a list field as scripts read it).
+bool IsListView(lua_State* L, int index);
+
+/// A table, or the live view of another list: `a.points = b.points` copies the items.
 template <class T>
     requires(!std::is_same_v<T, std::uint8_t>)
 struct Stack<std::vector<T>> {
-    static bool Is(lua_State* L, int i) { return lua_istable(L, i); }
+    static bool Is(lua_State* L, int i) { return lua_istable(L, i) || IsListView(L, i); }
     static std::vector<T> Get(lua_State* L, int i) {
-        if (!lua_istable(L, i)) throw ArgumentMismatch(i, "table");
+        if (!Is(L, i)) throw ArgumentMismatch(i, "table");
         i = lua_absindex(L, i);
         lua_Integer n = luaL_len(L, i);
         std::vector<T> out;
         out.reserve(static_cast<std::size_t>(std::max<lua_Integer>(0, std::min<lua_Integer>(n, 1 << 20))));
         for (lua_Integer k = 1; k <= n; ++k) {
-            lua_rawgeti(L, i, k);
+            lua_geti(L, i, k);
             try {
                 out.push_back(Stack<T>::Get(L, -1));
             } catch (const ArgumentMismatch& e) {

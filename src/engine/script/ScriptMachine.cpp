@@ -95,10 +95,14 @@ struct Overloads {
     for (auto* const* m = candidates; *m; ++m)
         if ((*m)->matches(L)) return (*m)->call(L);
     const MemberInfo* first = candidates[0];
-    std::string given;
-    for (int i = 1; i <= lua_gettop(L); ++i) given += (i > 1 ? ", " : "") + Lua::TypeNameAt(L, i);
     // NOLINTNEXTLINE(clang-analyzer-core.NullDereference): a dispatch is made for two candidates or more
-    Raise(L, "no overload of '" + first->owner->fullName() + "." + first->name + "' takes (" + given + ")");
+    const bool constructor = first->kind == MemberKind::Constructor;
+    // The arguments as the script wrote them: not the object of a method, nor the class table of a constructor.
+    std::string given;
+    for (int i = first->kind == MemberKind::Method || constructor ? 2 : 1; i <= lua_gettop(L); ++i)
+        given += (given.empty() ? "" : ", ") + Lua::TypeNameAt(L, i);
+    const std::string name = first->owner->fullName() + (constructor ? "" : "." + first->name);
+    Raise(L, "no overload of '" + name + "' takes (" + given + ")");
 }
 
 // When the number of arguments leaves one candidate, it is called at once (a constructor of a

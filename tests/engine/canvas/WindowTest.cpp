@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <thread>
 
 #include "engine/canvas/Button.h"
@@ -16,44 +17,14 @@
 #include "engine/render/RegisterRenderTypes.h"
 #include "engine/scene/FrameLoop.h"
 #include "engine/scene/RegisterSceneTypes.h"
+#include "support/VirtualDisplay.h"
 
 using namespace Tessel;
 
-namespace {
-
-bool Have(const char* program) {
-    return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string Output(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (fgets(buffer, sizeof buffer, p)) out += buffer;
-        pclose(p);
-    }
-    while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
-    return out;
-}
-
-}  // namespace
-
 // Opens a real window on a virtual display and clicks the button in it with the X server's mouse.
 TEST(Window, AClickInARealWindowPressesTheButton) {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display) {
-        if (!Have("xvfb-run") || !Have("xdotool")) GTEST_SKIP() << "no virtual display at hand";
-        char self[4096] = {};
-        const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-        ASSERT_GT(n, 0);
-        const std::string command = "xvfb-run -a -s '-screen 0 640x480x24' '" + std::string(self) +
-                                    "' --gtest_filter=Window.AClickInARealWindowPressesTheButton";
-        setenv("LSAN_OPTIONS", "suppressions=" VESK_TEST_SOURCE_DIR "/lsan-window.supp:print_suppressions=0", 1);
-        const int status = std::system(command.c_str());
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 0);
-        return;
-    }
+    if (!VeskTest::CanOpenWindows()) GTEST_SKIP() << "no virtual display at hand";
+    if (VeskTest::RerunOnAVirtualDisplay()) return;
 
     auto& types = TypeRegistry::Instance();
     RegisterSceneTypes(types);
@@ -82,21 +53,28 @@ TEST(Window, AClickInARealWindowPressesTheButton) {
     o->AddComponent<Button>()->onClick->AddListener(Delegate<void()>::FromLambda([&] { ++clicks; }));
     for (int i = 0; i < 5; ++i) FrameLoop::Instance().RunFrame();
 
-    const std::string window = Output("xdotool search --sync --name VeskClickTest | head -1");
+    const std::string window = VeskTest::WaitForWindow("^VeskClickTest$", 60);
     ASSERT_FALSE(window.empty());
+    // Frames until `done`, for at most half a minute: the X server delivers in its own time.
+    const auto runUntil = [](const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            FrameLoop::Instance().RunFrame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    };
     // The middle of the window, where the button is; y counts from the top for the X server.
     ASSERT_EQ(std::system(("xdotool mousemove --window " + window + " 160 120 click 1").c_str()), 0);
-    for (int i = 0; i < 200 && clicks == 0; ++i) {
-        FrameLoop::Instance().RunFrame();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    runUntil([&] { return clicks > 0; });
     EXPECT_EQ(clicks, 1);
-    // A click beside it does nothing.
-    ASSERT_EQ(std::system(("xdotool mousemove --window " + window + " 20 20 click 1").c_str()), 0);
-    for (int i = 0; i < 30; ++i) {
-        FrameLoop::Instance().RunFrame();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    EXPECT_EQ(clicks, 1);
+    // A click beside it does nothing: the click on the button that the server delivers after it
+    // is the next to count.
+    ASSERT_EQ(std::system(("xdotool mousemove --window " + window + " 20 20 click 1 mousemove --window " + window +
+                           " 160 120 click 1")
+                              .c_str()),
+              0);
+    runUntil([&] { return clicks > 1; });
+    for (int i = 0; i < 10; ++i) FrameLoop::Instance().RunFrame();
+    EXPECT_EQ(clicks, 2);
     Display::Instance().Shutdown();
 }

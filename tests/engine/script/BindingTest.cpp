@@ -146,6 +146,31 @@ TEST_F(Binding, ValuesHaveFieldsOperatorsAndEquality) {
     )lua");
 }
 
+TEST_F(Binding, AMethodOfAValueChangesThatValue) {
+    Run(R"lua(
+        local V = Tessel.Vector3
+        local v = V(1, 2, 3)
+        assert(v:Set(4, 5, 6) == nil)
+        assert(v == V(4, 5, 6), tostring(v))
+        local n = V(3, 0, 0)
+        n:Normalize()
+        assert(n == V(1, 0, 0), tostring(n))
+        -- a property's value is a copy: changing it leaves the transform where it was
+        local t = Tessel.SceneObject("moved").transform
+        local p = t.position
+        p:Set(7, 8, 9)
+        assert(p == V(7, 8, 9) and t.position == V(0, 0, 0), tostring(t.position))
+        t.position = p
+        assert(t.position == V(7, 8, 9))
+    )lua");
+    const ClassInfo* vector = TypeRegistry::Instance().Find("Tessel.Vector3");
+    ASSERT_NE(vector, nullptr);
+    const MemberInfo* set = vector->Find("Set");
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->signature(), "(number, number, number)");
+    EXPECT_EQ(set->arity, 3);
+}
+
 TEST_F(Binding, MembersOverloadsOutputsAndLiveLists) {
     Run(R"lua(
         local p = Test.Probe()
@@ -160,6 +185,11 @@ TEST_F(Binding, MembersOverloadsOutputsAndLiveLists) {
         p.ids[1] = 10
         p.ids[4] = 4
         assert(p.ids[1] == 10 and #p.ids == 4)
+        -- a list read from one object is a right value for another's: its items are copied
+        local q = Test.Probe()
+        q.ids = p.ids
+        q.ids[1] = 99
+        assert(#q.ids == 4 and q.ids[4] == 4 and p.ids[1] == 10)
         Test.Probe.names[2] = "z"
         assert(Test.Probe.names[2] == "z" and Test.Probe.count == 7)
         Test.Probe.count = 8
@@ -350,13 +380,19 @@ TEST_F(Binding, BadCallsRaiseErrorsThatNameTheMember) {
         {"Test.Probe():Add(1, 1.5)", "integer (the number has no integer value)"},
         {"Test.Probe():Add(1)", "bad argument #2 to 'Test.Probe.Add'"},
         {"Test.Probe().Add(1, 2)", "bad self to 'Test.Probe.Add'"},
+        {"Tessel.Vector3():Set(1, 'x', 3)", "bad argument #2 to 'Tessel.Vector3.Set' (number expected, got string)"},
+        {"Tessel.Vector3().Set(1, 2, 3)", "bad self to 'Tessel.Vector3.Set' (Tessel.Vector3 expected, got number"},
         {"Test.Probe():Raise()", "Test.Probe.Raise: no such entry"},
         {"Test.Probe():Target(gone)", "expected, got a destroyed Tessel.SceneObject"},
         {"local n = gone.name", "bad self to 'Tessel.Object.name'"},
+        // a destroyed object called rightly is named as destroyed, with no hint about the colon
+        {"gone:SetActive(true)",
+         "bad self to 'Tessel.SceneObject.SetActive' (Tessel.SceneObject expected, got a destroyed "
+         "Tessel.SceneObject)"},
         {"Test.Probe().nothing = 1", "'Test.Probe' has no member 'nothing'"},
         {"local x = Test.Probe().nothing", "'Test.Probe' has no member 'nothing'"},
         {"Test.Probe().scale = 'big'", "bad value for 'Test.Probe.scale' (number expected, got string)"},
-        {"Test.Probe():Greet(1, 2, 3)", "no overload of 'Test.Probe.Greet' takes"},
+        {"Test.Probe():Greet(1, 2, 3)", "no overload of 'Test.Probe.Greet' takes (number, number, number)"},
         {"local x = Test.Probe().ids[1] ; Test.Probe().ids[9] = 1", "index 9 is out of range 1..3"},
         {"Tessel.Vector3.nothing = 1", "'Tessel.Vector3' has no member 'nothing'"},
         // Values of another class, another described or foreign userdata, or none at all.
