@@ -108,7 +108,8 @@ TEST_F(ServedSample, UpdateCheckingOffPlaysThePackageWithoutAServer) {
 }
 
 TEST_F(ServedSample, WithoutAServerTheLauncherAsksAndExitEnds) {
-    Pack();
+    const VeskTest::RefusingPort refusing;
+    Pack(false, "http://127.0.0.1:" + std::to_string(refusing.port()));
     server.Stop();
     const auto played = Play("", "--confirm exit");
     EXPECT_EQ(played.status, 0) << played.err;
