@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <tuple>
 
 #include "engine/canvas/Canvas.h"
 #include "engine/canvas/Font.h"
@@ -373,14 +374,13 @@ std::int32_t InputField::PositionAt(Vector2 screenPoint) const {
     const std::int32_t begin = std::clamp(lines[line].startCharIdx, 0, count);
     std::int32_t end = line + 1 < lines.size() ? std::clamp(lines[line + 1].startCharIdx, begin, count) : count;
     // A line that ends in a line feed ends before it.
-    if (end > begin && end <= static_cast<std::int32_t>(_chars.size()) &&
-        _chars[static_cast<std::size_t>(end - 1)] == U'\n')
-        --end;
+    const auto size = static_cast<std::int32_t>(_chars.size());
+    if (end > begin && _scroll + end <= size && _chars[static_cast<std::size_t>(_scroll + end - 1)] == U'\n') --end;
     for (std::int32_t i = begin; i < end; ++i) {
         const UICharInfo& ch = chars[static_cast<std::size_t>(i)];
-        if (p.x < ch.cursorPos.x + ch.charWidth / 2) return i;
+        if (p.x < ch.cursorPos.x + ch.charWidth / 2) return std::min(_scroll + i, size);
     }
-    return std::min(end, static_cast<std::int32_t>(_chars.size()));
+    return std::min(_scroll + end, size);
 }
 
 void InputField::SelectWordAt(std::int32_t position) {
@@ -503,10 +503,10 @@ void InputField::Update() {
         if (!shift) _anchor = _caret;
         Show();
     } else if ((input.GetKeyDown("return") || input.GetKeyDown("keypad enter"))) {
-        if (lineType == LineType::MultiLineNewline)
-            Insert(U"\n");
-        else
-            return DeactivateInputField();
+        // What was typed in the frame of the return came before it.
+        if (!input.inputString().empty()) Insert(DecodeUtf8(input.inputString()));
+        if (lineType != LineType::MultiLineNewline) return DeactivateInputField();
+        return Insert(U"\n");
     }
     if (!input.inputString().empty()) Insert(DecodeUtf8(input.inputString()));
 }
@@ -522,13 +522,40 @@ Image* InputField::Caret() {
     return _caretImage.Get();
 }
 
+std::pair<std::int32_t, std::int32_t> InputField::Visible(const Text& t, const std::u32string& shown) {
+    const auto size = static_cast<std::int32_t>(shown.size());
+    if (lineType != LineType::SingleLine || !t.rectTransform() || size == 0) return {_scroll = 0, size};
+    TextGenerationSettings settings = t.GetGenerationSettings(t.rectTransform()->rect().size());
+    settings.horizontalOverflow = HorizontalWrapMode::Overflow;
+    TextGenerator g;
+    g.Populate(EncodeUtf8(shown), settings);
+    const auto& chars = g.characters();
+    if (static_cast<std::int32_t>(chars.size()) < size) return {_scroll = 0, size};
+    const auto x = [&](std::int32_t i) {
+        const UICharInfo& c = chars[static_cast<std::size_t>(std::min(i, size - 1))];
+        return i < size ? c.cursorPos.x : c.cursorPos.x + c.charWidth;
+    };
+    const float room = t.rectTransform()->rect().width * t.pixelsPerUnit();  // the layout is in pixels
+    if (x(size) - x(0) <= room) return {_scroll = 0, size};
+    // From where it was, as little as brings the caret in, and no room left empty at the end.
+    std::int32_t first = std::clamp(std::min(_scroll, _caret), 0, size);
+    while (first < _caret && x(_caret) - x(first) > room) ++first;
+    while (first > 0 && x(size) - x(first - 1) <= room) --first;
+    std::int32_t last = first;
+    while (last < size && x(last + 1) - x(first) <= room) ++last;
+    return {_scroll = first, last};
+}
+
 void InputField::Show() {
     Text* t = _textComponent.Get();
+    std::int32_t first = 0, last = static_cast<std::int32_t>(_chars.size());
     if (t) {
         std::u32string shown = _chars;
         if (contentType == ContentType::Password) shown.assign(_chars.size(), U'*');
-        t->set_text(EncodeUtf8(shown));
         t->set_supportRichText(false);
+        std::tie(first, last) = Visible(*t, shown);
+        t->set_text(EncodeUtf8(std::u32string_view(shown).substr(static_cast<std::size_t>(first),
+                                                                 static_cast<std::size_t>(last - first))));
     }
     if (Graphic* p = _placeholder.Get()) p->set_enabled(_chars.empty());
     if (!_focused && !_caretImage) return;
@@ -541,6 +568,7 @@ void InputField::Show() {
     g.Populate(t->text(), t->GetGenerationSettings(extents));
     const float ppu = t->pixelsPerUnit();  // the layout is in pixels
     auto at = [&](std::int32_t index) {
+        index = std::clamp(index, first, last) - first;
         const auto& chars = g.characters();
         if (chars.empty())
             return Vector2(t->rectTransform() ? t->rectTransform()->rect().x : 0.0f,

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "engine/canvas/Button.h"
 
@@ -124,7 +125,8 @@ enum class LineType : std::int32_t { SingleLine = 0, MultiLineSubmit = 1, MultiL
 /// latter. While focused it has the keyboard: typed text is wanted and keys steer nothing. One field
 /// has the keyboard at a time. A press outside it ends the edit as return does; hiding it gives the
 /// keyboard back without ending the edit. The caret is a child object named after the field with " Input Caret".
-/// Positions count code points.
+/// A single-line field keeps its text on one row: what is wider than the text component shows the
+/// part that fits, scrolled so that the caret stays in sight. Positions count code points.
 class InputField : public Selectable, public PointerClickHandler, public BeginDragHandler, public DragHandler {
 public:
     const std::string& text() const { return _text; }
@@ -175,6 +177,8 @@ private:
     void Erase(std::int32_t from, std::int32_t to);
     void Changed();
     void Show();
+    /// The code points [first, last) of `shown` that the text component shows.
+    std::pair<std::int32_t, std::int32_t> Visible(const Text& t, const std::u32string& shown);
     Image* Caret();
     std::u32string _chars;
     std::string _text;
@@ -182,6 +186,7 @@ private:
     Ref<Graphic> _placeholder;
     Ref<Image> _caretImage;
     std::int32_t _caret = 0, _anchor = 0;
+    std::int32_t _scroll = 0;  // the first code point shown
     bool _focused = false;
 };
 

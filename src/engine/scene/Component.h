@@ -9,6 +9,7 @@
 
 #include "engine/reflect/Object.h"
 #include "engine/reflect/Variant.h"
+#include "engine/scene/ObjectHeap.h"
 #include "engine/scene/Routine.h"
 
 namespace Tessel {
@@ -27,6 +28,8 @@ using PhaseMask = std::uint32_t;
 /// end OnDisable and OnDestroy. Override only what the component needs. Main thread only.
 class Component : public Object {
 public:
+    TESSEL_OBJECT_HEAP
+
     SceneObject* sceneObject() const { return _owner; }
     Transform* transform() const;
 

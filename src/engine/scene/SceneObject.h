@@ -18,6 +18,8 @@ class Transform;
 /// component) and other components. New objects go into the active scene as roots. Main thread only.
 class SceneObject : public Object {
 public:
+    TESSEL_OBJECT_HEAP
+
     /// Makes an active object with a transform, as a root of the active scene.
     static SceneObject* Create(std::string name = "New Object");
     /// Use Create: an object needs its transform and its scene.

@@ -13,6 +13,7 @@
 #include "engine/foundation/Format.h"
 #include "engine/reflect/ClassBuilder.h"
 #include "engine/render/Camera.h"
+#include "engine/scene/HeapAllocator.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
 #include "game/nick/NickDefine.h"
@@ -71,7 +72,7 @@ std::shared_ptr<BaseNickPad> MakePad(std::int32_t type) {
         throw std::out_of_range("NickPad.Gen: plate type " + std::to_string(type) + " is not 0 or 1");
     const auto& loader = DuckLoadMgr::Instance();
     if (!loader || loader->destroyed()) throw std::runtime_error("NickPad.Gen: there is no pooled loader");
-    auto pad = std::make_shared<T>();
+    auto pad = std::allocate_shared<T>(Tessel::HeapAllocator<T>());
     pad->InitFor(type, *loader);
     return pad;
 }

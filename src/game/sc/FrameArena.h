@@ -11,16 +11,16 @@ namespace MMO::SC {
 /// blocks: an avatar view made together with its animation and movement drivers lies in a few
 /// neighbouring cache lines, not in pieces spread over the heap. Nothing is given back one by one;
 /// the views and their parts are pooled and live as long as their manager, and the blocks go when
-/// the last object made in them has gone. Main thread only.
+/// the last object made in them has gone. The system is asked to back a block with a huge page, so
+/// that a crowd's views take few translations. Main thread only.
 class FrameArena {
 public:
-    static constexpr std::size_t kBlock = std::size_t{64} * 1024;
+    static constexpr std::size_t kBlock = std::size_t{2} << 20;
 
     void* Allocate(std::size_t size, std::size_t align) {
         std::size_t at = (_used + align - 1) / align * align;
         if (_blocks.empty() || at + size > kBlock) {
-            const std::size_t blockSize = size + align > kBlock ? size + align : kBlock;
-            _blocks.emplace_back(new (std::align_val_t{kLine}) std::byte[blockSize]);
+            _blocks.emplace_back(NewBlock(size + align > kBlock ? size + align : kBlock));
             _used = 0;
             at = 0;
         }
@@ -29,11 +29,11 @@ public:
     }
 
 private:
-    static constexpr std::size_t kLine = 64;
-
     struct Free {
-        void operator()(std::byte* p) const { ::operator delete[](p, std::align_val_t{kLine}); }
+        void operator()(std::byte* p) const;
     };
+    /// A block of at least `size` bytes, starting on a cache line.
+    static std::byte* NewBlock(std::size_t size);
     std::vector<std::unique_ptr<std::byte[], Free>> _blocks;
     std::size_t _used = 0;
 };

@@ -190,6 +190,23 @@ TEST_F(CanvasFixture, InputFieldsTakeTypingWithACaretAndASelection) {
     EXPECT_FALSE(Input::Instance().textInputActive());
     EXPECT_EQ(ended, (std::vector<std::string>{"a1234好"}));
 
+    // Text typed in the frame of a return is the line's end, in a single line and in many.
+    for (const LineType type : {LineType::SingleLine, LineType::MultiLineNewline}) {
+        field->lineType = type;
+        field->set_text("a");
+        field->ActivateInputField();
+        InputEvent text;
+        text.kind = InputEvent::Kind::Text;
+        text.name = "bc";
+        Input::Instance().Queue(text);
+        Tap("return");
+        EXPECT_EQ(field->text(), type == LineType::SingleLine ? "abc" : "abc\n");
+    }
+    field->lineType = LineType::SingleLine;
+    field->DeactivateInputField();
+    EXPECT_EQ(ended, (std::vector<std::string>{"a1234好", "abc", "abc\n"}));
+    ended.resize(1);
+
     field->contentType = ContentType::IntegerNumber;
     field->set_text("");
     field->ActivateInputField();
@@ -237,6 +254,52 @@ TEST_F(CanvasFixture, InputFieldsTakeTypingWithACaretAndASelection) {
     Key("escape", false);
     Type("w");
     EXPECT_EQ(second->text(), "7");
+}
+
+TEST_F(CanvasFixture, SingleLineFieldsShowOneRowWithTheCaretInSight) {
+    auto* box = Make<Image>("Say", {100, 50}, {120, 30}, Color::white());
+    auto* label = Make<Text>("Label", {60, 15}, {120, 30}, Color::black(), box->transform());
+    label->set_alignment(TextAnchor::MiddleLeft);
+    auto* field = box->sceneObject()->AddComponent<InputField>();
+    field->set_textComponent(label);
+    FrameLoop::Instance().RunFrame();
+    const auto corners = box->rectTransform()->GetWorldCorners();
+    const auto caretX = [&] { return box->transform()->Find("Say Input Caret")->position().x; };
+    const auto rows = [&] {
+        TextGenerator g;
+        g.Populate(label->text(), label->GetGenerationSettings(label->rectTransform()->rect().size()));
+        return g.lineCount();
+    };
+    const auto inSight = [&](const char* what) {
+        SCOPED_TRACE(what);
+        EXPECT_EQ(rows(), 1) << label->text();
+        EXPECT_GE(caretX(), corners[0].x - 1e-3f);
+        EXPECT_LE(caretX(), corners[2].x + 1e-3f);
+    };
+
+    Press(InputEvent::Kind::PointerDown, 100, 50);
+    Press(InputEvent::Kind::PointerUp, 100, 50);
+    const std::string typed = "a line much longer than the field is wide";
+    Type(typed);
+    EXPECT_EQ(field->text(), typed);
+    inSight("typed to its end");
+    ASSERT_LT(label->text().size(), typed.size());
+    EXPECT_TRUE(typed.ends_with(label->text())) << label->text();
+    Tap("home");
+    inSight("back at its start");
+    EXPECT_TRUE(typed.starts_with(label->text())) << label->text();
+    Tap("end");
+    inSight("at its end again");
+    // A press counts in the whole text: at the left edge it lands on the first character shown.
+    const auto first = static_cast<std::int32_t>(typed.size() - label->text().size());
+    for (int i = 0; i < 30; ++i) FrameLoop::Instance().RunFrame();  // well apart from the first press
+    Press(InputEvent::Kind::PointerDown, corners[0].x + 1, 50);
+    Press(InputEvent::Kind::PointerUp, corners[0].x + 1, 50);
+    EXPECT_EQ(field->caretPosition(), first);
+    Tap("backspace");
+    EXPECT_EQ(field->text(),
+              typed.substr(0, static_cast<std::size_t>(first - 1)) + typed.substr(static_cast<std::size_t>(first)));
+    inSight("after an edit inside it");
 }
 
 TEST_F(CanvasFixture, InputFieldsPlaceTheCaretAndSelectionByThePointerAndCopyIt) {

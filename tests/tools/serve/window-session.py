@@ -4,15 +4,19 @@
 Starts a virtual display of its own (Xvfb, on a display number that Xvfb picks free), plays the
 sample there with tools/serve/play-sample and the programs of BIN (in OUT), and works every control
 of the README's table through the X server with xdotool: a drag of the stick, a held key, a tap on
-the ground and on a monster, each button, a line typed into the chat (also while a key is held
-down for the game), a long line that fills the chat's view, a link, a drag across the character
-panel's model, a tap on the minimap, a walk over the stone between the maps and a link to a place
-of the other map. It reads what each move did from the lines that window-watch.lua, run beside the
-game, logs of the game's state, and waits on them with generous bounds, never on the picture.
-Fails when a control did not do its part, when the game ended early or when its log holds an error
-line or a shader missing from the game's shader list. Ends only what it started, by process id.
+the ground and on a monster, each button, a line typed into the chat (also while a key is held down
+for the game, and one wider than the field), the smile button, a long line that fills the chat's
+view, a link, a drag across the character panel's model, a tap on the minimap, a walk over the stone
+between the maps and a link to a place of the other map. It reads what each move did from the lines
+that window-watch.lua, run beside the game, logs of the game's state, and waits on them with
+generous bounds, never on the picture. Fails when a control did not do its part, when two of the
+interface's widgets were drawn over each other at any time, when the game ended early or when its
+log holds an error line or a shader missing from the game's shader list. Ends only what it started,
+by process id.
 """
 
+import ctypes
+import ctypes.util
 import os
 import re
 import select
@@ -82,6 +86,7 @@ class Game:
         self.reader = open(self.log_path, "r", errors="replace")
         self.pending = ""
         self.state, self.at, self.said = {}, {}, []
+        self.overlaps = set()  # widgets drawn over each other, as the watcher saw them at any time
         self.window = None
 
     # What the watcher logs.
@@ -91,6 +96,8 @@ class Game:
         for line in lines:
             if line.startswith("[watch] state "):
                 self.state = dict(w.split("=", 1) for w in line[len("[watch] state "):].split())
+                if self.state.get("overlaps", "-") != "-":
+                    self.overlaps.update(self.state["overlaps"].split(","))
             elif line.startswith("[watch] at "):
                 self.at = dict(w.split("=", 1) for w in line[len("[watch] at "):].split())
             elif line.startswith("[watch] said "):
@@ -169,6 +176,35 @@ class Game:
         except Failed:
             self.xdotool("mouseup", "1")
             raise
+
+    def brightness(self, x, y):
+        """How bright the X server shows a pixel of the window (0..255, the mean of its channels)."""
+        shell = self.xdotool("getwindowgeometry", "--shell", self.window)
+        geometry = dict(line.split("=", 1) for line in shell.split())
+        x11 = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11"))
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x11.XDefaultRootWindow.restype = ctypes.c_ulong
+        x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                  ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        x11.XGetImage.restype = ctypes.c_void_p
+        x11.XGetPixel.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
+        x11.XGetPixel.restype = ctypes.c_ulong
+        x11.XDestroyImage.argtypes = [ctypes.c_void_p]
+        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        display = x11.XOpenDisplay(self.display.encode())
+        if not display:
+            raise Failed("cannot open the display to read a pixel")
+        try:
+            image = x11.XGetImage(display, x11.XDefaultRootWindow(display), int(geometry["X"]) + x,
+                                  int(geometry["Y"]) + y, 1, 1, 0xFFFFFFFF, 2)  # ZPixmap
+            if not image:
+                raise Failed("cannot read the pixel at %d,%d" % (x, y))
+            pixel = x11.XGetPixel(image, 0, 0)
+            x11.XDestroyImage(image)
+        finally:
+            x11.XCloseDisplay(display)
+        return ((pixel >> 16 & 255) + (pixel >> 8 & 255) + (pixel & 255)) / 3
 
     def finish(self):
         with open(self.done_path, "w"):
@@ -276,6 +312,36 @@ def steps(game):
         if game.moved_from(start) > 0.05 or game.state["blows"] != blows:
             raise Failed("typing into the field also walked or struck")
 
+    def wide_line():
+        # Wider than the field, it stays on one row, scrolled so that its end and the caret show.
+        game.still()
+        game.tap("field")
+        game.wait("the chat's field focused", lambda: game.state["focused"] == "true")
+        heard = len(game.said)
+        line = "a line typed on well past the right end of the chat's field"
+        game.xdotool("type", "--delay", "30", line)
+        game.wait("the whole line on one row of the field with the caret in sight", lambda: game.state["fieldlen"]
+                  == str(len(line)) and game.state["fieldfits"] == "true", 10)
+        # The caret at the end of the line shows against the bar just after it.
+        x, y = game.where("caret")
+        if game.brightness(x, y) - game.brightness(x + 4, y) < 60:
+            raise Failed("the caret does not show against the field (%.0f on %.0f)"
+                         % (game.brightness(x, y), game.brightness(x + 4, y)))
+        # A press on the field's left part puts the caret there.
+        field_x, field_y = game.where("field")
+        game.move(field_x - 120, field_y)
+        game.xdotool("click", "1")
+        game.wait("the caret at the press on the field's left part", lambda: game.at.get("caret", "-") != "-"
+                  and float(game.at["caret"].split(",")[0]) < field_x - 60, 10)
+        game.xdotool("key", "Return")
+        game.wait("the wide line in the chat", lambda: any(s.endswith(": " + line) for s in game.said[heard:]))
+
+    def smile():
+        game.still()
+        heard = len(game.said)
+        game.tap("smile")
+        game.wait("the smile in the chat", lambda: any(s.endswith(": #101") for s in game.said[heard:]))
+
     def link():
         game.still()
         start = game.pos()
@@ -382,6 +448,8 @@ def steps(game):
         ("the speech button", speech),
         ("a link in the chat", link),
         ("a line typed into the chat", typed),
+        ("a line wider than the chat's field", wide_line),
+        ("the smile button", smile),
         ("a key held while pressing on the chat's field", held_into_field),
         ("a message partly above the chat's view", cut_line),
         ("the bag button and a drag across the model", model),
@@ -436,6 +504,9 @@ def main():
             except subprocess.TimeoutExpired:
                 xvfb.kill()
                 xvfb.wait()
+    if game and game.overlaps:
+        failures.append("widgets drawn over each other")
+        log("widgets drawn over each other: " + ", ".join(sorted(game.overlaps)))
     errors = []
     # An error line, or a shader that the game asks for and the sample's shader list lacks.
     pattern = re.compile(r" \[(SYS_)?(ERROR|EXCEPT|CRITICAL)\]: |在ShaderList中找不到shader")

@@ -34,6 +34,56 @@ local function widget(path)
     return r and point(UI.screenPoint(r)) or "-"
 end
 
+-- A widget's box on the screen, {left, bottom, right, top} in pixels, or nil when it is not drawn.
+local function box(path)
+    local r = rect(path)
+    if not r then return nil end
+    local c = r:GetWorldCorners()
+    local camera = UI.camera()
+    local lo = camera and camera:WorldToScreenPoint(c[1]) or c[1]
+    local hi = camera and camera:WorldToScreenPoint(c[3]) or c[3]
+    return { lo.x, lo.y, hi.x, hi.y }
+end
+
+-- The widgets that each need room of their own: none may be drawn over another.
+local OWN_ROOM = { "StickHook/DuckStick", "Hud/PlayerCard", "Hud/Minimap", "Hud/ChatPanel/View",
+    "Hud/ChatPanel/Type", "Hud/ChatPanel/Smile", "Hud/ChatPanel/SpeakerName", "Hud/Attack", "Hud/Ride",
+    "Hud/Character", "Hud/Say", "Hud/Valley", "Hud/ModelPanel", "Hud/Postcard" }
+
+-- The pairs of those drawn over each other now, "a+b,...", or "-".
+local function overlaps()
+    local boxes, found = {}, {}
+    for _, name in ipairs(OWN_ROOM) do
+        local b = box("URoot/Canvas/" .. name)
+        if b then boxes[#boxes + 1] = { name = name:match("[^/]+$"), box = b } end
+    end
+    for i = 1, #boxes do
+        for j = i + 1, #boxes do
+            local a, b = boxes[i].box, boxes[j].box
+            local wide = math.min(a[3], b[3]) - math.max(a[1], b[1])
+            local high = math.min(a[4], b[4]) - math.max(a[2], b[2])
+            if wide > 0.5 and high > 0.5 then
+                found[#found + 1] = boxes[i].name .. "+" .. boxes[j].name
+            end
+        end
+    end
+    return #found > 0 and table.concat(found, ",") or "-"
+end
+
+-- Whether what the chat's field shows lies on one row of its text box, with the caret inside the
+-- field: "-" while it is not focused.
+local function fieldFits(field)
+    if not (field and field.isFocused) then return "-" end
+    local path = "URoot/Canvas/Hud/ChatPanel/Type"
+    local text, caret, outer = field.textComponent, box(path .. "/Type Input Caret"), box(path)
+    if not (caret and outer) then return "false" end
+    local inside = caret[1] >= outer[1] - 0.5 and caret[3] <= outer[3] + 0.5 and caret[2] >= outer[2] - 0.5
+        and caret[4] <= outer[4] + 0.5
+    local rect = text.sceneObject:GetComponent("Tessel.RectTransform")
+    return tostring(inside and text.preferredWidth <= rect.rect.width + 0.5
+        and text.preferredHeight < 2 * text.fontSize)
+end
+
 -- A point of the world as the game's camera draws it: "-" when it is behind the camera or off the
 -- screen.
 local function seen(world)
@@ -95,6 +145,9 @@ local function state()
         "panel=" .. tostring(ModelPanel.shown() == true),
         string.format("angle=%.1f", ModelPanel.angle()),
         "focused=" .. tostring(field ~= nil and field.isFocused),
+        "fieldlen=" .. (field and utf8.len(field.text) or "-"),
+        "fieldfits=" .. fieldFits(field),
+        "overlaps=" .. overlaps(),
         "thumb=" .. (thumb and point(thumb.anchoredPosition) or "-"),
         -- how far the thumb's edge lies inside the ring's (negative: out of it)
         "inring=" .. (thumb and ring and string.format("%.0f", (ring.sizeDelta.x - thumb.sizeDelta.x) / 2
@@ -121,6 +174,8 @@ local function places()
         "arrow=" .. widget(hud .. "Valley"),
         "bag=" .. widget(hud .. "Character"),
         "field=" .. widget(hud .. "ChatPanel/Type"),
+        "smile=" .. widget(hud .. "ChatPanel/Smile"),
+        "caret=" .. widget(hud .. "ChatPanel/Type/Type Input Caret"),
         "model=" .. widget(hud .. "ModelPanel/View"),
         "minimap=" .. (Game.ready and point(UI.screenPoint(Minimap.rect())) or "-"),
         "postcard=" .. widget(hud .. "Postcard"),

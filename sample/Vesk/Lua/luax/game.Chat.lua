@@ -61,18 +61,22 @@ function Chat.build(parent, linkActions, speaker)
         lines[i] = { go = go, rect = rect, widget = widget, msg = nil }
     end
     -- The face button sends a smile; showing it also loads the faces' atlas before the first line.
-    local face = UI.image(panel, "Smile", "Icon_FaceIcon", "1010001", { 1, 1 }, { 44, 44 }, { -10, -10 })
+    -- It sits beside the field above the panel, clear of the lines.
+    local face = UI.image(panel, "Smile", "Icon_FaceIcon", "1010001", { 1, 1 }, { 40, 40 }, { -6, 45 })
     face.sceneObject:AddComponent("Vesk.VeskEngine.UI.UButton").onClick = function()
         UI.click()
         Chat.say("#101")
     end
     -- A field to type a line into, over the panel's right corner: the end of an edit sends it.
-    local box = UI.image(panel, "Type", UI.COMMON, "bar_bg", { 1, 1 }, { 300, 34 }, { -6, 42 })
+    local box = UI.image(panel, "Type", UI.COMMON, "bar_bg", { 1, 1 }, { 300, 34 }, { -52, 42 })
     local typed = UI.text(box.sceneObject, "Text", "", 19, { 0.5, 0.5 }, { 280, 30 }, nil, Tessel.TextAnchor.MiddleLeft)
     local hint = UI.text(box.sceneObject, "Hint", "Say something…", 19, { 0.5, 0.5 }, { 280, 30 }, nil,
         Tessel.TextAnchor.MiddleLeft)
     hint.color = Tessel.Color(0.99, 0.95, 0.86, 0.45)
     local field = box.sceneObject:AddComponent("Tessel.InputField")
+    -- The caret and the selection in light tones, to show on the dark bar.
+    field.caretColor = UI.CREAM
+    field.selectionColor = Tessel.Color(0.5, 0.75, 1, 0.4)
     field.textComponent = typed
     field.placeholder = hint
     field.characterLimit = 60

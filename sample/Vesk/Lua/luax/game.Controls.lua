@@ -45,7 +45,7 @@ function Controls.start(worldModule)
         function() Avatar.steer(Tessel.Vector2(0, 0)) end)
     -- The thumb travels 80 units from the ring's centre: the ring is sized so that the thumb stays
     -- inside it, the touch area a little wider than the ring.
-    stick.stickRadius = Tessel.Vector2(240, 240)
+    stick.stickRadius = Tessel.Vector2(220, 220)
     stick.bgSize, stick.thumbSize = 200, 40
     stick.keySimc = true
     stick:SetAxis("Horizontal", "Vertical")

@@ -67,7 +67,8 @@ function Hud.build(world, role)
     Chat.me = role.name
     speaker = Portrait.new(chat, "Speaker", { 0, 1 }, 64, { 0, 58 })
     speaker.go:SetActive(false)   -- until someone with a head speaks
-    speakerName = UI.text(chat, "SpeakerName", "", 20, { 0, 1 }, { 200, 30 }, { 72, 34 }, Tessel.TextAnchor.MiddleLeft)
+    -- Beside the head, up to the chat's field.
+    speakerName = UI.text(chat, "SpeakerName", "", 20, { 0, 1 }, { 94, 30 }, { 72, 34 }, Tessel.TextAnchor.MiddleLeft)
     actionButtons(root, world)
     ModelPanel.build(root, world)
     ContentLevel.build(root)

@@ -22,7 +22,8 @@ end
 
 function ModelPanel.build(parent, theWorld)
     world = theWorld
-    local go = UI.panel(parent, "ModelPanel", { 0, 0.5 }, { W, H }, { 16, 56 })
+    -- Between the player's card and the stick's touch area, clear of both.
+    local go = UI.panel(parent, "ModelPanel", { 0, 0.5 }, { W, H }, { 16, 76 })
     panel = go
     UI.text(go, "Title", "Aster", 24, { 0.5, 1 }, { W, 36 }, { 0, -10 })
     local view = UI.rect(go, "View", { 0.5, 0.5 }, { W - 28, H - 70 }, { 0, -14 })

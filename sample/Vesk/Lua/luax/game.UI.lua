@@ -81,6 +81,8 @@ function UI.text(parent, name, content, fontSize, anchor, size, offset, alignmen
     text.alignment = alignment or Tessel.TextAnchor.MiddleCenter
     text.color = UI.CREAM
     text.text = content
+    -- A label takes no presses: they go to what lies under it.
+    text.raycastTarget = false
     return text
 end
 
