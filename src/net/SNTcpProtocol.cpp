@@ -486,4 +486,9 @@ std::size_t SNTcpProtocol::pendingPackets() const {
     return _in.size();
 }
 
+std::size_t SNTcpProtocol::pendingErrors() const {
+    std::lock_guard guard(_errorLock);
+    return _errors.size();
+}
+
 }  // namespace Vesk::VeskEngine::Base

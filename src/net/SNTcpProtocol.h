@@ -77,6 +77,8 @@ public:
     std::size_t pendingSends() const;
     /// Packets received and not yet taken.
     std::size_t pendingPackets() const;
+    /// Errors of the network thread that UpdateState has not logged yet.
+    std::size_t pendingErrors() const;
 
 private:
     struct Attempt;

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "ServedSample.h"
+#include "support/RefusingPort.h"
 
 namespace fs = std::filesystem;
 using VeskTest::ServedSample;
@@ -107,7 +108,8 @@ TEST_F(ServedSample, UpdateCheckingOffPlaysThePackageWithoutAServer) {
 }
 
 TEST_F(ServedSample, WithoutAServerTheLauncherAsksAndExitEnds) {
-    Pack();
+    const VeskTest::RefusingPort refusing;
+    Pack(false, "http://127.0.0.1:" + std::to_string(refusing.port()));
     server.Stop();
     const auto played = Play("", "--confirm exit");
     EXPECT_EQ(played.status, 0) << played.err;
@@ -118,11 +120,8 @@ TEST_F(ServedSample, WithoutAServerTheLauncherAsksAndExitEnds) {
 }
 
 TEST_F(ServedSample, APrimarySourceDownSwitchesToTheBackupForTheRestOfTheRun) {
-    // A port nothing listens on: the stopped server's.
-    Vesk::Serve::StandInServer gone({.root = scratch / "out/server"});
-    gone.Start();
-    const std::string primary = gone.Url("");
-    gone.Stop();
+    const VeskTest::RefusingPort refusing;
+    const std::string primary = "http://127.0.0.1:" + std::to_string(refusing.port());
     const std::string backup = server.Url("");
     scratch.Write("src/pack.json", R"({"useBackup": ")" + primary.substr(7) + "|" + backup.substr(7) + R"("})");
     Pack(false, primary);

@@ -8,6 +8,7 @@
 #include "Loopback.h"
 #include "net/SNTCPClient.h"
 #include "net/server/GameServerCodec.h"
+#include "support/RefusingPort.h"
 
 using namespace Vesk::VeskEngine::Base;
 using namespace NetTest;
@@ -143,7 +144,8 @@ TEST(SNTCPClient, ReportsTheWaysAConnectionEnds) {
         EXPECT_EQ(client.CheckRecentState(), SNTCPClient::CHANGE_CLOSE_STATE);
         EXPECT_EQ(client.CheckRecentState(), SNTCPClient::NOCHANGE_STATE);
 
-        client.Connect("127.0.0.1", UnusedPort());
+        const VeskTest::RefusingPort refusing;
+        client.Connect("127.0.0.1", refusing.port());
         EXPECT_EQ(NextState(client), SNTCPClient::CHANGE_CLOSE_STATE);
         EXPECT_TRUE(lines.HasWarning("RespondWithError ex:Connection refused")) << lines.Text();
 
@@ -204,7 +206,8 @@ TEST(SNTCPClient, ErrorsNotPolledBeforeACloseAreNeverLogged) {
     Connected c;
     close(c.peer);
     c.peer = -1;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the network thread has queued its text
+    // Only once the network thread has queued its text does the close show that it is dropped.
+    ASSERT_TRUE(WaitFor([&] { return c.client.protocol().pendingErrors() > 0; }));
     c.client.Close();
     EXPECT_EQ(c.client.CheckRecentState(), SNTCPClient::CHANGE_CLOSE_STATE);
     EXPECT_FALSE(c.lines.Has("Receive 0, Close"));

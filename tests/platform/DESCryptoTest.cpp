@@ -2,7 +2,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 #include <unistd.h>
@@ -79,7 +82,23 @@ TEST(MutexHandle, ExcludesOtherHoldersUntilReleasedEvenWhenTheActionFails) {
         MutexHandle::MutexLock(MutexHandle::EncodeMutexKey(key, false),
                                Tessel::Delegate<void()>::FromLambda([&] { ran = true; }));
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The kernel lists a lock request that waits with "->": only then has the other reached it.
+    const auto waiting = [] {
+        std::ifstream locks("/proc/locks");
+        for (std::string line; std::getline(locks, line);) {
+            std::istringstream fields(line);
+            std::string number, arrow, kind, mode, access;
+            long pid = 0;
+            if (fields >> number >> arrow >> kind >> mode >> access >> pid && arrow == "->" && kind == "FLOCK" &&
+                pid == ::getpid())
+                return true;
+        }
+        return false;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!waiting() && !ran && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(waiting()) << "the other thread never waited for the lock";
     EXPECT_FALSE(ran);
     MutexHandle::MuteRelease(held);
     other.join();

@@ -1,8 +1,4 @@
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -13,6 +9,7 @@
 #include "platform/MD5Hash.h"
 #include "platform/PlatformTest.h"
 #include "serve/StandInServer.h"
+#include "support/RefusingPort.h"
 #include "update/SWDownloadFile.h"
 
 using namespace Vesk::VeskEngine::Base;
@@ -156,19 +153,10 @@ TEST_F(Downloads, EveryServerFaultLeavesTheTargetAndNoTemporaryFile) {
 }
 
 TEST_F(Downloads, ARefusedConnectionIsTriedThreeTimes) {
-    // A loopback port that was bound for a moment and is listened on by nobody.
-    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size), 0);
-    const int port = ntohs(address.sin_port);
-    ::close(probe);
+    const VeskTest::RefusingPort refusing;
     Outcome outcome;
-    auto download =
-        Begin("", MD5Hash::Get(std::string_view()), outcome, "http://127.0.0.1:" + std::to_string(port) + "/x");
+    auto download = Begin("", MD5Hash::Get(std::string_view()), outcome,
+                          "http://127.0.0.1:" + std::to_string(refusing.port()) + "/x");
     ASSERT_TRUE(Finish(*download, outcome));
     EXPECT_EQ(outcome.result, SWDownloadFile::SWDF_ERROR_DOWNLOADFAILED);
     // Each attempt's failure reaches the log as the download is polled.
@@ -183,11 +171,27 @@ TEST_F(Downloads, PausesResumesAndCancels) {
     Outcome outcome;
     auto download = Begin("/slow.bin", MD5Hash::Get(body), outcome);
     while (download->GetDownloadSize() < 100000) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // A second, unpaused download is the clock: each window lasts until it has moved on by a few
+    // pieces, so that a machine too slow to have moved the paused one cannot pass for a pause.
+    scratch.Write("srv/witness.bin", body);
+    server.SetFault("/witness.bin", {.piece = 1024, .pieceGapMs = 2});
+    fs::create_directories(scratch.path() / "witness");
+    auto witness =
+        std::make_shared<SWDownloadFile>(server.Url("/witness.bin"), MD5Hash::Get(body), scratch / "witness/file.bin");
+    witness->Start([](std::int32_t, const std::string&) {});
+    const auto window = [&] {
+        const auto from = witness->GetDownloadSize();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (witness->GetDownloadSize() < from + 16384 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_GE(witness->GetDownloadSize(), from + 16384) << "the unpaused download did not move either";
+    };
     download->SetPauseState(true);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    window();  // a piece under way when the pause came still lands
     const auto paused = download->GetDownloadSize();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    window();
     EXPECT_EQ(download->GetDownloadSize(), paused);
+    witness->Destroy();
     download->SetPauseState(false);
     ASSERT_TRUE(Finish(*download, outcome));
     EXPECT_EQ(outcome.result, SWDownloadFile::SWDF_SUCCESS);

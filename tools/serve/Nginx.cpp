@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -33,6 +34,9 @@ std::string ReadText(const fs::path& path) {
     return text.str();
 }
 
+/// Answered by nginx itself, never from the served tree or the upstream.
+constexpr const char* MarkerPath = "/.front-started";
+
 /// A port that nothing listened on a moment ago.
 int FreePort() {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -48,16 +52,30 @@ int FreePort() {
     return ntohs(address.sin_port);
 }
 
-bool Answers(int port) {
+/// Whether the server on `port` answers `path` with `marker`: the one we started, not another
+/// program that took the port first.
+bool ServesMarker(int port, const std::string& path, const std::string& marker) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return false;
+    const timeval limit{2, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = htons(static_cast<std::uint16_t>(port));
-    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    std::string answer;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+        const std::string request = "GET " + path + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n";
+        if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
+            char chunk[4096];
+            for (ssize_t n; answer.size() < 65536 && (n = ::recv(fd, chunk, sizeof chunk, 0)) > 0;)
+                answer.append(chunk, static_cast<std::size_t>(n));
+        }
+    }
     ::close(fd);
-    return ok;
+    const auto body = answer.find("\r\n\r\n");
+    return answer.starts_with("HTTP/1.1 200") && body != std::string::npos && answer.substr(body + 4) == marker;
 }
 
 /// The program by name on the search path, or in the folder where Debian installs servers.
@@ -123,9 +141,17 @@ bool Nginx::TryStart(int port, std::string& why) {
          << "  access_log " << (work / "access.log").string() << " front;\n";
     for (const char* temporary : {"client_body", "proxy", "fastcgi", "uwsgi", "scgi"})
         conf << "  " << temporary << "_temp_path " << (work / "temp" / temporary).string() << ";\n";
+    // A text of this start alone, for telling our nginx from another program on the port.
+    const std::string marker = "started " + std::to_string(::getpid()) + " " + std::to_string(port) + " " +
+                               std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
     conf << "  keepalive_timeout 30;\n"
          << "  server {\n"
          << "    listen 127.0.0.1:" << port << ";\n"
+         << "    location = " << MarkerPath << " {\n"
+         << "      access_log off;\n"
+         << "      default_type text/plain;\n"
+         << "      return 200 \"" << marker << "\";\n"
+         << "    }\n"
          << "    location /moved/ { rewrite ^/moved/(.*)$ /$1 redirect; }\n";
     if (_options.upstream.empty()) {
         conf << "    root " << _options.root.string() << ";\n"
@@ -187,7 +213,8 @@ bool Nginx::TryStart(int port, std::string& why) {
             why = ReadText(work / "error.log") + ReadText(output);
             return false;
         }
-        if (Answers(port)) {
+        // Another program that took the port answers otherwise, and nginx soon ends for want of it.
+        if (ServesMarker(port, MarkerPath, marker)) {
             _pid = pid;
             _port = port;
             return true;

@@ -30,8 +30,9 @@ public:
     Nginx(const Nginx&) = delete;
     Nginx& operator=(const Nginx&) = delete;
 
-    /// Starts it on a free loopback port and waits until it answers; raises std::runtime_error
-    /// with its error log when it cannot.
+    /// Starts it on a free loopback port and waits until it answers as itself (a server of
+    /// another program that took the port first does not count: nginx then starts on another);
+    /// raises std::runtime_error with its error log when it cannot.
     void Start();
     void Stop();
     int port() const { return _port; }
