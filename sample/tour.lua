@@ -296,14 +296,64 @@ frames(30)
 press("Postcard")
 within(10, "the postcard put away", function() return not ContentLevel.postcardShown() end)
 
-step("through the portal to the grotto, walking to its stone by the minimap, and back")
+-- Walks to the current map's stone by the minimap and waits, at rest, in the map beyond it.
+local function overTheStone()
+    atRest()
+    local there = World.maps[World.current()].exit
+    tap(onMinimap(World.maps[World.current()].portal))
+    waitFor("the " .. there, function() return World.current() == there and World.ready() end, 60)
+    frames(30)
+    atRest()
+end
+
+-- Says a line with a link of the player's own in it and gives back where the chat shows the link.
+local function ownLink(place)
+    tap(drawn("URoot/Canvas/Hud/ChatPanel/Type"))
+    within(10, "the field focused", function() return field.isFocused end)
+    local heard = Chat.received()
+    typeLine("Over here #L=walk:" .. place .. "#nthis way#n")
+    -- the guide's answer too, which moves the line up
+    waitFor("the line and its answer", function() return Chat.received() >= heard + 2 end)
+    frames(2)
+    local link
+    waitFor("the line with the link to " .. place, function()
+        local name = "link_walk:" .. place .. "_"   -- and the part of the link: it may wrap
+        for _, area in ipairs(Chat.links()) do
+            if not link and area.name:sub(1, #name) == name then link = area end
+        end
+        return link ~= nil
+    end)
+    return UI.screenPoint(link:GetComponent("Tessel.RectTransform"))
+end
+
+local notices = {}
+local notice = Chat.notice
+Chat.notice = function(text)
+    notices[#notices + 1] = text
+    notice(text)
+end
+
+step("through the portal to the grotto, walking to its stone by the minimap")
+overTheStone()
+
+step("from the grotto, a link to a place of the meadow that no path reaches: over the stone, and the chat says so")
+tap(ownLink("Meadow:500,0,500"))
+waitFor("the meadow", function() return World.current() == "Meadow" and World.ready() end, 60)
+within(60, "the notice", function() return notices[#notices] == "There is no way there from here" end)
+overTheStone()
+
+step("a link to the meadow's terrace, given up for a tap on the ground: crossing later leads nowhere else")
+tap(ownLink("Meadow:14,1.5,14"))
+within(30, "the walk to the stone", moving)
+tap(seen(World.avatarPosition() + Tessel.Vector3(0, 0, 3)))
+frames(5)
 atRest()
-tap(onMinimap(World.maps.Meadow.portal))
-waitFor("the grotto", function() return World.current() == "Grotto" and World.ready() end, 60)
-frames(30)
-atRest()
+assert(World.current() == "Grotto", "the tap on the ground did not stop the walk to the stone")
 tap(onMinimap(World.maps.Grotto.portal))
-waitFor("the meadow again", function() return World.current() == "Meadow" and World.ready() end, 60)
+waitFor("the meadow", function() return World.current() == "Meadow" and World.ready() end, 60)
+before = World.avatarPosition()
+frames(90)
+stayed(before, "arriving by hand after the given-up link")
 
 step("lose the game server's connection: the game takes it up again")
 Net.close()

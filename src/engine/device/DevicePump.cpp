@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 #include "engine/device/Display.h"
 #include "engine/device/Input.h"
@@ -17,6 +18,11 @@ std::string KeyName(SDL_Keycode key) {
     std::string name = SDL_GetKeyName(key);
     std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
     return name;
+}
+
+/// Whether pressing the key types a character: arrows, function keys and the like type nothing.
+bool TypesText(SDL_Keycode key) {
+    return (key & SDLK_SCANCODE_MASK) == 0 && key >= SDLK_SPACE && key != SDLK_DELETE;
 }
 
 /// SDL counts y from the top; the engine from the bottom.
@@ -36,9 +42,11 @@ void PumpWindowEvents() {
             SDL_StopTextInput();
     }
     SDL_Event e;
-    // A key's repeat comes as a repeated press followed by the text it types.
+    // A key's repeat comes as a repeated press directly followed by the text it types; text after
+    // anything else, a held arrow's repeat among them, is typed text of its own.
     std::string repeating;
     while (SDL_PollEvent(&e)) {
+        std::string repeatOf = std::exchange(repeating, {});
         InputEvent out;
         switch (e.type) {
             case SDL_MOUSEBUTTONDOWN:
@@ -64,9 +72,8 @@ void PumpWindowEvents() {
                 break;
             case SDL_KEYDOWN:
             case SDL_KEYUP:
-                repeating.clear();
                 if (e.key.repeat) {
-                    repeating = KeyName(e.key.keysym.sym);
+                    if (e.type == SDL_KEYDOWN && TypesText(e.key.keysym.sym)) repeating = KeyName(e.key.keysym.sym);
                     continue;
                 }
                 out.kind = e.type == SDL_KEYDOWN ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
@@ -76,8 +83,7 @@ void PumpWindowEvents() {
             case SDL_TEXTINPUT:
                 out.kind = InputEvent::Kind::Text;
                 out.name = e.text.text;
-                out.repeatOf = std::move(repeating);
-                repeating.clear();
+                out.repeatOf = std::move(repeatOf);
                 break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {

@@ -97,9 +97,12 @@ struct Overloads {
     const MemberInfo* first = candidates[0];
     // NOLINTNEXTLINE(clang-analyzer-core.NullDereference): a dispatch is made for two candidates or more
     const bool constructor = first->kind == MemberKind::Constructor;
-    // The arguments as the script wrote them: not the object of a method, nor the class table of a constructor.
+    // The arguments as the script wrote them: not the object of a method called with ':', nor the
+    // class table of a constructor. A method called with '.' has no object there, only arguments.
+    const Lua::Handle* self = first->kind == MemberKind::Method ? Lua::HandleAt(L, 1) : nullptr;
+    const bool skipsFirst = constructor || (self && self->type->IsA(*first->owner));
     std::string given;
-    for (int i = first->kind == MemberKind::Method || constructor ? 2 : 1; i <= lua_gettop(L); ++i)
+    for (int i = skipsFirst ? 2 : 1; i <= lua_gettop(L); ++i)
         given += (given.empty() ? "" : ", ") + Lua::TypeNameAt(L, i);
     const std::string name = first->owner->fullName() + (constructor ? "" : "." + first->name);
     Raise(L, "no overload of '" + name + "' takes (" + given + ")");

@@ -393,6 +393,9 @@ TEST_F(Binding, BadCallsRaiseErrorsThatNameTheMember) {
         {"local x = Test.Probe().nothing", "'Test.Probe' has no member 'nothing'"},
         {"Test.Probe().scale = 'big'", "bad value for 'Test.Probe.scale' (number expected, got string)"},
         {"Test.Probe():Greet(1, 2, 3)", "no overload of 'Test.Probe.Greet' takes (number, number, number)"},
+        // with '.' the first argument is no object called on, and it is named with the others
+        {"Test.Probe().Greet(Tessel.Vector3(), 'a', 'b', 'c')",
+         "no overload of 'Test.Probe.Greet' takes (Tessel.Vector3, string, string, string)"},
         {"local x = Test.Probe().ids[1] ; Test.Probe().ids[9] = 1", "index 9 is out of range 1..3"},
         {"Tessel.Vector3.nothing = 1", "'Tessel.Vector3' has no member 'nothing'"},
         // Values of another class, another described or foreign userdata, or none at all.

@@ -19,6 +19,7 @@ local function Id(path) return StrForNH.AddStr("Vesk/World/Role/" .. path) end
 local view, plate
 local ready = false
 local steering = false
+local moves = 0            -- counts the walks, steers and blows the avatar has started
 local stepTimer = 0
 local attackTimer, attackLand = 0, nil
 local WalkSpeed, RideSpeed = 4.5, 8
@@ -79,6 +80,7 @@ end
 -- stops there or as near as the path goes. False when no walkable point is near `point`.
 function Avatar.walkTo(point, done)
     if not ready then return false end
+    moves = moves + 1
     local finder = PathFinder.Instance
     local ok, goal = finder:GetNearestPos(point, 3.0)
     if not ok then return false end
@@ -92,6 +94,10 @@ function Avatar.walkTo(point, done)
     return walking
 end
 
+-- Changes with every walk, steer or blow started, so that whoever started one can tell that
+-- the player has since done something else.
+function Avatar.moves() return moves end
+
 -- Turns the stick's value (screen x and y, length up to 1) into a step across the ground. The
 -- camera looks north, so the screen's up is the world's +z.
 function Avatar.steer(stick)
@@ -101,6 +107,7 @@ function Avatar.steer(stick)
         if steering then view:Stop() steering = false end
         return
     end
+    if not steering then moves = moves + 1 end
     steering = true
     local from = view.pos
     local ahead = from + dir.normalized * 0.8
@@ -122,6 +129,7 @@ end
 -- moment later, when the swing meets it.
 function Avatar.attack(target, land)
     if not ready or attackTimer > 0 then return end
+    moves = moves + 1
     if view.inRide then Avatar.ride(false) end
     view:Stop()
     view.dir = target.pos - view.pos

@@ -53,7 +53,7 @@ function Hud.build(world, role)
             local map, point = at:match("^(%a+):(.*)$")
             local x, y, z = (point or at):match("^(-?[%d.]+),(-?[%d.]+),(-?[%d.]+)$")
             if not x then return end
-            local ok, why = world.walkToIn(map, Tessel.Vector3(tonumber(x), tonumber(y), tonumber(z)))
+            local ok, why = world.walkToIn(map, Tessel.Vector3(tonumber(x), tonumber(y), tonumber(z)), Chat.notice)
             if not ok then Chat.notice(why) end
         end,
         level = function() ContentLevel.fetch() end,

@@ -53,7 +53,6 @@ local current, loading
 local light
 local onEntered = {}
 local portalArmed = false
-local travel = 0           -- counts the walks to a place of the other map
 
 function World.current() return current and current.name end
 function World.loading() return loading ~= nil end
@@ -160,8 +159,9 @@ end
 
 -- Walks the avatar to `point` of the map named `mapName` (the current map when nil). In the other
 -- map it walks to the stone there first, which takes it over, and goes on once it has arrived.
--- True when the walk has started; false and the reason, for the player, when it cannot.
-function World.walkToIn(mapName, point)
+-- True when the walk has started; false and the reason, for the player, when it cannot. A reason
+-- found once over there goes to `tell(reason)`, when given.
+function World.walkToIn(mapName, point, tell)
     if not current or loading then return false, "Wait until the map has loaded" end
     local map = mapName and World.maps[mapName]
     if mapName and not map then return false, "There is no place called " .. mapName end
@@ -171,19 +171,20 @@ function World.walkToIn(mapName, point)
     end
     if current.exit ~= map.name then return false, "The way to " .. map.name .. " is not from here" end
     -- The stone takes the avatar over on the way (or, when it stood on it already, at the end of
-    -- the walk); once there, it goes on. A later walk of this kind takes the place of this one.
-    travel = travel + 1
-    local mine = travel
+    -- the walk); once there, it goes on. Any walk or fight started since, this kind included,
+    -- takes the place of this one.
+    local mine
     local goOn = function(ok)
-        if ok and mine == travel and current == map then Avatar.walkTo(point) end
+        if not (ok and mine == Avatar.moves() and current == map) then return end
+        if not Avatar.walkTo(point) and tell then tell("There is no way there from here") end
     end
-    onEntered[#onEntered + 1] = goOn
     local walking = Avatar.walkTo(current.portal, function()
-        if mine == travel and current ~= map then World.changeMap(map.name) end
+        if mine == Avatar.moves() and current ~= map then World.changeMap(map.name) end
     end)
-    if walking then return true end
-    onEntered[#onEntered] = nil
-    return false, "There is no way to the stone from here"
+    if not walking then return false, "There is no way to the stone from here" end
+    mine = Avatar.moves()
+    onEntered[#onEntered + 1] = goOn
+    return true
 end
 
 -- Attacks the nearest living monster in reach; the monster, or nil when none is near enough.
