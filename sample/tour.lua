@@ -336,6 +336,34 @@ end
 step("through the portal to the grotto, walking to its stone by the minimap")
 overTheStone()
 
+step("a walk over the grotto's stepping stones cut short, by a tap and by a key: the avatar walks back to ground")
+local finder = MMO.Game.PathFinder.PathFinder.Instance
+local function onGround()
+    return (finder:GetNearestPos(World.avatarPosition(), MMO.Game.PathFinder.PathFinder.GroundAreaMask, 0.05))
+end
+-- Sets out over the water toward the far bank and waits until the avatar is among the stones.
+local function amongTheStones()
+    atRest()
+    tap(onMinimap(Tessel.Vector3(8, 0, 12)))
+    within(300, "the avatar among the stones", function()
+        local p = World.avatarPosition()
+        return math.abs(p.x - 8) < 0.3 and p.z > 2 and p.z < 4.5
+    end)
+    assert(not onGround(), "the stones are off the walkable ground")
+end
+amongTheStones()
+tap(onMinimap(Tessel.Vector3(8, 0, -4)))
+within(300, "the walk back from the stones", function()
+    return not moving() and onGround() and distance(World.avatarPosition(), Tessel.Vector3(8, 0, -4)) < 1
+end)
+amongTheStones()
+-- A short press stops the walk where it is; a held key then takes the avatar out of the water.
+hold("down", 8)
+frames(5)
+hold("down", 60)
+atRest()
+assert(onGround(), "a held key left the avatar in the water")
+
 step("from the grotto, a link to a place of the meadow that no path reaches: over the stone, and the chat says so")
 tap(ownLink("Meadow:500,0,500"))
 waitFor("the meadow", function() return World.current() == "Meadow" and World.ready() end, 60)

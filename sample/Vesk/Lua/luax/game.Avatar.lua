@@ -24,6 +24,19 @@ local stepTimer = 0
 local attackTimer, attackLand = 0, nil
 local WalkSpeed, RideSpeed = 4.5, 8
 
+-- A walk cut short over the water leaves the avatar on a navigation link, off the mesh, where no
+-- path and no straight walk starts: from there it first goes back to the nearest ground, sought
+-- this many metres around, more than half the length of the longest link.
+local BackToGround = 8
+
+-- Where the avatar's walks start from `pos`: `pos` itself on the ground, else the ground nearest.
+local function Start(pos)
+    local finder, mask = PathFinder.Instance, PathFinder.GroundAreaMask
+    if finder:GetNearestPos(pos, mask, 0.05) then return pos end
+    local ok, ground = finder:GetNearestPos(pos, mask, BackToGround)
+    return ok and ground or pos
+end
+
 function Avatar.view() return view end
 function Avatar.ready() return ready end
 function Avatar.position() return view and view.pos or Tessel.Vector3(0, 0, 0) end
@@ -87,7 +100,7 @@ function Avatar.walkTo(point, done)
     steering = false
     -- The path finder answers before the call returns.
     local walking = false
-    finder:CalculatePath(view.pos, goal, function(points, completed)
+    finder:CalculatePath(Start(view.pos), goal, function(points, completed)
         walking = #points > 0
         if walking then view:MoveList(points, function() if done then done(completed) end end) end
     end, 0)
@@ -110,8 +123,8 @@ function Avatar.steer(stick)
     if not steering then moves = moves + 1 end
     steering = true
     local from = view.pos
-    local ahead = from + dir.normalized * 0.8
-    local to = PathFinder.Instance:GetLineWalkPos(from, ahead)
+    local start = Start(from)
+    local to = PathFinder.Instance:GetLineWalkPos(start, start + dir.normalized * 0.8)
     if (to - from).magnitude < 0.05 then
         view.dir = dir
         return
