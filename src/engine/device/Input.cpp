@@ -1,6 +1,8 @@
 #include "engine/device/Input.h"
 
 #include <algorithm>
+#include <iterator>
+#include <set>
 
 #include "engine/device/Display.h"
 #include "engine/foundation/Error.h"
@@ -32,11 +34,21 @@ void Input::BeginFrame() {
     _pressed.clear();
     _released.clear();
     _inputString.clear();
-    while (!_queue.empty()) {
-        InputEvent event = std::move(_queue.front());
-        _queue.pop_front();
-        if (!Apply(event)) {
-            _queue.push_front(std::move(event));
+    // While a field has the keyboard, a key's release that waits for the next frame holds back only
+    // that key: the typing behind it (presses that type text, their text and other releases) goes
+    // on, in order, so that fast typing is not taken one key a frame. Anything else waits behind it.
+    std::set<std::string> waiting;
+    for (auto it = _queue.begin(); it != _queue.end();) {
+        const bool typing = it->kind == InputEvent::Kind::Text || it->kind == InputEvent::Kind::KeyUp ||
+                            (it->kind == InputEvent::Kind::KeyDown && std::next(it) != _queue.end() &&
+                             std::next(it)->kind == InputEvent::Kind::Text && !waiting.contains(it->name));
+        if (!waiting.empty() && !typing) break;
+        if (Apply(*it)) {
+            it = _queue.erase(it);
+        } else if (_textInput && it->kind == InputEvent::Kind::KeyUp) {
+            waiting.insert(it->name);
+            ++it;
+        } else {
             break;
         }
     }
@@ -96,7 +108,8 @@ bool Input::Apply(const InputEvent& e) {
             return true;
         }
         case Kind::KeyDown:
-            if (_pressed.contains(e.name) || _released.contains(e.name)) return false;
+            // A field counts every press, so one press may follow the key's release in the frame.
+            if (_pressed.contains(e.name) || (_released.contains(e.name) && !_textInput)) return false;
             if (_held.insert(e.name).second) _pressed.insert(e.name);
             return true;
         case Kind::KeyUp:

@@ -51,7 +51,8 @@ struct InputEvent {
 
 /// The frame's touches, keys, axes, typed text and acceleration, built from the events queued since
 /// the last frame. One frame sees at most one press and one release of each finger or key, so a
-/// quick tap queued at once takes two frames and no press is lost. Main thread only.
+/// quick tap queued at once takes two frames and no press is lost; while a field has the keyboard,
+/// keys typed behind such a tap still come in its first frame. Main thread only.
 class Input {
 public:
     static Input& Instance();

@@ -431,3 +431,65 @@ TEST_F(CanvasFixture, ScriptsBuildWidgets) {
     )",
             "=test");
 }
+
+// Typing as fast as a window delivers it: each key's press, text and release queued at once, two
+// keys in a frame. The field takes them as they come and shows what it holds at every frame.
+TEST_F(CanvasFixture, FastTypingReachesTheFieldAsItComes) {
+    auto* box = Make<Image>("Say", {160, 50}, {300, 34}, Color::white());
+    auto* label = Make<Text>("Label", {150, 17}, {280, 30}, Color::black(), box->transform());
+    label->set_alignment(TextAnchor::MiddleLeft);
+    label->set_fontSize(19);
+    auto* field = box->sceneObject()->AddComponent<InputField>();
+    field->set_textComponent(label);
+    FrameLoop::Instance().RunFrame();
+    Press(InputEvent::Kind::PointerDown, 160, 50);
+    Press(InputEvent::Kind::PointerUp, 160, 50);
+    ASSERT_TRUE(field->isFocused());
+    const auto queue = [](InputEvent::Kind kind, const std::string& name) {
+        InputEvent e;
+        e.kind = kind;
+        e.name = name;
+        Input::Instance().Queue(e);
+    };
+    const auto key = [&](const std::string& name, const std::string& text) {
+        queue(InputEvent::Kind::KeyDown, name);
+        if (!text.empty()) queue(InputEvent::Kind::Text, text);
+        queue(InputEvent::Kind::KeyUp, name);
+    };
+    const auto shows = [&](const std::string& held) {
+        SCOPED_TRACE(held);
+        EXPECT_EQ(field->text(), held);
+        EXPECT_EQ(field->caretPosition(), static_cast<std::int32_t>(held.size()));
+        // The end of the line and a glyph for each of its visible characters.
+        EXPECT_TRUE(held.ends_with(label->text())) << label->text();
+        EXPECT_FALSE(label->text().empty());
+        label->localVertices();
+        const auto ink = static_cast<std::size_t>(
+            std::count_if(label->text().begin(), label->text().end(), [](char c) { return c != ' '; }));
+        EXPECT_EQ(label->indices().size() / 6, ink);
+    };
+
+    const std::string line = "a line well past the field's right end, 01234";
+    for (std::size_t i = 0; i < line.size(); i += 2) {
+        for (std::size_t j = i; j < std::min(i + 2, line.size()); ++j) {
+            const std::string c(1, line[j]);
+            key(c == " " ? "space" : c, c);
+        }
+        FrameLoop::Instance().RunFrame();
+        shows(line.substr(0, std::min(i + 2, line.size())));
+    }
+    // The same key again and again, a press a frame: each one counts in its frame.
+    for (std::size_t n = 1; n <= 10; ++n) {
+        key("backspace", "");
+        FrameLoop::Instance().RunFrame();
+        shows(line.substr(0, line.size() - n));
+    }
+    // A key that edits waits for the text typed before it, and text typed after it follows.
+    key("x", "x");
+    key("backspace", "");
+    key("y", "y");
+    FrameLoop::Instance().RunFrame();
+    shows(line.substr(0, line.size() - 10) + "x");
+    FrameLoop::Instance().RunFrame();
+    shows(line.substr(0, line.size() - 10) + "y");
+}

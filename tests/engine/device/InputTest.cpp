@@ -111,6 +111,40 @@ TEST(Input, KeysAxesAndText) {
     EXPECT_TRUE(input.backPressed());
 }
 
+TEST(Input, WhileAFieldHasTheKeyboardTypingIsNotHeldBehindAWaitingRelease) {
+    InstallDevice();
+    Input& input = Input::Instance();
+    input.set_textInputActive(true);
+    // Three keys typed within a frame, then a key that edits and the same key again.
+    for (const char* k : {"a", "b", "a"}) {
+        input.Queue(Key(K::KeyDown, k));
+        input.Queue(Key(K::Text, k));
+        input.Queue(Key(K::KeyUp, k));
+    }
+    for (int i = 0; i < 2; ++i) {
+        input.Queue(Key(K::KeyDown, "backspace"));
+        input.Queue(Key(K::KeyUp, "backspace"));
+    }
+    const struct {
+        const char* text;
+        bool backspaceDown, backspaceUp;
+    } frames[] = {
+        {"ab", false, false},                    // the second "a" waits for its key's release, and what follows it
+        {"a", false, false},                     // the edit waits behind a release, as typed text does not
+        {"", true, false},    {"", true, true},  // pressed again in the frame of its release
+        {"", false, true},
+    };
+    for (const auto& f : frames) {
+        FrameLoop::Instance().RunFrame();
+        EXPECT_EQ(input.inputString(), f.text);
+        EXPECT_EQ(input.GetKeyDown("backspace"), f.backspaceDown);
+        EXPECT_EQ(input.GetKeyUp("backspace"), f.backspaceUp);
+    }
+    EXPECT_EQ(input.queued(), 0u);
+    EXPECT_FALSE(input.GetKey("a"));
+    input.set_textInputActive(false);
+}
+
 namespace {
 struct FocusWatcher : Component {
     void OnApplicationFocus(bool focus) override { seen.push_back(focus); }
