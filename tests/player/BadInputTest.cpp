@@ -204,26 +204,6 @@ constexpr const char* kWalk = R"lua(
     end
 )lua";
 
-const char* KindName(MemberKind kind) {
-    switch (kind) {
-        case MemberKind::Method:
-            return "Method";
-        case MemberKind::Function:
-            return "Function";
-        case MemberKind::Constructor:
-            return "Constructor";
-        case MemberKind::Property:
-            return "Property";
-        case MemberKind::Field:
-            return "Field";
-        case MemberKind::StaticProperty:
-            return "StaticProperty";
-        case MemberKind::StaticField:
-            return "StaticField";
-    }
-    return "?";
-}
-
 std::string Quoted(const std::string& text) {
     return "\"" + text + "\"";
 }
@@ -250,7 +230,7 @@ std::string TargetText(const TypeRegistry& types, const ClassInfo& cls, const st
         if (component && other->IsA(*component)) components += "[" + Quoted(other->fullName()) + "] = true, ";
     }
     return "{ class = " + Quoted(cls.fullName()) + ", member = " + Quoted(name) +
-           ", kind = " + Quoted(KindName(first.kind)) + ", arity = " + std::to_string(arity) +
+           ", kind = " + Quoted(VeskTest::KindName(first.kind)) + ", arity = " + std::to_string(arity) +
            ", expected = " + Quoted(expected) + ", settable = " + (settable ? "true" : "false") +
            ", engine = " + (cls.kind() == ClassKind::Engine ? "true" : "false") +
            ", component = " + (component && cls.IsA(*component) ? "true" : "false") + ", makeFrom = { " + makeFrom +

@@ -247,4 +247,25 @@ struct ProbeWorld {
     std::shared_ptr<Tessel::ScriptMachine> helperMachine = std::make_shared<Tessel::ScriptMachine>(types);
 };
 
+/// A member kind's name as the probes' Lua tables spell it.
+inline const char* KindName(Tessel::MemberKind kind) {
+    switch (kind) {
+        case Tessel::MemberKind::Method:
+            return "Method";
+        case Tessel::MemberKind::Function:
+            return "Function";
+        case Tessel::MemberKind::Constructor:
+            return "Constructor";
+        case Tessel::MemberKind::Property:
+            return "Property";
+        case Tessel::MemberKind::Field:
+            return "Field";
+        case Tessel::MemberKind::StaticProperty:
+            return "StaticProperty";
+        case Tessel::MemberKind::StaticField:
+            return "StaticField";
+    }
+    return "?";
+}
+
 }  // namespace VeskTest

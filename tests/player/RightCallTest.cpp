@@ -271,26 +271,6 @@ constexpr const char* kWalk = R"lua(
     function Failures() return table.concat(failures, "\n") end
 )lua";
 
-const char* KindName(MemberKind kind) {
-    switch (kind) {
-        case MemberKind::Method:
-            return "Method";
-        case MemberKind::Function:
-            return "Function";
-        case MemberKind::Constructor:
-            return "Constructor";
-        case MemberKind::Property:
-            return "Property";
-        case MemberKind::Field:
-            return "Field";
-        case MemberKind::StaticProperty:
-            return "StaticProperty";
-        case MemberKind::StaticField:
-            return "StaticField";
-    }
-    return "?";
-}
-
 std::string Quoted(const std::string& text) {
     std::string out = "\"";
     for (char c : text) {
@@ -359,7 +339,7 @@ TEST(RightCalls, EveryPublishedMemberCalledRightlyWorks) {
             if (kSkipped.count(where)) continue;
             const std::string form = m.signature ? m.signature() : "()";
             lua.Run("Walk { class = " + Quoted(cls->fullName()) + ", member = " + Quoted(m.name) +
-                        ", kind = " + Quoted(KindName(m.kind)) + ", form = " + Quoted(form) +
+                        ", kind = " + Quoted(VeskTest::KindName(m.kind)) + ", form = " + Quoted(form) +
                         ", settable = " + (m.set ? "true" : "false") + " }",
                     "=" + where);
             ++walked;

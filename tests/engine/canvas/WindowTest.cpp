@@ -27,11 +27,10 @@
 
 using namespace Tessel;
 
-// Opens a real window on a virtual display and clicks the button in it with the X server's mouse.
-TEST(Window, AClickInARealWindowPressesTheButton) {
-    if (!VeskTest::CanOpenWindows()) GTEST_SKIP() << "no virtual display at hand";
-    if (VeskTest::RerunOnAVirtualDisplay()) return;
+namespace {
 
+/// Registers the types a canvas needs and opens a window of that size and title on the display.
+void OpenWindow(int width, int height, const char* title) {
     auto& types = TypeRegistry::Instance();
     RegisterSceneTypes(types);
     RegisterDeviceTypes(types);
@@ -39,11 +38,21 @@ TEST(Window, AClickInARealWindowPressesTheButton) {
     RegisterCanvasTypes(types);
     InstallDevice();
     DisplayOptions options;
-    options.width = 320;
-    options.height = 240;
-    options.title = "VeskClickTest";
+    options.width = width;
+    options.height = height;
+    options.title = title;
     Display::Instance().Configure(options);
     ASSERT_TRUE(Display::Instance().Open()) << Display::Instance().failure();
+}
+
+}  // namespace
+
+// Opens a real window on a virtual display and clicks the button in it with the X server's mouse.
+TEST(Window, AClickInARealWindowPressesTheButton) {
+    if (!VeskTest::CanOpenWindows()) GTEST_SKIP() << "no virtual display at hand";
+    if (VeskTest::RerunOnAVirtualDisplay()) return;
+
+    ASSERT_NO_FATAL_FAILURE(OpenWindow(320, 240, "VeskClickTest"));
     ASSERT_TRUE(Display::Instance().onScreen());
 
     auto* root = SceneObject::Create("Canvas");
@@ -91,18 +100,7 @@ TEST(Window, FastTypingIntoAFieldShowsWhatItHolds) {
     if (!VeskTest::CanOpenWindows()) GTEST_SKIP() << "no virtual display at hand";
     if (VeskTest::RerunOnAVirtualDisplay()) return;
 
-    auto& types = TypeRegistry::Instance();
-    RegisterSceneTypes(types);
-    RegisterDeviceTypes(types);
-    RegisterRenderTypes(types);
-    RegisterCanvasTypes(types);
-    InstallDevice();
-    DisplayOptions options;
-    options.width = 400;
-    options.height = 200;
-    options.title = "VeskTypeTest";
-    Display::Instance().Configure(options);
-    ASSERT_TRUE(Display::Instance().Open()) << Display::Instance().failure();
+    ASSERT_NO_FATAL_FAILURE(OpenWindow(400, 200, "VeskTypeTest"));
 
     auto* root = SceneObject::Create("Canvas");
     root->AddComponent<Canvas>()->set_scaleFactor(1.25f);
