@@ -148,10 +148,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto shown = static_cast<std::int32_t>(widget->realShowContent.size());
     for (const ImageItem& image : widget->normalImageList)
         if (image.active && (image.start < 0 || image.start > shown || !image.image)) std::abort();
-    // Under a line limit no more lines are shown than it allows (an empty last line shows nothing).
+    // Under a line limit no more lines are shown than it allows (an empty last line shows nothing,
+    // nor does one that holds only the closers of spans still open at the end).
     if (const std::int32_t limit = pick & 3; limit != 0) {
         std::string_view text = widget->realShowContent;
-        while (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+        for (;;) {
+            if (!text.empty() && text.back() == '\n') {
+                text.remove_suffix(1);
+                continue;
+            }
+            const auto open = text.rfind("</");
+            if (open == std::string_view::npos || !text.ends_with('>') || text.find('>', open) != text.size() - 1)
+                break;
+            text.remove_suffix(text.size() - open);
+        }
         if (std::count(text.begin(), text.end(), '\n') + 1 > limit) std::abort();
     }
     widget->Update();  // the faces' first tick
