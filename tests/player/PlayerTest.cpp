@@ -173,4 +173,12 @@ TEST(Player, SavesTheLastFrameAndSaysWhenThereIsNoDriver) {
     EXPECT_TRUE(noDriver.err.starts_with("No usable graphics driver")) << noDriver.err;
     EXPECT_EQ(std::count(noDriver.err.begin(), noDriver.err.end(), '\n'), 1) << noDriver.err;
     EXPECT_FALSE(std::filesystem::exists(scratch / "none.png"));
+
+    // A display named and not there: the game does not go on drawing into memory, unseen.
+    Outcome noDisplay =
+        RunProgram(scratch, "--fixed-step --frames 2", "DISPLAY=:64999 WAYLAND_DISPLAY= SDL_VIDEODRIVER=");
+    EXPECT_EQ(noDisplay.status, 1);
+    EXPECT_NE(noDisplay.err.find("No usable graphics driver: the display \":64999\" cannot be reached"),
+              std::string::npos)
+        << noDisplay.err;
 }

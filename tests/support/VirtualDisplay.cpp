@@ -47,7 +47,10 @@ std::pair<pid_t, int> StartServer() {
         dup2(null, 1);
         dup2(null, 2);
         const std::string fd = std::to_string(keep);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
+        // Without -noreset the server starts over each time its last client leaves, and a client
+        // connecting in that moment is turned away: a window test polls with short-lived clients
+        // while the program it tests is still connecting.
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-screen", "0", "640x480x24", "-nolisten", "tcp",
                static_cast<char*>(nullptr));
         _exit(127);
     }

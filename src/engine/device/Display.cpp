@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "engine/scene/Console.h"
@@ -28,6 +29,14 @@ void PinDriverLibraries() {
         },
         &paths);
     for (const auto& path : paths) dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
+
+/// The display that the environment names, as a message shows it.
+std::string DisplayName() {
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (display && *display) return '"' + std::string(display) + '"';
+    return '"' + std::string(wayland ? wayland : "") + '"';
 }
 
 bool HasDisplay() {
@@ -58,6 +67,15 @@ bool Display::Open() {
     if (!onScreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         _failure = SDL_GetError();
+        Console::Instance().Log(LogKind::Error, "No usable graphics driver: " + _failure);
+        return false;
+    }
+    // When the display named cannot be reached, the video library goes on to drivers that draw into
+    // memory: the game would then run with nothing on any screen, and say nothing.
+    if (const char* driver = SDL_GetCurrentVideoDriver();
+        onScreen && driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+        _failure = "the display " + DisplayName() + " cannot be reached";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         Console::Instance().Log(LogKind::Error, "No usable graphics driver: " + _failure);
         return false;
     }

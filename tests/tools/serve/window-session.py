@@ -43,7 +43,9 @@ def start_display(errors):
     """An Xvfb of our own on a free display; returns the process and the display's name."""
     read, write = os.pipe()
     xvfb = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write), "-screen", "0", "1600x1000x24", "-nolisten", "tcp"],
+        # -noreset: the server would start over whenever its last client left, turning away one
+        # that connects in that moment (the game, while xdotool's short calls come and go).
+        ["Xvfb", "-displayfd", str(write), "-noreset", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"],
         pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=errors)
     os.close(write)
     number = b""
