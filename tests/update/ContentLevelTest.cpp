@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "engine/scene/Clock.h"
 #include "engine/scene/RegisterSceneTypes.h"
@@ -227,9 +228,11 @@ TEST_F(Levels, ReattachesToTheRunningLevelPausesAndKills) {
     const auto underway = [](const Told& told) {
         return [&told] { return !told.progress.empty() && told.progress.back().second > 0; };
     };
-    const auto noTemporaryFiles = [&] {
+    const auto temporaryFiles = [&] {
+        std::vector<fs::path> found;
         for (const auto& item : fs::directory_iterator(scratch.path() / "res/L1"))
-            EXPECT_NE(item.path().extension(), ".dlt3") << item.path();
+            if (item.path().extension() == ".dlt3") found.push_back(item.path());
+        return found;
     };
     Told first;
     DLCUpdaterVIP::DownloadDLC(1, first.OnSize(), first.OnDownloaded(), first.OnProgress());
@@ -257,9 +260,13 @@ TEST_F(Levels, ReattachesToTheRunningLevelPausesAndKills) {
     Told old;
     DLCUpdaterVIP::DownloadDLC(1, nullptr, old.OnDownloaded(), old.OnProgress());
     ASSERT_TRUE(VeskTest::RunFramesUntil(underway(old)));
+    const auto held = temporaryFiles();
+    ASSERT_EQ(held.size(), 1u);
     Told other;
     DLCUpdaterVIP::DownloadDLC(2, nullptr, other.OnDownloaded(), nullptr);
-    noTemporaryFiles();
+    // Gone by the time the call returns. Level 2 fetches the same file again, into a temporary
+    // file of its own that may be there already.
+    EXPECT_FALSE(fs::exists(held[0])) << held[0];
     ASSERT_TRUE(VeskTest::RunFramesUntil([&] { return !other.codes.empty(); }));
     EXPECT_EQ(other.codes, std::vector<std::int32_t>{0});
     for (int i = 0; i < 10; ++i) Tessel::FrameLoop::Instance().RunFrame();
@@ -271,7 +278,7 @@ TEST_F(Levels, ReattachesToTheRunningLevelPausesAndKills) {
     DLCUpdaterVIP::DownloadDLC(1, nullptr, killed.OnDownloaded(), killed.OnProgress());
     ASSERT_TRUE(VeskTest::RunFramesUntil(underway(killed)));
     DLCUpdaterVIP::KillDLC();
-    noTemporaryFiles();
+    EXPECT_EQ(temporaryFiles(), std::vector<fs::path>{});
     const std::size_t before = killed.progress.size();
     for (int i = 0; i < 10; ++i) Tessel::FrameLoop::Instance().RunFrame();
     EXPECT_EQ(killed.progress.size(), before);
