@@ -13,6 +13,8 @@
 #include <cstring>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -141,8 +143,23 @@ int OpenDescriptors() {
 }
 
 int Threads() {
+    // A thread stays listed for a moment after a join has returned: the join wakes once the thread
+    // has let go of its memory, and the kernel unlists it a little later. By then its flags say
+    // that it is exiting (the seventh field after its name), so it counts no more.
+    constexpr unsigned long exiting = 0x4;
     int n = 0;
-    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream stat(e.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line)) continue;  // gone already
+        const auto name = line.rfind(')');
+        if (name == std::string::npos) continue;
+        std::istringstream fields(line.substr(name + 1));
+        std::string field;
+        for (int i = 0; i < 7 && fields >> field; ++i) {
+        }
+        if (fields && (std::stoul(field) & exiting) == 0) ++n;
+    }
     return n;
 }
 

@@ -49,7 +49,8 @@ bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 5000);
 /// This process's own end of the connection whose other end is `peer`, or -1.
 int LocalEndOf(int peer);
 
-/// Descriptors and threads of this process, for leak checks.
+/// Descriptors and threads of this process, for leak checks; a thread that is exiting, joined or
+/// not, is not counted.
 int OpenDescriptors();
 int Threads();
 
