@@ -73,8 +73,12 @@ std::vector<Item> Analyse(const std::u32string& chars, const TextGenerationSetti
             // No known tag is longer than this: looking further for its '>' would make a text full of
             // '<' cost the square of its length.
             constexpr std::size_t LongestTag = 32;
-            const std::size_t close = chars.find(U'>', i);
-            if (close != std::u32string::npos && close - i - 1 <= LongestTag) {
+            const auto from = chars.begin() + static_cast<std::ptrdiff_t>(i) + 1;
+            const auto to = chars.begin() + static_cast<std::ptrdiff_t>(std::min(chars.size(), i + LongestTag + 2));
+            const auto found = std::find(from, to, U'>');
+            const std::size_t close =
+                found == to ? std::u32string::npos : static_cast<std::size_t>(found - chars.begin());
+            if (close != std::u32string::npos) {
                 const std::string tag = Narrow(chars.substr(i + 1, close - i - 1));
                 bool known = true;
                 if (tag.starts_with("color=")) {
