@@ -4,11 +4,12 @@
 -- (whoever judges the samples compares rounds at the same place in that cycle).
 -- Nothing here calls a widget's handler: every press, drag and key goes in as a line of input.
 --
--- After each round, at rest in the meadow, it collects the Lua heap in full and records
--- `collectgarbage("count")` in the global `session.samples`, for whoever runs it to read, and prints
--- it. VESK_SESSION_ROUNDS says how many rounds to play (12 when unset); with VESK_SESSION_WALK set
--- it also takes a census of the heap after the first and the last round and prints the tables whose
--- entries grew most between the two.
+-- After each round, at rest in the meadow, it collects the Lua heap in full, prints
+-- `collectgarbage("count")` and leaves it in the global `session` (`round`, `kb`) for whoever runs
+-- it to read: one record, so that the session's own bookkeeping does not grow. VESK_SESSION_ROUNDS
+-- says how many rounds to play (12 when unset); with VESK_SESSION_WALK set it also takes a census
+-- of the heap after the first and the last round and prints the tables whose entries grew most
+-- between the two.
 
 local hands = ...
 assert(type(hands) == "function", "the player gives the session its hands")
@@ -24,7 +25,6 @@ local Monsters = require "game.Monsters"
 session = {
     rounds = math.tointeger(tonumber(os.getenv("VESK_SESSION_ROUNDS") or "")) or 12,
     walk = os.getenv("VESK_SESSION_WALK") ~= nil,
-    samples = {},
     crossings = 0,
 }
 
@@ -269,7 +269,7 @@ local function sample(round)
     collectgarbage("collect")
     collectgarbage("collect")
     local kb = collectgarbage("count")
-    session.samples[#session.samples + 1] = kb
+    session.round, session.kb = round, kb
     print(string.format("[session] round %d: %.1f KB of Lua memory (%.1f KB before the collection); %d blows, "
         .. "%d chat lines, %d map changes, %d frames", round, kb, uncollected, Monsters.blows(), Chat.received(),
         session.crossings, Tessel.Clock.frameCount))

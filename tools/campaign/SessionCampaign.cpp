@@ -128,17 +128,16 @@ Result RunSession(Workbench& bench, const SessionPlan& plan) {
                      if (now != env.lock()) {
                          env = now;
                          sampleAt = now->Load(R"lua(
-                             local n = ...
+                             local round = ...
                              local s = rawget(_G, "session")
-                             local kb = s and s.samples and s.samples[n]
-                             return kb or -1
+                             return s and s.round == round and s.kb or -1
                          )lua",
                                               "=session");
                          if (!plan.inject.empty()) inject = now->Load(plan.inject, "=inject");
                      }
                      // The script has collected its heap in full and recorded it: the native side
                      // is counted at the same quiet moment, before the round's injection if any.
-                     const double kb = sampleAt.Call<double>(static_cast<int>(samples.size()) + 1);
+                     const double kb = sampleAt.Call<double>(static_cast<int>(samples.size()));
                      if (kb < 0) return;
                      samples.push_back({.round = static_cast<int>(samples.size()),
                                         .luaKb = kb,
