@@ -181,4 +181,9 @@ TEST(Player, SavesTheLastFrameAndSaysWhenThereIsNoDriver) {
     EXPECT_NE(noDisplay.err.find("No usable graphics driver: the display \":64999\" cannot be reached"),
               std::string::npos)
         << noDisplay.err;
+    // An off-screen driver that the user asked for is taken as asked, a display named or not.
+    Outcome chosen = RunProgram(scratch, "--fixed-step --frames 2 --screenshot " + scratch / "chosen.png",
+                                "DISPLAY=:64999 WAYLAND_DISPLAY= SDL_VIDEODRIVER=offscreen");
+    EXPECT_EQ(chosen.status, 0) << chosen.err;
+    EXPECT_TRUE(std::filesystem::exists(scratch / "chosen.png")) << chosen.err;
 }

@@ -71,9 +71,12 @@ bool Display::Open() {
         return false;
     }
     // When the display named cannot be reached, the video library goes on to drivers that draw into
-    // memory: the game would then run with nothing on any screen, and say nothing.
+    // memory: the game would then run with nothing on any screen, and say nothing. A driver that the
+    // user chose is theirs to choose.
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
     if (const char* driver = SDL_GetCurrentVideoDriver();
-        onScreen && driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+        onScreen && !(chosen && *chosen) && driver &&
+        (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
         _failure = "the display " + DisplayName() + " cannot be reached";
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         Console::Instance().Log(LogKind::Error, "No usable graphics driver: " + _failure);
