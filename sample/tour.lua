@@ -164,6 +164,9 @@ step("boot, update, log in and enter the meadow")
 waitFor("the login and the first map", function() return Game.ready end, 60)
 assert(Game.role and Game.role.name == Game.ACCOUNT and Game.role.level > 0, "the server's role")
 assert(World.current() == "Meadow", "the first map")
+-- Native code takes the string id 0 for "none": no path of the game's may have it.
+local registered = Vesk.VeskEngine.Utils.StrForNH.GetAllStr()
+assert(#registered > 1 and registered[1] == "", "a path of the game's has the string id 0: " .. tostring(registered[1]))
 
 step("walk with the stick: a finger drags its thumb up")
 atRest()

@@ -7,6 +7,10 @@ local StrForNH = Vesk.VeskEngine.Utils.StrForNH
 
 local ids = {}   -- path -> id
 
+-- Native users take id 0 for "none": the first text registered in the process holds that place, so
+-- that no path is given id 0. The registry outlives a restart of the scripts; it is filled only once.
+if #StrForNH.GetAllStr() == 0 then StrForNH.AddStr("") end
+
 return function(path)
     local id = ids[path]
     if not id then
