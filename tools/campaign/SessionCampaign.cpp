@@ -105,6 +105,14 @@ std::vector<std::string> SessionGrowth(const std::vector<SessionSample>& samples
 Result RunSession(Workbench& bench, const SessionPlan& plan) {
     const auto began = std::chrono::steady_clock::now();
     Result result{.campaign = "session"};
+    // The judge compares the rounds after warm-up and two cycles with that plateau: fewer rounds than
+    // that and a third cycle would pass whatever grew.
+    const int least = std::max(plan.warmUpRounds, 0) + 3 * std::max(plan.cycleRounds, 1) - 1;
+    if (plan.rounds < least) {
+        result.failures.push_back(std::to_string(plan.rounds) + " rounds are too few to judge growth: at least " +
+                                  std::to_string(least));
+        return result;
+    }
     bench.server().ClearFaults();
     bench.FreshDevice();
 

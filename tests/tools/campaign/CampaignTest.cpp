@@ -152,6 +152,10 @@ TEST_F(Campaign, ALongSessionThatLeaksFailsOnWhatItLeaks) {
     EXPECT_TRUE(said("Tessel::SceneObject (")) << "the report names the class that grew";
     EXPECT_FALSE(said("registered script strings"));
     EXPECT_EQ(result.failures.size(), 2u);
+
+    // A session too short to hold a plateau and a later cycle is not passed unjudged.
+    const Result brief = RunSession(bench, {.rounds = 10, .inject = "kept = kept or {}"});
+    EXPECT_EQ(brief.failures, std::vector<std::string>{"10 rounds are too few to judge growth: at least 11"});
 }
 
 TEST_F(Campaign, RetryAfterAServerTableOfWrongBytesFetchesTheTableAgain) {
