@@ -16,6 +16,7 @@ namespace {
 struct Tracked {
     Ref<Object> asset;
     Ref<Bundle> from;
+    std::size_t index = 0;  // where the bundle holds it: a sweep asks each asset's bundle once, not each slot
 };
 
 std::vector<Tracked>& Made() {
@@ -50,7 +51,7 @@ void SweepUnused() {
             Object* asset = t.asset.Get();
             if (!asset) continue;
             std::uint32_t own = 2;  // the object's own count and this list's Ref
-            if (Bundle* b = t.from.Get(); b && b->HoldsAsset(asset)) ++own;
+            if (Bundle* b = t.from.Get(); b && b->HoldsAssetAt(t.index, asset)) ++own;
             if (asset->shell()->refs <= own && !RootHeld(asset)) unused.push_back(asset);
         }
         for (Object* asset : unused) {
@@ -85,8 +86,8 @@ std::size_t Assets::LoadedCount() {
     return Made().size();
 }
 
-void Assets::Track(Object* asset, Bundle* from) {
-    Made().push_back({asset, from});
+void Assets::Track(Object* asset, Bundle* from, std::size_t index) {
+    Made().push_back({asset, from, index});
 }
 
 BuiltinResources& BuiltinResources::Instance() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -27,8 +28,8 @@ public:
     /// How many assets made by bundles live now.
     static std::size_t LoadedCount();
 
-    // For bundles: an asset they made, and which bundle holds it.
-    static void Track(Object* asset, Bundle* from);
+    // For bundles: an asset they made, and which bundle holds it at which of its indices.
+    static void Track(Object* asset, Bundle* from, std::size_t index = 0);
 };
 
 /// The engine's built-in resources by path ("Shaders/Default", no extension). A later folder adds

@@ -258,7 +258,7 @@ Object* Bundle::MakeIndex(std::size_t index, const AssetKind::Decoded* decoded) 
     if (!made) throw DataError("the reader of " + info.kind + " made nothing");
     if (made->name().empty()) made->set_name(LastSegment(info.name));
     slot.object = made;
-    Assets::Track(made, this);
+    Assets::Track(made, this, index);
     return made;
 }
 
@@ -291,8 +291,8 @@ Object* Bundle::ResolveReference(const Variant& reference, const ClassInfo& expe
     return Template::Adapt(target->MakeIndex(found.front(), nullptr), expected);
 }
 
-bool Bundle::HoldsAsset(const Object* asset) const {
-    return std::any_of(_slots.begin(), _slots.end(), [asset](const Slot& s) { return s.object == asset; });
+bool Bundle::HoldsAssetAt(std::size_t index, const Object* asset) const {
+    return index < _slots.size() && _slots[index].object == asset;
 }
 
 Object* Bundle::LoadIndex(std::size_t index) {

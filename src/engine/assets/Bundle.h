@@ -95,8 +95,8 @@ public:
     /// Resolves a reference that `from` (an asset or scene of this bundle) makes; see AssetContext.
     Object* ResolveReference(const Variant& reference, const ClassInfo& expected, const std::string& from);
 
-    /// Whether the asset was made by this bundle and is still handed out by it.
-    bool HoldsAsset(const Object* asset) const;
+    /// Whether the asset was made by this bundle at the index and is still handed out by it.
+    bool HoldsAssetAt(std::size_t index, const Object* asset) const;
 
     // For the asset makers of this folder.
     Object* MakeIndex(std::size_t index, const AssetKind::Decoded* decoded);
