@@ -84,6 +84,11 @@ struct Binding : ::testing::Test {
             .Function<[](const std::string& s) { return "text " + s; }>("Kind")
             .Function<[](int a, int b) { return "pair " + std::to_string(a + b); }>("Kind")
             .Function<[](Lua::VarArgs args) { return "many " + std::to_string(args.count); }>("Kind")
+            // Forms told apart only by an integer or a float, in both orders.
+            .Function<[](int n) { return "integer " + std::to_string(n); }>("Measure")
+            .Function<[](double x) { return "float " + std::to_string(x); }>("Measure")
+            .Function<[](float x, int n) { return "float, integer " + std::to_string(x + n); }>("Pace")
+            .Function<[](int n, float x) { return "integer, float " + std::to_string(n + x); }>("Pace")
             .Method<&Probe::Raise>("Raise")
             .Method<&Probe::Target>("Target")
             .Property<&Probe::scale, &Probe::set_scale>("scale")
@@ -364,6 +369,22 @@ TEST_F(Binding, OverloadsAreChosenByCountAndThenByType) {
         local t = {}
         for i = 1, 20 do t[i] = i end
         assert(K(table.unpack(t)) == "many 20")
+
+        -- Lua tells 3 from 3.0, and so does the choice: each number goes to a parameter of its own
+        -- subtype first, whatever the order the forms were described in
+        local M, P = Test.Probe.Measure, Test.Probe.Pace
+        assert(M(3) == "integer 3", M(3))
+        assert(M(3.0):find("^float 3%.0"), M(3.0))
+        assert(P(2.0, 1):find("^float, integer 3%.0"), P(2.0, 1))
+        assert(P(2, 1.0):find("^integer, float 3%.0"), P(2, 1.0))
+        -- where no form takes its own subtype, a whole-valued float is still an integer and an
+        -- integer a float; a float that is not whole goes where it fits
+        assert(K(3.0) == "number 3", K(3.0))
+        assert(K(2.5) == "many 1", K(2.5))
+        assert(P(2.0, 1.0):find("^float, integer 3%.0"), P(2.0, 1.0))
+        -- the engine's own: a range of floats gives a float
+        assert(math.type(Tessel.Random.Range(0.0, 1.0)) == "float")
+        assert(math.type(Tessel.Random.Range(0, 10)) == "integer")
     )lua");
 }
 
