@@ -8,6 +8,10 @@
 
 #include "campaign/Workbench.h"
 
+namespace Tessel {
+class Object;
+}
+
 namespace VeskCampaign {
 
 /// How much of a campaign to run. A round is one fault and what follows it; `rounds` 0 means every
@@ -82,5 +86,39 @@ struct SoakSample {
 /// is still loading) differs from cycle to cycle with how fast loads end, and a full restart
 /// takes all of it away: objects are judged by what outlives the restart.
 std::vector<std::string> SoakGrowth(const std::vector<SoakSample>& samples, const SoakPlan& plan);
+
+/// The plain name of an engine object's class, as the growth reports give it.
+std::string ObjectClassName(const Tessel::Object& object);
+
+/// What the long session plays and how it is judged. Runs the player in this process: once per
+/// process.
+struct SessionPlan {
+    int rounds = 30;              // rounds of play of the sample's session script
+    int warmUpRounds = 3;         // rounds before the plateau: the world's caches and pools fill first
+    int cycleRounds = 3;          // the script crosses to the other map and back every this many rounds
+    double luaSlackKb = 24;       // growth of the collected Lua heap still called flat
+    std::size_t objectSlack = 8;  // growth of one class's live objects still called flat
+    std::string inject{};         // Lua run in the game's environment after each round's sample
+    std::function<void(const std::string&)> progress = [](const std::string&) {};
+};
+
+/// One quiet moment of the session: the avatar at rest in the town after a round, the Lua heap
+/// just collected in full.
+struct SessionSample {
+    int round = 0;
+    double luaKb = 0;         // collectgarbage("count") after a full collection
+    std::size_t objects = 0;  // every live engine object
+    std::size_t strings = 0;  // texts registered for native code by id
+    std::map<std::string, std::size_t> byClass{};
+};
+
+/// One session without restarts: walking, riding, fights, chat with links, the bag's panel and trips
+/// to the other map and back, through the player's own input, on the fixed step. After warm-up the
+/// collected Lua heap, the live engine objects and the registered strings must stay on the plateau
+/// that warm-up reached.
+Result RunSession(Workbench& bench, const SessionPlan& plan);
+
+/// What the samples show to have grown past the first plateau, one line each; empty when nothing did.
+std::vector<std::string> SessionGrowth(const std::vector<SessionSample>& samples, const SessionPlan& plan);
 
 }  // namespace VeskCampaign

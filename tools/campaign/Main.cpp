@@ -31,13 +31,14 @@ void Print(const Result& result) {
 
 int main(int argc, char** argv) {
     CLI::App app(
-        "The fault campaigns: kill, disk, network and soak, against vesk-player and a loopback server.\n"
-        "With no --rounds each runs in full: 200 kills, every write and rename, every fault on\n"
-        "every request, 100000 frames of soak.",
+        "The fault campaigns: kill, disk, network and soak, against vesk-player and a loopback server,\n"
+        "and the long session. With no --rounds each runs in full: 200 kills, every write and rename,\n"
+        "every fault on every request, 100000 frames of soak, 30 rounds of session.",
         "vesk-campaign");
     std::string campaign;
     Plan plan;
     SoakPlan soak;
+    SessionPlan session;
     const fs::path bin = ProgramFolder();
     Setup setup{.work = bin.parent_path() / "campaign",
                 .player = bin / "vesk-player",
@@ -46,9 +47,9 @@ int main(int argc, char** argv) {
                 .art = VESK_SAMPLE_ART_DIR};
     std::string work = setup.work.string(), player = setup.player.string(), shim = setup.shim.string(),
                 sample = setup.sample.string(), art = setup.art.string();
-    app.add_option("campaign", campaign, "kill, disk, network, soak, or all (the soak last)")
+    app.add_option("campaign", campaign, "kill, disk, network, soak, or all (the soak last); session on its own")
         ->required()
-        ->check(CLI::IsMember({"kill", "disk", "network", "soak", "all"}));
+        ->check(CLI::IsMember({"kill", "disk", "network", "soak", "session", "all"}));
     app.add_option("--rounds", plan.rounds, "Rounds of each campaign (0: the full campaign)")
         ->check(CLI::Range(0, 1000000));
     app.add_option("--seed", plan.seed, "Picks the moments, operations and faults of short rounds");
@@ -83,7 +84,8 @@ int main(int argc, char** argv) {
             std::cerr << "vesk-campaign: no " << what << " at " << path.string() << "\n";
             return 2;
         }
-    plan.progress = soak.progress = [](const std::string& line) { std::cout << line << std::endl; };
+    if (plan.rounds > 0) session.rounds = plan.rounds;
+    plan.progress = soak.progress = session.progress = [](const std::string& line) { std::cout << line << std::endl; };
 
     try {
         Workbench bench(setup);
@@ -93,6 +95,7 @@ int main(int argc, char** argv) {
         if (all || campaign == "disk") results.push_back(RunDisk(bench, plan));
         if (all || campaign == "network") results.push_back(RunNetwork(bench, plan));
         if (all || campaign == "soak") results.push_back(RunSoak(bench, soak));
+        if (campaign == "session") results.push_back(RunSession(bench, session));
         bool failed = false;
         for (const auto& result : results) {
             Print(result);

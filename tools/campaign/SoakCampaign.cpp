@@ -46,14 +46,6 @@ std::int64_t StatusField(const std::string& name) {
     return -1;
 }
 
-std::string ClassName(const Tessel::Object& object) {
-    const char* mangled = typeid(object).name();
-    int status = 0;
-    const std::unique_ptr<char, decltype(&std::free)> plain(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
-                                                            &std::free);
-    return status == 0 && plain ? plain.get() : mangled;
-}
-
 /// Instance ids only grow, so an object whose id is at most the highest one live at the last
 /// sample was alive then too.
 SoakSample Measure(int frame, std::optional<std::int32_t> lastHighestId, std::int32_t& highestId) {
@@ -64,7 +56,7 @@ SoakSample Measure(int frame, std::optional<std::int32_t> lastHighestId, std::in
     highestId = 0;
     for (const Tessel::Object* object : Tessel::Object::FindObjectsOfType<Tessel::Object>()) {
         highestId = std::max(highestId, object->GetInstanceID());
-        if (lastHighestId && object->GetInstanceID() <= *lastHighestId) ++s.kept[ClassName(*object)];
+        if (lastHighestId && object->GetInstanceID() <= *lastHighestId) ++s.kept[ObjectClassName(*object)];
     }
     std::error_code ec;
     for (auto it = fs::directory_iterator("/proc/self/fd", ec); !ec && it != fs::directory_iterator(); it.increment(ec))
@@ -177,6 +169,14 @@ private:
 };
 
 }  // namespace
+
+std::string ObjectClassName(const Tessel::Object& object) {
+    const char* mangled = typeid(object).name();
+    int status = 0;
+    const std::unique_ptr<char, decltype(&std::free)> plain(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
+                                                            &std::free);
+    return status == 0 && plain ? plain.get() : mangled;
+}
 
 std::size_t SoakSample::keptCount() const {
     std::size_t count = 0;

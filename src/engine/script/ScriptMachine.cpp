@@ -448,7 +448,10 @@ void ScriptMachine::ReleaseTick() {
     auto released = std::move(ctx.released);
     ctx.released.clear();
     released.clear();
-    if (ctx.token->state) lua_gc(_L, LUA_GCSTEP, 0);
+    // No collection step here: the collector keeps its own pace. A forced generational step sets
+    // the collector's debt to nothing and makes a minor collection of it, while a major one waits
+    // for a debt of its own; with a tick far more often than the debt builds up, the old objects
+    // would never be collected again and the heap would grow with play.
 }
 
 std::size_t ScriptMachine::PendingReleases() const {

@@ -49,7 +49,8 @@ public:
         return f.Call<R>(args...);
     }
 
-    /// Lets go of what the collector has released since the last tick and runs a collection step.
+    /// Lets go of what the collector has released since the last tick. The collector itself runs at
+    /// its own pace, however often the tick comes.
     void ReleaseTick();
     /// How many native objects the collector has released and the next tick will let go.
     std::size_t PendingReleases() const;

@@ -544,6 +544,31 @@ TEST_F(Binding, TheReleaseTickLetsGoOfCollectedObjects) {
     EXPECT_TRUE(watch.expired());
 }
 
+// Frames as the host runs them: a script that keeps what it made for a few seconds (a path, a chat
+// line, a task's closure) and then lets it go, and the release tick every hundredth frame. What
+// has grown old and gone must be collected as play goes on, not only by a full collection: the
+// heap stays within a few times what is live, however long the game runs.
+TEST_F(Binding, OldGarbageIsCollectedAsTheHostTicks) {
+    lua.Run(R"lua(
+        recent, slot = {}, 0
+        function Frame()
+            slot = slot % 300 + 1
+            recent[slot] = { text = string.rep("x", 200) .. slot, at = { slot, slot + 1 } }
+            return collectgarbage("count")
+        end
+    )lua");
+    const Tessel::LuaFunction frame = lua.Globals().GetFunction("Frame");
+    double most = 0;
+    for (int i = 1; i <= 40000; ++i) {
+        const double kb = frame.Call<double>();
+        if (i % 100 == 0) lua.ReleaseTick();
+        if (i > 30000) most = std::max(most, kb);
+    }
+    lua.Run("collectgarbage('collect') live = collectgarbage('count')");
+    const double live = *lua.Globals().Get<double>("live");
+    EXPECT_LT(most, 3 * live) << "KB at most over the last 10000 frames, against " << live << " KB live";
+}
+
 namespace {
 struct Lists {
     static int Total(const std::vector<int>& items, const std::optional<std::string>& label) {

@@ -126,6 +126,34 @@ TEST(SoakGrowth, JudgesWhatOutlivesARestartAndNotTheStateOfTheCycle) {
     }
 }
 
+// One long session without restarts: what play makes, play gives back.
+TEST_F(Campaign, ALongSessionOfPlayStaysOnItsFirstPlateau) {
+    const Result result = RunSession(bench, {.rounds = 24});
+    EXPECT_EQ(result.rounds, 25);
+    for (const auto& failure : result.failures) ADD_FAILURE() << failure;
+}
+
+// The judge sees a leak of either side: a history kept without a cap, and a row of a list (an
+// object and its child) made and never destroyed, each a round.
+TEST_F(Campaign, ALongSessionThatLeaksFailsOnWhatItLeaks) {
+    const Result result = RunSession(bench, {.rounds = 24, .inject = R"lua(
+                                                 kept = kept or {}
+                                                 kept[#kept + 1] = string.rep("line ", 2000) .. #kept
+                                                 local row = Tessel.SceneObject("Row" .. #kept)
+                                                 Tessel.SceneObject("Cell").transform:SetParent(row.transform)
+                                             )lua"});
+    const auto said = [&](const std::string& text) {
+        for (const auto& failure : result.failures)
+            if (failure.find(text) != std::string::npos) return true;
+        return false;
+    };
+    EXPECT_TRUE(said("the Lua heap after a full collection grew from"));
+    EXPECT_TRUE(said("the live engine objects grew"));
+    EXPECT_TRUE(said("Tessel::SceneObject (")) << "the report names the class that grew";
+    EXPECT_FALSE(said("registered script strings"));
+    EXPECT_EQ(result.failures.size(), 2u);
+}
+
 TEST_F(Campaign, RetryAfterAServerTableOfWrongBytesFetchesTheTableAgain) {
     // Every launcher file then fails its check against the table; the table must come again.
     constexpr const char* table = "/public/VeskBrookvale/mmo/DriverVersion.txt";

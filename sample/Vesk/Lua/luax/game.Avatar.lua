@@ -3,10 +3,10 @@
 
 local SC = MMO.SC
 local Flag = MMO.SC.Flag
-local StrForNH = Vesk.VeskEngine.Utils.StrForNH
 local PathFinder = MMO.Game.PathFinder.PathFinder
 local LayerType = Vesk.VeskEngine.Game.LayerType
 local Sounds = require "game.Sounds"
+local Ids = require "game.Ids"
 
 local Avatar = {}
 
@@ -14,7 +14,7 @@ local Avatar = {}
 Avatar.states = { stand = 1, attack = 2, ride = 3, city = 4 }
 local hashes
 
-local function Id(path) return StrForNH.AddStr("Vesk/World/Role/" .. path) end
+local function Id(path) return Ids("Vesk/World/Role/" .. path) end
 
 local view, plate
 local ready = false

@@ -5,6 +5,13 @@ local Task = require "game.Task"
 
 local Game = { frames = 0, started = false }
 
+-- A bundle is unloaded keeping the assets it loaded, and the resource cache lets an item go once
+-- nobody has asked for it for a while: the next load of that item loads its meshes, materials and
+-- clips anew, and the old ones stay until the engine is asked to unload what nothing uses. The
+-- game asks once this many seconds of play, and after each change of map (game.World).
+local SWEEP_EVERY = 60
+local sinceSweep = 0
+
 Game.ACCOUNT = "Aster"
 
 function Game.log(text)
@@ -62,6 +69,11 @@ function Game.update(time, deltaTime)
     Task.update()
     if Game.world and Game.role then Game.world.update(deltaTime) end
     Game.hud.update()
+    sinceSweep = sinceSweep + deltaTime
+    if sinceSweep >= SWEEP_EVERY then
+        sinceSweep = 0
+        Vesk.VeskEngine.Game.ResCtrl.UnloadUnusedAssets()
+    end
 end
 
 function Game.stop()

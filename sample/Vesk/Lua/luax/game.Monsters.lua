@@ -4,11 +4,11 @@
 
 local SC = MMO.SC
 local SCVUtil = MMO.SC.SCVUtil
-local StrForNH = Vesk.VeskEngine.Utils.StrForNH
 local PathFinder = MMO.Game.PathFinder.PathFinder
 local Nick = MMO.NickUI
 local LayerType = Vesk.VeskEngine.Game.LayerType
 local Sounds = require "game.Sounds"
+local Id = require "game.Ids"
 
 local Monsters = {}
 
@@ -30,8 +30,6 @@ local living = {}
 local nextId = 100
 local fadeShader
 local Avatar  -- the avatar module, handed in by update
-
-local function Id(path) return StrForNH.AddStr(path) end
 
 function Monsters.start()
     fadeShader = Id("Q5/Character/Disappear")

@@ -86,6 +86,8 @@ local function Arrived(map, at)
     Monsters.spawn(map.name)
     Sounds.ambient(map.name)
     portalArmed = false
+    -- What the map left behind, its monsters' models among them, once nothing shows it (game.Game).
+    Game.ResCtrl.UnloadUnusedAssets()
     Entered(true)
 end
 
