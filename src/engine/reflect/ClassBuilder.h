@@ -146,17 +146,16 @@ struct Param {
     /// parameter of a number's own subtype.
     static int OtherSubtype(lua_State* L, int i) {
         using N = OptionalOr<D>;
+        constexpr bool fromStack = !(isState || isOut || isObject);
         if constexpr (isVarArgs) {
             int numbers = 0;
             for (int top = lua_gettop(L); i <= top; ++i) numbers += lua_type(L, i) == LUA_TNUMBER ? 1 : 0;
             return numbers;
-        } else if constexpr (isState || isOut || isObject) {
-            return 0;
-        } else if constexpr ((std::is_integral_v<N> && !std::is_same_v<N, bool>) || std::is_enum_v<N>) {
+        } else if constexpr (fromStack && ((std::is_integral_v<N> && !std::is_same_v<N, bool>) || std::is_enum_v<N>)) {
             return lua_type(L, i) == LUA_TNUMBER && !lua_isinteger(L, i) ? 1 : 0;
-        } else if constexpr (std::is_floating_point_v<N>) {
+        } else if constexpr (fromStack && std::is_floating_point_v<N>) {
             return lua_isinteger(L, i) ? 1 : 0;
-        } else if constexpr (std::is_same_v<N, LuaRef> || std::is_same_v<N, Variant>) {
+        } else if constexpr (fromStack && (std::is_same_v<N, LuaRef> || std::is_same_v<N, Variant>)) {
             return lua_type(L, i) == LUA_TNUMBER ? 1 : 0;
         } else {
             return 0;
