@@ -16,7 +16,7 @@ namespace Tessel::Lua {
 
 /// The names a dot reaches, each kind in its place; a method hides a getter of its name.
 struct MemberNames {
-    std::map<std::string, std::vector<const MemberInfo*>> methods;  // read as functions
+    std::map<std::string, std::vector<const MemberInfo*>> methods;  // values only: read as functions
     std::map<std::string, const MemberInfo*> getters, setters;
 };
 

@@ -207,11 +207,6 @@ Flattened Flatten(const ClassInfo& cls) {
         }
         shadowed.insert(here.begin(), here.end());
     }
-    // The class table reaches the methods too, to be called with '.' and the object first
-    // (`Tessel.Transform.SetParent(t, p)`), where no class-wide member has the name.
-    for (const auto& [name, candidates] : f.instance.methods)
-        if (!f.functions.count(name) && !f.statics.getters.count(name) && !f.statics.setters.count(name))
-            f.statics.methods.emplace(name, candidates);
     return f;
 }
 

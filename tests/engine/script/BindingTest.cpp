@@ -257,26 +257,6 @@ TEST_F(Binding, ClassTablesRaiseOnNamesTheyDoNotHave) {
     Run("assert(Test.Nothing == nil and rawget(Test.Tools, 'nothing') == nil)");  // namespaces are plain tables
 }
 
-TEST_F(Binding, AClassTableReachesItsMethodsToBeCalledWithTheObjectFirst) {
-    Run(R"lua(
-        local p = Test.Probe()
-        assert(Test.Probe.Add(p, 2, 3) == 5 and Test.Probe.Greet(p, "x", 2) == "hello xhello x")
-        local ok, head, length = Test.Probe.Split(p, "abc")
-        assert(ok and head == "a" and length == 3)
-        -- a method with overloads, told apart by the arguments after the object
-        local o = Tessel.SceneObject("child")
-        Tessel.Transform.SetParent(o.transform, Tessel.SceneObject("parent").transform, false)
-        assert(o.transform.parent.sceneObject.name == "parent")
-        assert(Tessel.SceneObject.GetComponent(o, "Tessel.Transform") == o.transform)
-        -- the class-wide member of a name stays what the class table gives
-        assert(Test.Probe.count == 7 and Test.Probe.Kind(3) == "number 3")
-    )lua");
-    const std::string error = ErrorOf("Test.Probe.Add(1, 2)");
-    EXPECT_NE(error.find("bad self to 'Test.Probe.Add' (Test.Probe expected, got number"), std::string::npos) << error;
-    EXPECT_NE(ErrorOf("local x = Test.Probe.scale").find("'Test.Probe' has no member 'scale'"), std::string::npos)
-        << "properties stay the objects'";
-}
-
 TEST_F(Binding, MembersAreFoundByTheirNameHoweverItWasMade) {
     Run(R"lua(
         local p = Test.Probe()
