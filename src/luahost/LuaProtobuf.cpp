@@ -19,6 +19,7 @@
 
 #include "base/VLogger.h"
 #include "engine/foundation/Utf8.h"
+#include "engine/reflect/LuaStack.h"
 #include "luahost/LuaLibraries.h"
 
 namespace Vesk::VeskEngine::Utils {
@@ -69,7 +70,7 @@ int CollectRegistry(lua_State* L) {
 }
 
 std::string TypeName(lua_State* L, int index) {
-    return luaL_typename(L, index);
+    return Tessel::Lua::TypeNameAt(L, index);  // a native value by its class, not as "userdata"
 }
 
 std::string FieldName(const Field* f) {

@@ -135,6 +135,8 @@ TEST_F(Protobuf, BadDataGivesNilAndAMessage) {
         assert(Fails("required", pbc.encode("common.Point", { y = 1 })):find("x"))
         Fails("required", pbc.decode("common.Point", "\16\1"))
         Fails("a table for a number", pbc.encode("common.Point", { x = 1, y = {} }))
+        local vector = Fails("a vector for a text", pbc.encode("game.Role", { name = Tessel.Vector3(1, 2, 3) }))
+        assert(vector:find("not Tessel.Vector3", 1, true), vector)
         Fails("a closed enumeration", pbc.encode("common.Point", { x = 1, side = 7 }))
         assert(pbc.decode("common.Point", pbc.encode("common.Point", { x = 1, side = "RIGHT" })).side == "RIGHT")
         assert(pbc.encode("game.Role", { job = 7 }), "an open enumeration takes an unknown number")

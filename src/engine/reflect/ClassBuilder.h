@@ -85,6 +85,17 @@ template <class T>
 inline constexpr bool IsOptional = false;
 template <class T>
 inline constexpr bool IsOptional<std::optional<T>> = true;
+/// The type an optional holds, or the type itself.
+template <class T>
+struct OptionalOf {
+    using Type = T;
+};
+template <class T>
+struct OptionalOf<std::optional<T>> {
+    using Type = T;
+};
+template <class T>
+using OptionalOr = typename OptionalOf<T>::Type;
 
 /// How one parameter of a described member is taken from the stack.
 template <class P>
@@ -129,6 +140,26 @@ struct Param {
             return h && h->type->IsA(ClassOf<D>());
         } else
             return Stack<D>::Is(L, i);
+    }
+    /// The numbers this parameter takes only by their value: a float for an integral parameter, an
+    /// integer for a floating one, any number for a parameter of any type. Overloads prefer the
+    /// parameter of a number's own subtype.
+    static int OtherSubtype(lua_State* L, int i) {
+        using N = OptionalOr<D>;
+        constexpr bool fromStack = !(isState || isOut || isObject);
+        if constexpr (isVarArgs) {
+            int numbers = 0;
+            for (int top = lua_gettop(L); i <= top; ++i) numbers += lua_type(L, i) == LUA_TNUMBER ? 1 : 0;
+            return numbers;
+        } else if constexpr (fromStack && ((std::is_integral_v<N> && !std::is_same_v<N, bool>) || std::is_enum_v<N>)) {
+            return lua_type(L, i) == LUA_TNUMBER && !lua_isinteger(L, i) ? 1 : 0;
+        } else if constexpr (fromStack && std::is_floating_point_v<N>) {
+            return lua_isinteger(L, i) ? 1 : 0;
+        } else if constexpr (fromStack && (std::is_same_v<N, LuaRef> || std::is_same_v<N, Variant>)) {
+            return lua_type(L, i) == LUA_TNUMBER ? 1 : 0;
+        } else {
+            return 0;
+        }
     }
     static decltype(auto) Pass(Holder& h) {
         if constexpr (isObject)
@@ -197,20 +228,23 @@ struct ParamList<std::tuple<A...>> {
         [[maybe_unused]] constexpr auto pos = Positions(First);
         return Holders{Param<A>::Get(L, pos[I])...};  // braces: in order, so the first bad argument is named
     }
-    /// The least and the most stack slots Matches<First> accepts.
+    /// The least and the most stack slots Fit<First> accepts.
     static constexpr int MinTop(int first) { return first - 1 + slots - optionalTail; }
     static constexpr int MaxTop(int first) { return varargs ? std::numeric_limits<int>::max() : first - 1 + slots; }
+    /// How well the arguments from `First` on fit: 0 not at all, 1 exactly, and one more for each
+    /// number that its parameter takes only by its value (OtherSubtype).
     template <int First>
-    static bool Matches(lua_State* L) {
+    static int Fit(lua_State* L) {
         int given = lua_gettop(L) - First + 1;
-        if (!varargs && (given > slots || given < slots - optionalTail)) return false;
+        if (!varargs && (given > slots || given < slots - optionalTail)) return 0;
         constexpr auto pos = Positions(First);
-        return MatchEach<First>(L, pos, std::index_sequence_for<A...>{});
+        return FitEach(L, pos, std::index_sequence_for<A...>{});
     }
-    template <int First, std::size_t... I>
-    static bool MatchEach([[maybe_unused]] lua_State* L, [[maybe_unused]] const std::array<int, sizeof...(A) + 1>& pos,
-                          std::index_sequence<I...>) {
-        return (Param<A>::Is(L, pos[I]) && ...);
+    template <std::size_t... I>
+    static int FitEach([[maybe_unused]] lua_State* L, [[maybe_unused]] const std::array<int, sizeof...(A) + 1>& pos,
+                       std::index_sequence<I...>) {
+        if (!(Param<A>::Is(L, pos[I]) && ...)) return 0;
+        return 1 + (Param<A>::OtherSubtype(L, pos[I]) + ... + 0);
     }
     template <std::size_t... I>
     static int PushOuts([[maybe_unused]] lua_State* L, [[maybe_unused]] Holders& h, std::index_sequence<I...>) {
@@ -501,9 +535,9 @@ int MatchThunk(lua_State* L) {
         if constexpr (Traits::member) {
             Handle* h = HandleAt(L, 1);
             if (!h || !h->type->IsA(ClassOf<T>())) return 0;
-            return ParamList<Args>::template Matches<First + 1>(L) ? 1 : 0;
+            return ParamList<Args>::template Fit<First + 1>(L);
         } else {
-            return ParamList<Args>::template Matches<First>(L) ? 1 : 0;
+            return ParamList<Args>::template Fit<First>(L);
         }
     } catch (const std::exception&) {
         return 0;
@@ -513,7 +547,7 @@ int MatchThunk(lua_State* L) {
 template <class T, class... A>
 int ConstructMatchThunk(lua_State* L) {
     try {
-        return ParamList<std::tuple<A...>>::template Matches<2>(L) ? 1 : 0;
+        return ParamList<std::tuple<A...>>::template Fit<2>(L);
     } catch (const std::exception&) {
         return 0;
     }

@@ -43,15 +43,32 @@ void Remember(lua_State* L, const void* key) {
     lua_remove(L, -2);
 }
 
+/// The member a failing thunk belongs to: for a getter or setter reached through an index
+/// function, the one it was asked for by name, else its closure's first upvalue.
+const MemberInfo* MemberOfClosure(lua_State* L) {
+    if (const MemberInfo* m = IndexedMember(L)) return m;
+    const int upvalue = lua_upvalueindex(1);
+    return lua_type(L, upvalue) == LUA_TLIGHTUSERDATA ? static_cast<const MemberInfo*>(lua_touserdata(L, upvalue))
+                                                      : nullptr;
+}
+std::string MemberName(const MemberInfo* m) {
+    if (!m) return "?";
+    std::string owner = m->owner ? m->owner->fullName() : "?";
+    return m->kind == MemberKind::Constructor ? owner : owner + "." + m->name;
+}
+
 struct ArrayView {
     void* container;
     const ArrayOps* ops;
-    ObjectShell* shell;  // an engine owner, whose death empties the view
+    ObjectShell* shell;        // an engine owner, whose death empties the view
+    const MemberInfo* member;  // the field it shows, for errors
 };
 
 ArrayView& ViewAt(lua_State* L) {
     auto* view = static_cast<ArrayView*>(lua_touserdata(L, 1));
-    if (view->shell && !view->shell->object) throw Error("the list belongs to a destroyed object");
+    if (view->shell && !view->shell->object)
+        throw Error("the list belongs to a destroyed " +
+                    (view->member && view->member->owner ? view->member->owner->fullName() : std::string("object")));
     return *view;
 }
 
@@ -64,13 +81,20 @@ lua_Integer IndexArg(lua_State* L, lua_Integer size, bool forWrite) {
     return i - 1;
 }
 
+/// Runs what a list view does; an error names the field the view shows.
 template <class Body>
 int Protect(lua_State* L, Body&& body) {
     std::string error;
+    const MemberInfo* member = static_cast<ArrayView*>(lua_touserdata(L, 1))->member;
     try {
         return body();
+    } catch (const ArgumentMismatch& e) {
+        // Only an item assigned to the view is converted: the value at 3.
+        const std::string at = lua_isinteger(L, 2) ? std::to_string(lua_tointeger(L, 2)) : "?";
+        error = "bad value for '" + MemberName(member) + "[" + at + "]' (" + e.expected + " expected, got " +
+                (e.got.empty() ? TypeNameAt(L, 3) : e.got) + ")";
     } catch (const std::exception& e) {
-        error = e.what();
+        error = MemberName(member) + ": " + e.what();
     }
     lua_pushlstring(L, error.data(), error.size());
     return lua_error(L);
@@ -194,8 +218,9 @@ int CollectHandle(lua_State* L) {
 
 void PushArrayView(lua_State* L, int ownerAt, void* container, const ArrayOps& ops) {
     ownerAt = ownerAt ? lua_absindex(L, ownerAt) : 0;
+    const MemberInfo* member = MemberOfClosure(L);
     auto* view = static_cast<ArrayView*>(lua_newuserdatauv(L, sizeof(ArrayView), 1));
-    *view = ArrayView{container, &ops, nullptr};
+    *view = ArrayView{container, &ops, nullptr, member};
     if (ownerAt) {
         if (ObjectShell* shell = ShellOf(HandleAt(L, ownerAt))) {
             view->shell = shell;
@@ -242,22 +267,6 @@ void PushNativeCallable(lua_State* L, std::shared_ptr<void> keep, lua_CFunction 
 }
 
 namespace {
-/// The member a failing thunk belongs to: for a getter or setter reached through an index
-/// function, the one it was asked for by name, else its closure's first upvalue.
-const MemberInfo* MemberOfClosure(lua_State* L) {
-    if (const MemberInfo* m = IndexedMember(L)) return m;
-    const int upvalue = lua_upvalueindex(1);
-    return lua_type(L, upvalue) == LUA_TLIGHTUSERDATA ? static_cast<const MemberInfo*>(lua_touserdata(L, upvalue))
-                                                      : nullptr;
-}
-std::string MemberName(const MemberInfo* m) {
-    if (!m) return "?";
-    std::string owner = m->owner ? m->owner->fullName() : "?";
-    return m->kind == MemberKind::Constructor ? owner : owner + "." + m->name;
-}
-}  // namespace
-
-namespace {
 [[noreturn]] void RaiseText(lua_State* L, const std::string& text) {
     lua_pushlstring(L, text.data(), text.size());
     lua_error(L);
@@ -267,7 +276,7 @@ namespace {
 std::string ArgumentErrorText(lua_State* L, const ArgumentMismatch& e, int selfAt) {
     const MemberInfo* m = MemberOfClosure(L);
     std::string name = MemberName(m);
-    std::string got = lua_gettop(L) < e.index ? "no value" : TypeNameAt(L, e.index);
+    std::string got = !e.got.empty() ? e.got : lua_gettop(L) < e.index ? "no value" : TypeNameAt(L, e.index);
     if (selfAt && e.index == selfAt) {
         // A destroyed object was called rightly: the hint would send the script looking for a wrong dot.
         const bool destroyed = ShellOf(HandleAt(L, e.index)) && !ShellOf(HandleAt(L, e.index))->object;

@@ -56,12 +56,15 @@ class LuaTable;
 
 namespace Lua {
 
-/// A wrong argument: its stack index and what was expected there.
+/// A wrong argument: its stack index, what was expected there and, where the value at the index
+/// does not say it (an item inside a table), what was found instead.
 struct ArgumentMismatch : std::exception {
-    ArgumentMismatch(int index_, std::string expected_) : index(index_), expected(std::move(expected_)) {}
+    ArgumentMismatch(int index_, std::string expected_, std::string got_ = {})
+        : index(index_), expected(std::move(expected_)), got(std::move(got_)) {}
     const char* what() const noexcept override { return expected.c_str(); }
     int index;
     std::string expected;
+    std::string got;
 };
 
 enum class HandleKind : std::uint8_t { Engine, Shared, Value };
@@ -333,8 +336,9 @@ struct Stack<std::vector<T>> {
             try {
                 out.push_back(Stack<T>::Get(L, -1));
             } catch (const ArgumentMismatch& e) {
+                std::string got = (e.got.empty() ? TypeNameAt(L, -1) : e.got) + " at item " + std::to_string(k);
                 lua_pop(L, 1);
-                throw ArgumentMismatch(i, "table of " + e.expected + " (item " + std::to_string(k) + ")");
+                throw ArgumentMismatch(i, "table of " + e.expected, std::move(got));
             }
             lua_pop(L, 1);
         }

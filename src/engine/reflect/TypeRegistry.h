@@ -38,10 +38,12 @@ struct MemberInfo {
     bool published = true;
     const ClassInfo* owner = nullptr;
 
-    LuaThunk call = nullptr;     // methods, functions, constructors: arguments on the stack
-    LuaThunk matches = nullptr;  // pushes nothing; returns 1 when the arguments fit (overloads)
-    LuaThunk get = nullptr;      // properties and fields: self (if any) at 1, pushes the value
-    LuaThunk set = nullptr;      // self (if any) at 1, the value at 3
+    LuaThunk call = nullptr;  // methods, functions, constructors: arguments on the stack
+    /// Overloads: pushes nothing; returns 0 when the arguments do not fit, 1 when they fit exactly,
+    /// and more for each number that fits only by its value (a float for an integer, or the reverse).
+    LuaThunk matches = nullptr;
+    LuaThunk get = nullptr;  // properties and fields: self (if any) at 1, pushes the value
+    LuaThunk set = nullptr;  // self (if any) at 1, the value at 3
     /// Instance properties and fields, for the index functions that have found the object: the same
     /// as `get` and `set` on `self`, a live object of class `owner`, which is at 1.
     int (*getOn)(lua_State* L, void* self) = nullptr;

@@ -77,8 +77,11 @@ struct Overloads {
     const MemberInfo* byTop[Direct];
 };
 
-// Where the number of values leaves no single candidate: the first candidate that matches is
-// called, and none matching raises.
+// Where the number of values leaves no single candidate: the first candidate that fits exactly is
+// called, else the first of those that fit best, and none fitting raises. Lua tells 3 from 3.0, and
+// so do overloads: a float goes to a floating parameter before an integral one or one of any type,
+// an integer to an integral one first, and either still reaches the others where no candidate
+// takes its own subtype.
 [[gnu::noinline]] int DispatchByMatch(lua_State* L, const Overloads& overloads, int top) {
     const auto* const* candidates = reinterpret_cast<const MemberInfo* const*>(&overloads + 1);
     if (top >= Overloads::Direct) {
@@ -92,8 +95,17 @@ struct Overloads {
         }
         if (fits == 1) return fitting->call(L);
     }
-    for (auto* const* m = candidates; *m; ++m)
-        if ((*m)->matches(L)) return (*m)->call(L);
+    const MemberInfo* best = nullptr;
+    int bestFit = 0;
+    for (auto* const* m = candidates; *m; ++m) {
+        const int fit = (*m)->matches(L);
+        if (fit == 1) return (*m)->call(L);
+        if (fit > 1 && (!best || fit < bestFit)) {
+            best = *m;
+            bestFit = fit;
+        }
+    }
+    if (best) return best->call(L);
     const MemberInfo* first = candidates[0];
     // NOLINTNEXTLINE(clang-analyzer-core.NullDereference): a dispatch is made for two candidates or more
     const bool constructor = first->kind == MemberKind::Constructor;

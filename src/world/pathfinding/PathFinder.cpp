@@ -425,7 +425,7 @@ void DescribePathFinder(Tessel::TypeRegistry& types) {
         .Method<[](P&, std::uint32_t y) { return P::ChangeScenePosYFromServer(y); }>("ChangeScenePosYFromServer")
         .Method<[](P&, float y) { return P::ChangeScenePosYToServer(y); }>("ChangeScenePosYToServer")
         .Method<[](P& self, Vector3 p, Vector3& r) { return self.GetNearestPos(p, r); }>("GetNearestPos")
-        // An integer after the point is an area mask, as the overload with the mask takes it.
+        // An integer after the point is an area mask, a float a distance, whole or not.
         .Method<[](P& self, Vector3 p, Vector3& r, std::int32_t mask) { return self.GetNearestPos(p, r, mask); }>(
             "GetNearestPos")
         .Method<[](P& self, Vector3 p, Vector3& r, float maxDis) { return self.GetNearestPos(p, r, maxDis); }>(

@@ -2,6 +2,7 @@
 #include <fstream>
 
 #include "engine/reflect/ClassBuilder.h"
+#include "engine/scene/Component.h"
 #include "engine/scene/RegisterSceneTypes.h"
 #include "engine/scene/Transform.h"
 #include "engine/script/ScriptMachine.h"
@@ -39,6 +40,12 @@ public:
 
 private:
     float _scale = 1;
+};
+
+/// A component with a list field: an engine object's list, which goes when the object goes.
+class Shelf : public Component {
+public:
+    std::vector<Vector3> points{Vector3(1, 2, 3)};
 };
 
 /// A library: class-wide functions only, and a class nested in its table.
@@ -84,6 +91,11 @@ struct Binding : ::testing::Test {
             .Function<[](const std::string& s) { return "text " + s; }>("Kind")
             .Function<[](int a, int b) { return "pair " + std::to_string(a + b); }>("Kind")
             .Function<[](Lua::VarArgs args) { return "many " + std::to_string(args.count); }>("Kind")
+            // Forms told apart only by an integer or a float, in both orders.
+            .Function<[](int n) { return "integer " + std::to_string(n); }>("Measure")
+            .Function<[](double x) { return "float " + std::to_string(x); }>("Measure")
+            .Function<[](float x, int n) { return "float, integer " + std::to_string(x + n); }>("Pace")
+            .Function<[](int n, float x) { return "integer, float " + std::to_string(n + x); }>("Pace")
             .Method<&Probe::Raise>("Raise")
             .Method<&Probe::Target>("Target")
             .Property<&Probe::scale, &Probe::set_scale>("scale")
@@ -96,6 +108,7 @@ struct Binding : ::testing::Test {
             .StaticField<&Probe::count>("count")
             .Function<[](const Bytes& b) { return Bytes(b.rbegin(), b.rend()); }>("Reverse")
             .Function<&Ticks>("Ticks");
+        types.Class<Shelf>("Test.Shelf").Base<Component>().Field<&Shelf::points>("points");
         DescribeWide(types.Class<Wide>("Test.Wide"), std::make_index_sequence<300>{});
         types.Class<Tools>("Test.Tools").Function<[](int n) { return 2 * n; }>("Twice");
         types.Class<Inner>("Test.Tools.Inner").Function<[] { return "inner"; }>("Name");
@@ -364,6 +377,22 @@ TEST_F(Binding, OverloadsAreChosenByCountAndThenByType) {
         local t = {}
         for i = 1, 20 do t[i] = i end
         assert(K(table.unpack(t)) == "many 20")
+
+        -- Lua tells 3 from 3.0, and so does the choice: each number goes to a parameter of its own
+        -- subtype first, whatever the order the forms were described in
+        local M, P = Test.Probe.Measure, Test.Probe.Pace
+        assert(M(3) == "integer 3", M(3))
+        assert(M(3.0):find("^float 3%.0"), M(3.0))
+        assert(P(2.0, 1):find("^float, integer 3%.0"), P(2.0, 1))
+        assert(P(2, 1.0):find("^integer, float 3%.0"), P(2, 1.0))
+        -- where no form takes its own subtype, a whole-valued float is still an integer and an
+        -- integer a float; a float that is not whole goes where it fits
+        assert(K(3.0) == "number 3", K(3.0))
+        assert(K(2.5) == "many 1", K(2.5))
+        assert(P(2.0, 1.0):find("^float, integer 3%.0"), P(2.0, 1.0))
+        -- the engine's own: a range of floats gives a float
+        assert(math.type(Tessel.Random.Range(0.0, 1.0)) == "float")
+        assert(math.type(Tessel.Random.Range(0, 10)) == "integer")
     )lua");
 }
 
@@ -411,6 +440,28 @@ TEST_F(Binding, BadCallsRaiseErrorsThatNameTheMember) {
          "bad argument #2 to 'Tessel.Vector3.Dot' (Tessel.Vector3 expected, got nil)"},
         {"Tessel.SceneObject.Destroy(Tessel.SceneObject('t').transform)", "Destroy: a transform goes only with its"},
         {"Tessel.SceneObject.DestroyImmediate(Tessel.SceneObject('t').transform)", "destroy the object instead"},
+    };
+    for (const auto& c : cases) {
+        std::string error = ErrorOf(c.code);
+        EXPECT_NE(error.find(c.expected), std::string::npos) << c.code << "\n  raised: " << error;
+    }
+}
+
+TEST_F(Binding, ListErrorsNameTheFieldAndTheClassOfWhatTheyGot) {
+    Run("shelf = Tessel.SceneObject('shelf'):AddComponent('Test.Shelf') points = shelf.points");
+    const struct {
+        const char* code;
+        const char* expected;
+    } cases[] = {
+        {"points[1] = Tessel.Color(1, 1, 1)",
+         "bad value for 'Test.Shelf.points[1]' (Tessel.Vector3 expected, got Tessel.Color)"},
+        {"Test.Probe().ids[2] = 'x'", "bad value for 'Test.Probe.ids[2]' (integer expected, got string)"},
+        {"points[3] = Tessel.Vector3()", "Test.Shelf.points: index 3 is out of range 1..1"},
+        {"Test.Probe().ids = {1, Tessel.Color(1, 1, 1)}",
+         "bad value for 'Test.Probe.ids' (table of integer expected, got Tessel.Color at item 2)"},
+        {"Tessel.SceneObject.DestroyImmediate(shelf.sceneObject) local n = #points",
+         "Test.Shelf.points: the list belongs to a destroyed Test.Shelf"},
+        {"local p = points[1]", "Test.Shelf.points: the list belongs to a destroyed Test.Shelf"},
     };
     for (const auto& c : cases) {
         std::string error = ErrorOf(c.code);

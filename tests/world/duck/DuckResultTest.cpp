@@ -71,7 +71,8 @@ TEST_F(Handle, ANewRequestWithdrawsThePendingOneAndKeepsTheOldObjectUntilCombine
     EXPECT_EQ(handle->ob(), nullptr);
     EXPECT_EQ(handle->res_ob(), nullptr);
     EXPECT_EQ(Define::cacheCount, 2);
-    EXPECT_THROW((void)handle->using_path(), std::exception) << "no current item";
+    EXPECT_EQ(handle->using_path(), "") << "no current item";
+    EXPECT_EQ(handle->duckMat(), nullptr);
 }
 
 TEST_F(Handle, DisposingInsideCrashSkipsTheLaterOK) {

@@ -298,6 +298,13 @@ TEST_F(PathFinderTest, ScriptsAskForPathsAcrossALink) {
         local open = Tessel.Vector3(15, 0.3, 15)
         assert(pf:GetNearestPos(open, PF.GroundAreaMask) and pf:GetNearestPos(open, 1.5))
         assert(not pf:GetNearestPos(open, PF.SafeAreaMask), "the safe area is far from here")
+        -- a float after the point is a distance, however whole: 1.5 m off the island's edge, the
+        -- ground is found within 3.0 m but not with the area mask 3 at the default distance
+        local offEdge = Tessel.Vector3(21.5, 0, 5)
+        local found, ground = pf:GetNearestPos(offEdge, 3.0)
+        assert(found and ground.x <= 20 and (ground - offEdge).magnitude < 3, tostring(ground))
+        assert(not pf:GetNearestPos(offEdge, 3), "an integer is an area mask")
+        assert(not pf:GetNearestPos(offEdge, 1.0))
     )");
 }
 
