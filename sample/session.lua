@@ -265,6 +265,9 @@ local function report(before, after)
 end
 
 local function sample(round)
+    -- Counted with every monster whole: one fading out or marking the ground holds objects of its
+    -- own, and how many do at this moment depends on how long the round took.
+    within(900, Monsters.settled)
     local uncollected = collectgarbage("count")
     collectgarbage("collect")
     collectgarbage("collect")

@@ -98,7 +98,8 @@ struct SessionPlan {
     int cycleRounds = 3;          // the script crosses to the other map and back every this many rounds
     double luaSlackKb = 24;       // growth of the collected Lua heap still called flat
     std::size_t objectSlack = 8;  // growth of one class's live objects still called flat
-    std::string inject{};         // Lua run in the game's environment after each round's sample
+    std::map<std::string, std::size_t> classSlack{};  // a wider slack for a class, by its name
+    std::string inject{};                             // Lua run in the game's environment after each round's sample
     std::function<void(const std::string&)> progress = [](const std::string&) {};
 };
 
@@ -109,6 +110,7 @@ struct SessionSample {
     double luaKb = 0;         // collectgarbage("count") after a full collection
     std::size_t objects = 0;  // every live engine object
     std::size_t strings = 0;  // texts registered for native code by id
+    int crossings = 0;        // map changes so far
     std::map<std::string, std::size_t> byClass{};
 };
 

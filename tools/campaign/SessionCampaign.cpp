@@ -51,6 +51,12 @@ std::vector<std::string> SessionGrowth(const std::vector<SessionSample>& samples
     const std::size_t plateauEnd = warmUp + 2 * cycle;
     if (samples.size() < plateauEnd + cycle) return growth;
     const std::size_t from = std::max(plateauEnd, samples.size() - std::max(cycle, (samples.size() - warmUp) / 2));
+    // A round's place is the rounds since the last that crossed maps: the plan crosses every cycle,
+    // but a walk or a tap that comes down on the stone crosses too, and what stays cached of the
+    // other map follows the trips that were made, not the count of rounds.
+    std::vector<std::size_t> places(samples.size(), cycle - 1);
+    for (std::size_t i = 1; i < samples.size(); ++i)
+        places[i] = samples[i].crossings != samples[i - 1].crossings ? 0 : std::min(places[i - 1] + 1, cycle - 1);
     // The plateau and the floor of the place in the cycle where the floor rose most above it.
     const auto compare = [&](auto value) {
         using T = decltype(value(samples[0]));
@@ -59,7 +65,7 @@ std::vector<std::string> SessionGrowth(const std::vector<SessionSample>& samples
         for (std::size_t place = 0; place < cycle; ++place) {
             std::optional<T> plateau, floor;
             for (std::size_t i = warmUp; i < samples.size(); ++i) {
-                if (i % cycle != place) continue;
+                if (places[i] != place) continue;
                 const T v = value(samples[i]);
                 if (i < plateauEnd) plateau = plateau ? std::max(*plateau, v) : v;
                 if (i >= from) floor = floor ? std::min(*floor, v) : v;
@@ -85,7 +91,8 @@ std::vector<std::string> SessionGrowth(const std::vector<SessionSample>& samples
             const auto it = s.byClass.find(name);
             return it == s.byClass.end() ? std::size_t{0} : it->second;
         });
-        if (floor > plateau + plan.objectSlack)
+        const auto wider = plan.classSlack.find(name);
+        if (floor > plateau + (wider == plan.classSlack.end() ? plan.objectSlack : wider->second))
             grown.emplace_back(floor - plateau, "+" + std::to_string(floor - plateau) + " " + name + " (" +
                                                     std::to_string(plateau) + " to " + std::to_string(floor) + ")");
     }
@@ -128,7 +135,7 @@ Result RunSession(Workbench& bench, const SessionPlan& plan) {
     ::setenv("VESK_SESSION_ROUNDS", std::to_string(plan.rounds).c_str(), 1);
     std::vector<SessionSample> samples;
     std::weak_ptr<Tessel::ScriptMachine> env;
-    Tessel::LuaFunction sampleAt, inject;
+    Tessel::LuaFunction sampleAt, crossingsOf, inject;
     auto& loop = Tessel::FrameLoop::Instance();
     loop.AddHook(Tessel::Stage::Input, Tessel::Delegate<void()>::FromLambda([&] {
                      auto now = MMO::LuaModule::CurEnv();
@@ -141,6 +148,7 @@ Result RunSession(Workbench& bench, const SessionPlan& plan) {
                              return s and s.round == round and s.kb or -1
                          )lua",
                                               "=session");
+                         crossingsOf = now->Load("return rawget(_G, 'session').crossings", "=session");
                          if (!plan.inject.empty()) inject = now->Load(plan.inject, "=inject");
                      }
                      // The script has collected its heap in full and recorded it: the native side
@@ -151,6 +159,7 @@ Result RunSession(Workbench& bench, const SessionPlan& plan) {
                                         .luaKb = kb,
                                         .objects = Tessel::Object::LiveCount(),
                                         .strings = Vesk::VeskEngine::Utils::StrForNH::GetAllStr().size(),
+                                        .crossings = crossingsOf.Call<int>(),
                                         .byClass = LiveByClass()});
                      const SessionSample& s = samples.back();
                      plan.progress("session round " + std::to_string(s.round) + ": " + Kb(s.luaKb) + " of Lua, " +

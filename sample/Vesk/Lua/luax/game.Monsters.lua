@@ -121,6 +121,14 @@ end
 
 function Monsters.count() return #living end
 
+-- Whether every monster stands whole: none fading out before its respawn, none marking the ground.
+function Monsters.settled()
+    for _, m in ipairs(living) do
+        if m.state == "dead" or m.warning then return false end
+    end
+    return true
+end
+
 -- How many blows the avatar has dealt so far.
 local blows = 0
 function Monsters.blows() return blows end
