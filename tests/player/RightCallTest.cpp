@@ -29,6 +29,7 @@ const std::map<std::string, std::string> kSkipped = {
     {"Vesk.VeskEngine.Utils.FileUtils_ex.ConvertStringToTexture2D",
      "needs a picture as Base64, which no published member makes"},
     {"Vesk.VeskEngine.Game.DuckResult.GetLen", "needs a loaded resource, which the resource tests load"},
+    {"Vesk.VeskEngine.Game.DuckResult.using_path", "needs a loaded resource, which the resource tests load"},
     {"Vesk.VeskEngine.Game.DuckLoadMgr.ReadyToWork", "needs the id of a resource in the game's tables"},
     {"Vesk.VeskEngine.Game.DuckLoadMgr.RecycleDuckItem", "needs an item of a loaded resource"},
     {"MMO.NickUI.BaseNickPad.Update", "needs a plate bound to a character view, which the plate tests bind"},

@@ -132,17 +132,13 @@ float DuckResult::GetLen(Tessel::Transform* origin) {
     return client->GetLen(origin);
 }
 
-// A handle that shows nothing answers as having nothing: scripts and the views' error lines read
-// these at any time, also before the first Combine and after a Dispose.
 const std::shared_ptr<DuckMat>& DuckResult::duckMat() const {
-    static const std::shared_ptr<DuckMat> none;
-    if (!_duckItem || !_duckItem->res()) return none;
+    if (!_duckItem || !_duckItem->res()) throw Tessel::Error("DuckResult.duckMat: no current item");
     return _duckItem->res()->duckMat();
 }
 
 const std::string& DuckResult::using_path() const {
-    static const std::string none;
-    if (!_duckItem || !_duckItem->res()) return none;
+    if (!_duckItem || !_duckItem->res()) throw Tessel::Error("DuckResult.using_path: no current item");
     return _duckItem->res()->path();
 }
 
@@ -213,10 +209,7 @@ void DescribeDuckResult(Tessel::TypeRegistry& types) {
         .Property<&R::index>("index")
         .Property<&R::done>("done")
         .Property<&R::load>("load")
-        .Property<[](const R& r) -> std::optional<std::string> {
-            if (r.using_path().empty()) return std::nullopt;
-            return r.using_path();
-        }>("using_path");
+        .Property<&R::using_path>("using_path");
     using S = SmallDuck;
     types.Class<S>("Vesk.VeskEngine.Game.SmallDuck")
         .Base<ILen>()

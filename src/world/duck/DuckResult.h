@@ -55,10 +55,10 @@ public:
     bool done() const { return _done; }
     bool load() const { return _load; }
     bool loading() const { return _loading; }
-    /// The material handle of the current item's record, null unless it is a material (and without
-    /// a current item).
+    /// The material handle of the current item's record, null unless it is a material. Raises
+    /// without a current item.
     const std::shared_ptr<DuckMat>& duckMat() const;
-    /// The path of the current item's record; empty without a current item, which scripts read as nil.
+    /// The path of the current item's record. Raises without a current item.
     const std::string& using_path() const;
 
 private:

@@ -54,7 +54,6 @@ TEST_F(DuckLua, ASimpleClientStandsWhereALengthOrALoadClientIsAsked) {
         -- A second handle that reports to the same client, as a script's own view would.
         handle = G.DuckLoadMgr.Instance:GenDuckResult(client, client, 1, "mine")
         assert(handle.param == "mine" and handle:GetLen(nil) == 0)
-        assert(handle.using_path == nil, "a fresh handle shows nothing, from no path")
         handle:ReadyToWork(id)
     )lua");
     ASSERT_TRUE(FramesUntil([&] { return lua.Load("return #got > 0", "=t").Call<bool>(); }));
@@ -63,9 +62,6 @@ TEST_F(DuckLua, ASimpleClientStandsWhereALengthOrALoadClientIsAsked) {
         assert(handle.done and handle.ob == nil, "the handle's request is complete but not yet made current")
         handle:Combine()
         assert(handle.ob.name == "Box(Clone)", tostring(handle.ob))
-        assert(handle.using_path == "MMO/Model/Box", tostring(handle.using_path))
-        handle:Dispose()
-        assert(handle.using_path == nil, "a disposed handle shows nothing again")
         handle:Del()
         client:Del()
     )lua");

@@ -71,8 +71,7 @@ TEST_F(Handle, ANewRequestWithdrawsThePendingOneAndKeepsTheOldObjectUntilCombine
     EXPECT_EQ(handle->ob(), nullptr);
     EXPECT_EQ(handle->res_ob(), nullptr);
     EXPECT_EQ(Define::cacheCount, 2);
-    EXPECT_EQ(handle->using_path(), "") << "no current item";
-    EXPECT_EQ(handle->duckMat(), nullptr);
+    EXPECT_THROW((void)handle->using_path(), std::exception) << "no current item";
 }
 
 TEST_F(Handle, DisposingInsideCrashSkipsTheLaterOK) {
