@@ -126,12 +126,16 @@ TEST(SoakGrowth, JudgesWhatOutlivesARestartAndNotTheStateOfTheCycle) {
     }
 }
 
-// One long session without restarts: what play makes, play gives back. The scene objects at a quiet
-// moment move by about a dozen with what the chat's lines show then (a face or a link is a widget of
-// its own) and with the server's answers that came in time on a loaded machine: that class alone is
-// given a wider slack; every other class, the Lua heap and the strings are held as tightly as ever.
+// One long session without restarts: what play makes, play gives back. The interface's pictures at
+// a quiet moment move by about a dozen with the play's timing on a loaded machine: the chat's lines
+// show faces and links (each a picture object of its own) as the server's answers came in time, and
+// the flying damage numbers' pool grows to the busiest moment of the fights so far. Those three
+// classes are given a wider slack; every other class, the Lua heap and the strings are held as
+// tightly as ever (and the leak test below holds these too).
 TEST_F(Campaign, ALongSessionOfPlayStaysOnItsFirstPlateau) {
-    const Result result = RunSession(bench, {.rounds = 24, .classSlack = {{"Tessel::SceneObject", 24}}});
+    const Result result = RunSession(
+        bench, {.rounds = 24,
+                .classSlack = {{"Tessel::SceneObject", 24}, {"Tessel::RectTransform", 24}, {"Tessel::Image", 24}}});
     EXPECT_EQ(result.rounds, 25);
     for (const auto& failure : result.failures) ADD_FAILURE() << failure;
 }
