@@ -14,6 +14,7 @@
 #include "engine/scene/FrameLoop.h"
 #include "player/Player.h"
 #include "support/Scratch.h"
+#include "support/VirtualDisplay.h"
 
 using namespace Vesk;
 
@@ -176,14 +177,16 @@ TEST(Player, SavesTheLastFrameAndSaysWhenThereIsNoDriver) {
 
     // A display named and not there: the game does not go on drawing into memory, unseen.
     Outcome noDisplay =
-        RunProgram(scratch, "--fixed-step --frames 2", "DISPLAY=:64999 WAYLAND_DISPLAY= SDL_VIDEODRIVER=");
+        RunProgram(scratch, "--fixed-step --frames 2",
+                   "DISPLAY=:64999 WAYLAND_DISPLAY= SDL_VIDEODRIVER= LSAN_OPTIONS=" + VeskTest::WindowLeakOptions());
     EXPECT_EQ(noDisplay.status, 1);
     EXPECT_NE(noDisplay.err.find("No usable graphics driver: the display \":64999\" cannot be reached"),
               std::string::npos)
         << noDisplay.err;
     // An off-screen driver that the user asked for is taken as asked, a display named or not.
-    Outcome chosen = RunProgram(scratch, "--fixed-step --frames 2 --screenshot " + scratch / "chosen.png",
-                                "DISPLAY=:64999 WAYLAND_DISPLAY= SDL_VIDEODRIVER=offscreen");
+    Outcome chosen = RunProgram(
+        scratch, "--fixed-step --frames 2 --screenshot " + scratch / "chosen.png",
+        "DISPLAY=:64999 WAYLAND_DISPLAY= SDL_VIDEODRIVER=offscreen LSAN_OPTIONS=" + VeskTest::WindowLeakOptions());
     EXPECT_EQ(chosen.status, 0) << chosen.err;
     EXPECT_TRUE(std::filesystem::exists(scratch / "chosen.png")) << chosen.err;
 }

@@ -108,8 +108,7 @@ bool RerunOnAVirtualDisplay() {
         EndWithParent(parent);
         setenv("DISPLAY", (":" + std::to_string(number)).c_str(), 1);
         unsetenv("WAYLAND_DISPLAY");
-        // The desktop's message bus library, loaded by the window system, keeps a buffer to the end.
-        setenv("LSAN_OPTIONS", "suppressions=" VESK_TEST_SUPPORT_DIR "/lsan-window.supp:print_suppressions=0", 1);
+        setenv("LSAN_OPTIONS", WindowLeakOptions().c_str(), 1);
         execl(self, self, filter.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -131,6 +130,10 @@ std::string WaitForWindow(const std::string& pattern, double seconds, const std:
         if ((running && !running()) || Clock::now() > deadline) return {};
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+}
+
+std::string WindowLeakOptions() {
+    return "suppressions=" VESK_TEST_SUPPORT_DIR "/lsan-window.supp:print_suppressions=0";
 }
 
 std::string Output(const std::string& command) {

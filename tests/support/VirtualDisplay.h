@@ -20,6 +20,10 @@ bool CanOpenWindows();
 /// says that the program that should open it has ended; empty then.
 std::string WaitForWindow(const std::string& pattern, double seconds, const std::function<bool()>& running = {});
 
+/// The leak checker's options for a program that opens the window system: its desktop message bus
+/// library keeps a buffer to the end.
+std::string WindowLeakOptions();
+
 /// What a shell command printed, without the trailing line break.
 std::string Output(const std::string& command);
 
